@@ -1,0 +1,44 @@
+#pragma once
+// The commands of zep-cli. Each command lives in its own file and registers itself:
+//   ZEP_CLI_COMMAND(info, "info", "Identify the console and read all its settings", RunInfo);
+
+#include <string>
+#include <vector>
+
+namespace zep::cli {
+
+// Exit codes of zep-cli, listed by --help.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitFailed = 1,    // the command ran and failed (its message says why)
+    kExitUsage = 2,     // the command line is wrong
+    kExitNoConsole = 3, // no console answered
+};
+
+using Arguments = std::vector<std::string>;
+
+struct Command {
+    const char* name;
+    const char* usage;   // e.g. "decode BYTE..."
+    const char* summary; // one line for --help
+    int (*run)(const Arguments& arguments); // arguments after the command name
+};
+
+// The registry; commands add themselves before main runs.
+std::vector<Command>& Commands();
+
+struct CommandRegistrar {
+    explicit CommandRegistrar(const Command& command) { Commands().push_back(command); }
+};
+
+// Global options seen before the command (--ip, --port, --debug ...), for commands that need them.
+struct GlobalOptions {
+    std::string ip;
+    std::string port;
+};
+const GlobalOptions& Options();
+
+} // namespace zep::cli
+
+#define ZEP_CLI_COMMAND(id, usage, summary, function)                                                   \
+    static const ::zep::cli::CommandRegistrar zepCliCommand_##id({#id, usage, summary, function})

@@ -1,0 +1,16 @@
+# ZEP_SANITIZE=address builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# ZEP_SANITIZE=thread with ThreadSanitizer.
+if(ZEP_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(ZEP_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT ZEP_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "ZEP_SANITIZE must be empty, address or thread")
+endif()
+
+if(ZEP_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()

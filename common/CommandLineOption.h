@@ -1,0 +1,20 @@
+#pragma once
+// Looks options up among the program's arguments ("/ip=10.0.0.5", "/debug").
+
+#include <string>
+#include <vector>
+
+namespace zep {
+
+// Remembers the program's arguments (argv[0] first). Without a call, the arguments are read from
+// /proc/self/cmdline on first use.
+void SetCommandLineArguments(int argc, const char* const* argv);
+void SetCommandLineArguments(std::vector<std::string> arguments);
+
+// A name ending in "=" is a valued option: the first argument that contains the name anywhere
+// (upper-case comparison) yields the rest of that argument after the name, in its own case.
+// Any other name is a plain option: an argument equal to it (upper-case comparison) yields the name.
+// No match yields an empty text; callers test the length.
+std::string GetCommandLineOption(const std::string& name);
+
+} // namespace zep
