@@ -11,8 +11,9 @@ namespace zep {
 CFontInstaller::~CFontInstaller() { RemoveInstalledFonts(); }
 
 bool CFontInstaller::IsFontFamilyInstalled(const QString& face) {
-    const QStringList families = QFontDatabase::families();
-    return families.contains(face, Qt::CaseInsensitive);
+    // hasFamily also resolves the other-language names fontconfig reports ("나눔고딕코딩" is
+    // "NanumGothicCoding"), as the face list of Windows does.
+    return QFontDatabase::hasFamily(face);
 }
 
 int CFontInstaller::InstallFontResources(const QString& folder, const QList<EmbeddedFont>& fonts) {
