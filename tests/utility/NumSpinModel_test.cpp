@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <ostream>
 
 namespace zep {
 namespace {
+
+// Numbers are written and read in the run-time locale; these cases are written for the C locale.
+const bool kCLocale = std::setlocale(LC_NUMERIC, "C") != nullptr;
 
 CNumSpinModel Model(double minimum, double maximum, double delta, bool wrap = false) {
     CNumSpinModel model;
@@ -16,6 +20,7 @@ CNumSpinModel Model(double minimum, double maximum, double delta, bool wrap = fa
 }
 
 TEST(NumSpinModel, DefaultsMatchAPlainUpDown) {
+    ASSERT_TRUE(kCLocale);
     const CNumSpinModel model;
     EXPECT_EQ(model.Minimum(), 0.0);
     EXPECT_EQ(model.Maximum(), 100.0);
@@ -24,7 +29,7 @@ TEST(NumSpinModel, DefaultsMatchAPlainUpDown) {
     EXPECT_EQ(model.DecimalPlaces(), -1);
     EXPECT_TRUE(model.TrimTrailingZeros());
     EXPECT_TRUE(model.Format().empty());
-    EXPECT_EQ(model.DecimalPoint(), '.'); // the tests run in the C.UTF-8 locale
+    EXPECT_EQ(model.DecimalPoint(), '.');
 }
 
 struct RangeCase {

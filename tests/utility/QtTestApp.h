@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <clocale>
+
 namespace zep::test {
 
 inline QApplication& TestApp() {
@@ -15,6 +17,8 @@ inline QApplication& TestApp() {
     static char* argv[] = {name, nullptr};
     // Never destroyed: tearing Qt down during static destruction is not worth the risk.
     static QApplication* app = new QApplication(argc, argv);
+    // QApplication takes the user's locale; the tests expect numbers written with a '.'.
+    std::setlocale(LC_NUMERIC, "C");
     return *app;
 }
 
