@@ -48,7 +48,11 @@ int ConsoleConnection::Open(const std::string& address, std::string& message) {
 }
 
 void ConsoleConnection::WaitUntilIdle(std::chrono::milliseconds atMost) {
-    host_.PumpUntil([this] { return link_.QueuedBytes() == 0 && link_.expectedMessage == 0; }, atMost);
+    // The link's queue empties without a message to announce it: look again every few milliseconds.
+    const auto idle = [this] { return link_.QueuedBytes() == 0 && link_.expectedMessage == 0; };
+    const auto deadline = std::chrono::steady_clock::now() + atMost;
+    while (!idle() && std::chrono::steady_clock::now() < deadline)
+        host_.PumpUntil(idle, std::chrono::milliseconds(5));
 }
 
 void ConsoleConnection::Close() {
