@@ -28,7 +28,8 @@ CNumSpinCtrl::CNumSpinCtrl(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const int width = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    for (auto [arrow, name, steps] : {std::tuple{Qt::UpArrow, "up", 1}, std::tuple{Qt::DownArrow, "down", -1}}) {
+    for (auto [arrow, name, steps] :
+         {std::tuple{Qt::UpArrow, "up", 1}, std::tuple{Qt::DownArrow, "down", -1}}) {
         QToolButton* button = MakeArrowButton(this, arrow, name);
         button->setFixedWidth(width);
         connect(button, &QToolButton::clicked, this, [this, steps = steps] { StepBy(steps); });
