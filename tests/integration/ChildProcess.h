@@ -13,9 +13,15 @@
 
 namespace zep::test {
 
+// ZEP_BIN_DIR, or else the bin/ folder beside the tests/ folder this test program runs from.
 inline std::string ProgramPath(const std::string& name) {
-    const char* dir = std::getenv("ZEP_BIN_DIR");
-    return std::string(dir ? dir : ".") + "/" + name;
+    if (const char* dir = std::getenv("ZEP_BIN_DIR"); dir && *dir) return std::string(dir) + "/" + name;
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
+    path = path.substr(0, path.rfind('/'));  // .../build/default/tests
+    path = path.substr(0, path.rfind('/'));  // .../build/default
+    return path + "/bin/" + name;
 }
 
 class ChildProcess {
