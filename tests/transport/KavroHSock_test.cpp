@@ -122,8 +122,8 @@ protected:
     }
 
     test::LoopbackPeer peer;
+    StandInFunctionLayer functionLayer{link}; // outlives the link's workers
     CKavroHSock link;
-    StandInFunctionLayer functionLayer{link};
 };
 
 TEST_F(UdpLink, ConnectWithoutPortUsesPort65535AndBadTextsLeaveTheLinkClosed) {
@@ -188,6 +188,7 @@ TEST_F(UdpLink, ADiscardWhileARequestWaitsNeverCostsTheNextRequest) {
     ASSERT_EQ(Queue(second), 1);
     release.Set();
     const auto sent = peer.Receive();
+    link.CloseLink(); // before `release` goes
     ASSERT_TRUE(sent);
     EXPECT_EQ(*sent, second);
 }
