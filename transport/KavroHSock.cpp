@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 namespace zep {
@@ -91,8 +92,17 @@ int CKavroHSock::StartWorkers() {
     txDoneEvent_.Reset();
     timeoutStartEvent_.Reset();
     replyEvent.Reset();
-    txWorker_ = std::jthread([this](std::stop_token stop) { TransmitWorker(stop); });
-    timeoutWatcher_ = std::jthread([this](std::stop_token stop) { TimeoutWatcher(stop); });
+    try {
+        txWorker_ = std::jthread([this](std::stop_token stop) { TransmitWorker(stop); });
+        timeoutWatcher_ = std::jthread([this](std::stop_token stop) { TimeoutWatcher(stop); });
+    } catch (const std::system_error&) { // no thread to be had: nothing half-started stays behind
+        for (std::jthread* worker : {&txWorker_, &timeoutWatcher_}) {
+            if (!worker->joinable()) continue;
+            worker->request_stop();
+            worker->join();
+        }
+        return 0;
+    }
     return 1;
 }
 
