@@ -1,0 +1,16 @@
+#pragma once
+// Makes sure a QApplication exists for tests that need fonts or widgets.
+
+#include <QApplication>
+
+namespace zep::testing_support {
+
+inline void EnsureQtApplication() {
+    if (QCoreApplication::instance() != nullptr) return;
+    static int argc = 1;
+    static char name[] = "utility_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+}
+
+} // namespace zep::testing_support
