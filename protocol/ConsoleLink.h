@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 
 namespace zep {
 
@@ -20,8 +21,9 @@ public:
     // L a frame of L bytes decoded and acted on.
     virtual size_t HandleReceived(const uint8_t* data, size_t available) = 0;
     // The request with message number n got no reply in time. Decides whether the link sends it
-    // again (replyReceived stays false) or drops it (replyReceived set).
-    virtual void OnRxTimeout(uint8_t messageNumber, uint64_t wParam) = 0;
+    // again (replyReceived stays false) or drops it (replyReceived set). A link worker passes its
+    // stop token, which the function layer hands to NotifyTarget::Send.
+    virtual void OnRxTimeout(uint8_t messageNumber, uint64_t wParam, std::stop_token stop = {}) = 0;
 };
 
 enum class LinkKind { Serial, Udp };
