@@ -43,6 +43,7 @@ CountdownPopup::CountdownPopup(const QFont& font, QWidget* parent)
 void CountdownPopup::SetLine(int index, const QString& text) {
     lines_.at(static_cast<size_t>(index)) = text;
     update();
+    emit lineChanged(index, text);
 }
 
 void CountdownPopup::ShowCentredOnTop() {

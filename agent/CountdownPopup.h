@@ -26,6 +26,7 @@ public:
 
 signals:
     void clicked();
+    void lineChanged(int index, const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
