@@ -131,6 +131,17 @@ TEST_F(KavroWolWndTest, OffTimeThreeCountsThreeTwoOneAndSwitchesOffOnTheFourthTi
     ASSERT_TRUE(Until([&] { return powerOff.calls >= 2; })) << "a failed power-off is tried again every tick";
 }
 
+TEST_F(KavroWolWndTest, AnOffTimeOfZeroStillLeavesOneSecondToCancel) {
+    ini.offTime = 0;
+    StartSimulator({"--agent-shutdown-after", "1"});
+    StartAgent();
+    ASSERT_TRUE(Until([&] { return window->Popup().isVisible(); }));
+    EXPECT_EQ(window->Popup().Line(1), CountdownText(1));
+    EXPECT_EQ(powerOff.calls, 0);
+    ASSERT_TRUE(Until([&] { return simulator.Status()[2] == 1; }));
+    EXPECT_EQ(simulator.Status()[3], 0) << "the console is told the configured time";
+}
+
 TEST_F(KavroWolWndTest, ACancelFromTheConsoleHidesThePopupWithoutABalloon) {
     StartSimulator({"--agent-shutdown-after", "1"});
     StartAgent();
