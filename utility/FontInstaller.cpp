@@ -6,14 +6,46 @@
 #include <QFile>
 #include <QFontDatabase>
 
+#ifdef ZEP_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace zep {
 
 CFontInstaller::~CFontInstaller() { RemoveInstalledFonts(); }
 
+namespace {
+
+#ifdef ZEP_HAVE_FONTCONFIG
+// Asks fontconfig, which knows every name of a family in every language ("나눔고딕코딩" is
+// "NanumGothicCoding"); Qt lists only one name per family.
+bool FontconfigHasFamily(const QString& face) {
+    const QByteArray name = face.toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    bool found = false;
+    if (pattern != nullptr && objects != nullptr &&
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()))) {
+        if (FcFontSet* fonts = FcFontList(nullptr, pattern, objects)) {
+            found = fonts->nfont > 0;
+            FcFontSetDestroy(fonts);
+        }
+    }
+    if (objects != nullptr) FcObjectSetDestroy(objects);
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    return found;
+}
+#endif
+
+} // namespace
+
 bool CFontInstaller::IsFontFamilyInstalled(const QString& face) {
-    // hasFamily also resolves the other-language names fontconfig reports ("나눔고딕코딩" is
-    // "NanumGothicCoding"), as the face list of Windows does.
-    return QFontDatabase::hasFamily(face);
+    if (QFontDatabase::families().contains(face, Qt::CaseInsensitive)) return true;
+#ifdef ZEP_HAVE_FONTCONFIG
+    return FontconfigHasFamily(face);
+#else
+    return false;
+#endif
 }
 
 int CFontInstaller::InstallFontResources(const QString& folder, const QList<EmbeddedFont>& fonts) {

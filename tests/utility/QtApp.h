@@ -10,7 +10,8 @@ inline void EnsureQtApplication() {
     static int argc = 1;
     static char name[] = "utility_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Never destroyed: a QApplication torn down among static destructors crashes at exit.
+    new QApplication(argc, argv);
 }
 
 } // namespace zep::testing_support
