@@ -16,8 +16,6 @@ namespace zep {
 CKavroWolWnd::CKavroWolWnd(AgentWindowOptions options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
-      target_([this](MessageId message, uint64_t wParam, int64_t lParam) { return OnMessage(message, wParam, lParam); },
-              this),
       popup_(options_.font) {
     searchTimer_.setSingleShot(true);
     connect(&searchTimer_, &QTimer::timeout, this, &CKavroWolWnd::OnSearchTimeout);
@@ -36,6 +34,8 @@ CKavroWolWnd::~CKavroWolWnd() {
 
 bool CKavroWolWnd::Reload() {
     sock_.reset();
+    target_ = std::make_unique<QtNotifyTarget>(
+        [this](MessageId message, uint64_t wParam, int64_t lParam) { return OnMessage(message, wParam, lParam); });
     settings_ = ReadAgentSettings(options_.settingsPath);
     DebugLog(true, "KAVRO-WOL: settings %s: SYS_HAID %s WOL_HAID %s WOL_PORT %d OFF_TIME %d -> %s\n",
              options_.settingsPath.c_str(), FormatHaid(settings_.sysHaid).c_str(),
@@ -49,7 +49,7 @@ bool CKavroWolWnd::Reload() {
     if (!options_.autostartFolder.empty() && !EnsureAutostart(options_.programPath, options_.autostartFolder)) {
         ShowAutostartFailure();
     }
-    sock_ = std::make_unique<CSockKavroWOL>(settings_.sysHaid, &target_, settings_.target, options_.linkTiming);
+    sock_ = std::make_unique<CSockKavroWOL>(settings_.sysHaid, target_.get(), settings_.target, options_.linkTiming);
     sock_->Open();
     SetStatus(kTextNone, CTrayCtrl::kIconSearching, kTextSearching);
     return true;

@@ -58,7 +58,6 @@ public:
     CTrayCtrl& Tray() { return tray_; }
     CountdownPopup& Popup() { return popup_; }
     CSockKavroWOL* Socket() { return sock_.get(); }
-    NotifyTarget& Target() { return target_; }
 
 signals:
     void closeRequested();
@@ -74,7 +73,7 @@ private:
 
     AgentWindowOptions options_;
     AgentSettings settings_;
-    QtNotifyTarget target_;
+    std::unique_ptr<QtNotifyTarget> target_; // one per link, so a replaced link's messages are dropped
     CTrayCtrl tray_;
     CountdownPopup popup_;
     QTimer searchTimer_;    // 316
