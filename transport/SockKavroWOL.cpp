@@ -90,7 +90,7 @@ int CSockKavroWOL::SendCountdown(int seconds) { return SendFrame(BuildAgentCount
 void CSockKavroWOL::SetRegistered(bool registered) {
     if (registered) {
         std::lock_guard guard(senderLock_);
-        console_ = registrationSender_;
+        console_ = datagramSender_;
     }
     registered_ = registered;
 }
@@ -103,7 +103,7 @@ void CSockKavroWOL::OnReceive() {
     }
     {
         std::lock_guard guard(senderLock_);
-        registrationSender_ = From();
+        datagramSender_ = From();
     }
     while (!stop.stop_requested()) {
         const size_t removed = ParseFront([&](const uint8_t* data, size_t available) -> size_t {
@@ -131,7 +131,7 @@ size_t CSockKavroWOL::ParseAgentFrame(const uint8_t* data, size_t available, boo
     if (data[1] == kAgentPollAnswer) {
         // A shut-down or cancel counts only from the console that registered this PC.
         std::lock_guard guard(senderLock_);
-        if (!registered_.load() || !SameSender(console_, registrationSender_)) {
+        if (!registered_.load() || !SameSender(console_, datagramSender_)) {
             DebugLog(true, "KAVRO-WOL: poll answer from a console that did not register this PC dropped\n");
             return length; // the whole frame
         }

@@ -82,10 +82,10 @@ private:
     std::atomic<bool> registered_{false};
     std::atomic<uint8_t> expected_{0};
 
-    // The console that registered this PC, and the sender of the 0x50 frame being handled.
+    // The console that registered this PC, and the sender of the datagram being parsed.
     std::mutex senderLock_;
     sockaddr_in console_{};
-    sockaddr_in registrationSender_{};
+    sockaddr_in datagramSender_{};
 
     ManualResetEvent replyEvent_;
     ManualResetEvent startEvent_;
