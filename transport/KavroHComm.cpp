@@ -51,8 +51,8 @@ int CKavroHComm::TxD(uint8_t messageNumber, size_t length, const uint8_t* frame,
 
 void CKavroHComm::CloseLink() {
     if (linkInfo.address != 0) SendSimpleFrame(kMsgHello, 0, kGoodbyeTimeoutMs);
+    Close(); // first: the keep-alive reads the link information
     ClearState();
-    Close();
 }
 
 void CKavroHComm::OnPortData() {
