@@ -27,7 +27,6 @@ public:
     int TxD(uint8_t messageNumber, size_t length, const uint8_t* frame, uint32_t timeoutMs) override {
         std::lock_guard guard(lock);
         sent.push_back({messageNumber, Bytes(frame, frame + length), timeoutMs});
-        if (timeoutMs != 0) expectedMessage = messageNumber;
         return 1;
     }
     void DiscardQueued() override { ++discards; }

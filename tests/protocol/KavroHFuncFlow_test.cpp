@@ -1,0 +1,299 @@
+// The function layer over time: retries and give-ups, the read-all walk, disconnecting.
+
+#include "protocol/KavroHFunc.h"
+
+#include "protocol/CommandCatalogue.h"
+#include "protocol/ConnectionSession.h"
+#include "protocol/SettingsMap.h"
+#include "support/RecordingLink.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace zep {
+namespace {
+
+using test::Bytes;
+using test::Notification;
+using test::RecordingLink;
+using test::RecordingTarget;
+using test::ReplyFrame;
+
+class FlowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        link.notifyTarget = &target;
+        function.SetUdpLink(&link);
+        function.SetSleeper([this](std::chrono::milliseconds d) { slept.push_back(d.count()); });
+    }
+    // One time-out report from the link; returns whether the link drops the request.
+    bool TimeOut(uint8_t n) {
+        link.replyEvent.Reset();
+        function.OnRxTimeout(n, 0);
+        return link.replyReceived;
+    }
+    std::vector<Notification> Sent() {
+        std::vector<Notification> sent;
+        for (const Notification& n : target.notifications)
+            if (n.sent) sent.push_back(n);
+        return sent;
+    }
+    void Receive(const Bytes& frame) { function.HandleReceived(frame.data(), frame.size()); }
+
+    RecordingTarget target;
+    RecordingLink link;
+    CKavroHFunc function;
+    std::vector<long> slept;
+};
+
+TEST_F(FlowTest, ThreeMissesOfARequestGiveUp) {
+    link.linkInfo.address = 0x11;
+    EXPECT_FALSE(TimeOut(23)); // sent again
+    EXPECT_FALSE(TimeOut(23));
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(TimeOut(23));
+    EXPECT_THAT(Sent(), testing::ElementsAre(Notification{Rwm().RWM_KAVROHFUNC__RXTIMEOUT, 0, 0, true}));
+    EXPECT_EQ(link.retryCount, 0);
+    EXPECT_TRUE(link.replyEvent.IsSet()); // the UDP worker stops waiting
+}
+
+TEST_F(FlowTest, AnAnswerInBetweenStartsTheCountAgain) {
+    link.linkInfo.address = 0x11;
+    link.expectedMessage = 23;
+    TimeOut(23);
+    TimeOut(23);
+    Receive(ReplyFrame(0x11, 0x97, {0, 0, 0}));
+    EXPECT_EQ(link.retryCount, 0);
+    EXPECT_FALSE(TimeOut(23));
+    EXPECT_FALSE(TimeOut(23));
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(FlowTest, IdentifyWhileIdentifiedCountsTwiceAndGivesUpSilently) {
+    link.linkInfo.address = 0x11;
+    EXPECT_FALSE(TimeOut(kMsgIdentify));
+    EXPECT_EQ(link.retryCount, 2);
+    EXPECT_TRUE(TimeOut(kMsgIdentify));
+    EXPECT_EQ(link.retryCount, 0);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(FlowTest, IdentifyBeforeIdentificationCountsLikeAnyRequest) {
+    EXPECT_FALSE(TimeOut(kMsgIdentify));
+    EXPECT_FALSE(TimeOut(kMsgIdentify));
+    EXPECT_TRUE(TimeOut(kMsgIdentify));
+    EXPECT_EQ(Sent().size(), 1u);
+}
+
+TEST_F(FlowTest, HelloAndFlashDataTimeOutsAreReportedAtOnce) {
+    EXPECT_TRUE(TimeOut(kMsgHello));
+    EXPECT_TRUE(TimeOut(kMsgFlashData));
+    EXPECT_THAT(Sent(), testing::ElementsAre(Notification{Rwm().RWM_KAVROHFUNC__RXTIMEOUT, 0, 16, true},
+                                             Notification{Rwm().RWM_KAVROHFUNC__RXTIMEOUT, 0, 14, true}));
+    EXPECT_EQ(link.retryCount, 0);
+}
+
+TEST_F(FlowTest, ALostBlockReadIsAskedAgainWithoutLimit) {
+    function.ReadAllStep(-1, false);
+    Receive(ReplyFrame(0x11, 0x8A, [] {
+        Bytes p{0x00, 0x00, 0, 0, 16, 0};
+        p.resize(p.size() + 16);
+        return p;
+    }()));
+    function.ReadAllStep(0x000, false); // what the session does on the reply: next entry 0x040/26
+    link.ClearSent();
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(TimeOut(kMsgReadBlock));
+    ASSERT_EQ(link.sent.size(), 10u);
+    for (const auto& frame : link.sent)
+        EXPECT_EQ(frame.bytes, (Bytes{0xFA, 0x11, 0x0A, 0x40, 0, 0, 0, 26, 0, 0x75, 0xFB}));
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(FlowTest, WithoutALinkATimeOutDoesNothing) {
+    function.SetUdpLink(nullptr);
+    function.OnRxTimeout(23, 0);
+    EXPECT_TRUE(target.notifications.empty());
+}
+
+// A console answering every read of the read-all table, driven the way the main form does it.
+struct ReadAllCase {
+    const char* what;
+    Bytes firmware;
+    bool clockRequested;
+};
+void PrintTo(const ReadAllCase& c, std::ostream* os) { *os << c.what; }
+
+class ReadAllTest : public FlowTest, public testing::WithParamInterface<ReadAllCase>, public ConnectionObserver {
+protected:
+    void OnReadProgress(int percent) override { progress.push_back(percent); }
+    void OnReady() override { ++ready; }
+    std::vector<int> progress;
+    int ready = 0;
+};
+
+TEST_P(ReadAllTest, WalksTheTableToTheEndMarker) {
+    ConnectionSession session(function, *this);
+    auto deliverAll = [&] {
+        // Answer what was sent, in order, and hand each notification to the session.
+        for (size_t next = 0; next < link.sent.size(); ++next) {
+            const Bytes request = link.sent[next].bytes;
+            Bytes reply;
+            if (request[2] == kReqReadBlock) {
+                const uint16_t length = static_cast<uint16_t>(request[7] | (request[8] << 8));
+                Bytes payload(request.begin() + 3, request.begin() + 9);
+                for (uint16_t i = 0; i < length; ++i) payload.push_back(static_cast<uint8_t>(request[3] + i));
+                reply = ReplyFrame(0x11, 0x8A, payload);
+            } else if (request[2] == kReqIdentify) {
+                Bytes payload(20, 0);
+                payload[0] = 'Z';
+                payload.insert(payload.end(), GetParam().firmware.begin(), GetParam().firmware.end());
+                reply = ReplyFrame(0x11, 0x85, payload);
+            } else if (request[2] == kReqDeviceInfo) {
+                reply = ReplyFrame(0x11, 0x82, Bytes(72, 0));
+            } else if (request[2] == kReqClock) {
+                reply = ReplyFrame(0x11, 0x8C, {26, 1, 2, 3, 4, 5, 6});
+            } else {
+                continue;
+            }
+            const size_t before = target.notifications.size();
+            Receive(reply);
+            for (size_t i = before; i < target.notifications.size(); ++i) {
+                const Notification n = target.notifications[i];
+                session.HandleMessage(n.message, n.wParam, n.lParam);
+            }
+        }
+    };
+    Receive(ReplyFrame(0x11, 0x85, [] {
+        Bytes p(20, 0);
+        p.insert(p.end(), GetParam().firmware.begin(), GetParam().firmware.end());
+        return p;
+    }()));
+    deliverAll();
+
+    std::vector<uint32_t> reads;
+    std::vector<uint8_t> others;
+    for (const auto& frame : link.sent) {
+        if (frame.bytes[2] == kReqReadBlock)
+            reads.push_back(frame.bytes[3] | frame.bytes[4] << 8 | frame.bytes[5] << 16);
+        else
+            others.push_back(frame.bytes[2]);
+    }
+    ASSERT_EQ(reads.size(), 64u);
+    for (int i = 0; i < kReadAllEntries; ++i) EXPECT_EQ(reads[i], kReadAllTable[i].address) << i;
+    if (GetParam().clockRequested)
+        EXPECT_THAT(others, testing::ElementsAre(kReqClock, kReqDeviceInfo, kReqIdentify));
+    else
+        EXPECT_THAT(others, testing::ElementsAre(kReqDeviceInfo, kReqIdentify));
+
+    EXPECT_EQ(link.linkInfo.readAllComplete, 1);
+    EXPECT_EQ(link.linkInfo.readAllIndex, 0);
+    EXPECT_EQ(link.linkInfo.address, 0x11);
+    EXPECT_TRUE(link.keepAlive);
+    EXPECT_EQ(ready, 1);
+    ASSERT_EQ(progress.size(), 64u);
+    EXPECT_EQ(progress[31], 50); // after the reply to entry 31 (0x2000): 32 of 64 read
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    // Stored by the map: address 0x1000 lands at image offset 9114.
+    EXPECT_EQ(link.image[9114], 0x00);
+    EXPECT_EQ(link.image[9115], 0x01);
+    EXPECT_EQ(link.image[16], 0x00);
+    EXPECT_EQ(link.image[17], 0x01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Firmware, ReadAllTest,
+                         testing::Values(ReadAllCase{"2.3.9.1 asks the clock", {2, 3, 9, 1}, true},
+                                         ReadAllCase{"2.0.0.0 asks the clock", {2, 0, 0, 0}, true}));
+
+TEST_F(FlowTest, ReadAllAsksTheClockOnlyFromFirmware190) {
+    link.linkInfo.version1[0] = 1;
+    link.linkInfo.version1[1] = 8;
+    function.ReadAllStep(kReadAllEndMarker, false);
+    EXPECT_THAT(link.Frames(), testing::ElementsAre(Bytes{0xFA, 0x11, 0x42, 0x53, 0xFB}));
+    link.ClearSent();
+    link.linkInfo = {};
+    link.linkInfo.version1[0] = 1;
+    link.linkInfo.version1[1] = 9;
+    function.ReadAllStep(kReadAllEndMarker, false);
+    EXPECT_EQ(link.Frames().size(), 2u);
+}
+
+TEST_F(FlowTest, DisconnectSaysGoodbyeToAnIdentifiedConsoleAndDetaches) {
+    link.linkInfo.address = 0x11;
+    link.image[100] = 7;
+    function.Disconnect();
+    EXPECT_THAT(link.Frames(), testing::ElementsAre(Bytes{0xFA, 0x11, 0x50, 0x00, 0x61, 0xFB}));
+    EXPECT_THAT(slept, testing::ElementsAre(1000, 1000));
+    EXPECT_EQ(link.linkInfo.address, 0);
+    EXPECT_EQ(link.image[100], 0);
+    EXPECT_EQ(link.discards, 1);
+    EXPECT_EQ(link.closes, 1);
+    EXPECT_FALSE(link.keepAlive);
+    EXPECT_EQ(function.ActiveLink(), nullptr);
+}
+
+TEST_F(FlowTest, DisconnectOfAnUnidentifiedSerialLinkSendsNothing) {
+    RecordingLink serial(LinkKind::Serial);
+    function.SetUdpLink(nullptr);
+    function.SetSerialLink(&serial);
+    function.Disconnect();
+    EXPECT_TRUE(serial.sent.empty());
+    EXPECT_EQ(serial.closes, 1);
+    EXPECT_THAT(slept, testing::ElementsAre(1000));
+}
+
+// ---- Accessors
+
+TEST(Accessors, CompareFirmwareVersion) {
+    CKavroHFunc function;
+    RecordingLink link;
+    function.SetUdpLink(&link);
+    auto with = [&](Bytes version) {
+        std::copy(version.begin(), version.end(), link.linkInfo.version1);
+        return function.CompareFirmwareVersion(2, 0, 3, 4);
+    };
+    EXPECT_EQ(with({2, 0, 3, 4}), 0);
+    EXPECT_EQ(with({2, 0, 3, 5}), 1);
+    EXPECT_EQ(with({1, 0xFF, 0xFF, 0xFF}), -1);
+}
+
+TEST(Accessors, ModelCodeAndItsFamilies) {
+    CKavroHFunc function;
+    RecordingLink link;
+    function.SetUdpLink(&link);
+    const std::vector<std::pair<uint8_t, int>> cases{{0x84, 36}, {0x28, 8}, {0xE0, 56}, {0x18, 0}, {0x07, 7}};
+    for (const auto& [modelByte, code] : cases) {
+        link.image[kImgModelByte] = modelByte;
+        EXPECT_EQ(function.ModelCode(), code) << int(modelByte);
+    }
+    link.image[kImgModelByte] = 0x28; // 8: in no family
+    EXPECT_FALSE(function.IsMultiviewModel() || function.IsDualOutputModel() || function.IsMatrix4x4Model() ||
+                 function.IsTlk3300Model() || function.IsAutoEdidModel() || function.HasNoHdmiSwitch() ||
+                 function.IsBaseModel());
+    link.image[kImgModelByte] = 0x84;
+    EXPECT_TRUE(function.IsTlk3300Model());
+    link.image[kImgModelByte] = 0xC0; // 48
+    EXPECT_TRUE(function.HasNoHdmiSwitch());
+}
+
+TEST(Accessors, ReadyLevelsAndPortOnlyWithALink) {
+    CKavroHFunc function;
+    EXPECT_EQ(function.GetSettingsImage(), nullptr);
+    EXPECT_EQ(function.GetLinkInfo(), nullptr);
+    EXPECT_FALSE(function.IsDeviceReady());
+    EXPECT_EQ(function.ConnectedPortNumber(), 0);
+    RecordingLink serial(LinkKind::Serial);
+    serial.openPort = 3;
+    serial.image[kImgCurrentSource] = 0x06; // source 3 → channel 4
+    serial.image[kImgChannelLevels + 4] = 0x44;
+    function.SetSerialLink(&serial);
+    EXPECT_FALSE(function.IsDeviceReady());
+    serial.linkInfo.address = 0x12;
+    EXPECT_TRUE(function.IsDeviceReady());
+    EXPECT_EQ(function.ConnectedPortNumber(), 3);
+    EXPECT_EQ(function.GetChannelLevel(0), 0x44);
+    EXPECT_EQ(function.GetChannelLevel(4), 0x44);
+}
+
+} // namespace
+} // namespace zep
