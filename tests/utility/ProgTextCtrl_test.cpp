@@ -1,6 +1,6 @@
 #include "utility/controls/ProgTextCtrl.h"
 
-#include "QtTestApp.h"
+#include "utility/QtApp.h"
 
 #include <QImage>
 #include <QPainter>
@@ -52,7 +52,11 @@ protected:
     QColor Highlight() const { return bar.palette().color(QPalette::Highlight); }
     QColor Base() const { return bar.palette().color(QPalette::Base); }
 
-    QApplication& app = test::TestApp(); // before the widgets
+    // The application before the widgets.
+    const bool qtReady = [] {
+        testing_support::EnsureQtApplication();
+        return true;
+    }();
     CProgTextCtrl bar;
     CProgTextCtrl twin;
     const QRect inner{2, 2, 200, 20};
@@ -163,7 +167,7 @@ protected:
 };
 
 TEST(ProgTextCtrl, SetPosRepaintsAtOnceOnlyWhenSomethingShows) {
-    test::TestApp();
+    testing_support::EnsureQtApplication();
     CountingBar bar;
     bar.resize(50, 24); // narrower than 100 pixels: the percentage can change without the width
     bar.setWindowTitle(QStringLiteral("%d"));
@@ -204,7 +208,9 @@ struct CaptionCase {
     int percent;
     const char* caption;
 };
-void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProgressCaptionTest : public testing::TestWithParam<CaptionCase> {};
 
