@@ -2,6 +2,7 @@
 // the port and baud search finds it at the one rate it answers, the read-all fills the image, and
 // zep-cli does the same from the command line.
 
+#include "integration/ChildProcess.h"
 #include "integration/SimulatedConsoleFixture.h"
 
 #include "common/DebugLog.h"
@@ -11,12 +12,7 @@
 #include "transport/KavroHComm.h"
 #include "transport/PortList.h"
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace zep::test {
 namespace {
@@ -152,81 +148,21 @@ TEST_F(ConnectionOverSerial, UnsolicitedStatusReachesTheImage) {
 
 // ---- zep-cli and zep-console-sim as programs.
 
-// A program of the build: in ZEP_BIN_DIR, else in bin/ beside this test's own folder.
-std::string Program(const char* name) {
-    if (const char* dir = std::getenv("ZEP_BIN_DIR")) return std::string(dir) + "/" + name;
-    char self[4096] = {};
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, length > 0 ? static_cast<size_t>(length) : 0);
-    path = path.substr(0, path.rfind('/')); // .../tests
-    return path.substr(0, path.rfind('/')) + "/bin/" + name;
-}
-
-// A program of the build started with an argument list (no shell), its standard output on a pipe.
-class ChildProgram {
+// The serial-port map a child program sees, for the life of this object.
+class ChildPortMap {
 public:
-    ChildProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
-        // Everything the child needs is made before fork: after it only async-signal-safe calls.
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (char** setting = environ; *setting != nullptr; ++setting) envp.push_back(*setting);
-        for (const std::string& setting : environment) envp.push_back(const_cast<char*>(setting.c_str()));
-        envp.push_back(nullptr);
-        const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        int out[2];
-        if (devNull < 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::dup2(devNull, STDIN_FILENO);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        ::close(devNull);
-        ::close(out[1]);
-        output_ = ::fdopen(out[0], "r");
+    explicit ChildPortMap(const std::string& map) {
+        ::setenv("ZEP_SERIAL_PORT_MAP", map.c_str(), 1);
+        ::setenv("ZEP_SERIAL_PORTS_MAPPED_ONLY", "1", 1); // never the machine's own ports
     }
-    ~ChildProgram() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGTERM);
-            Wait();
-        }
-        if (output_) std::fclose(output_);
+    ~ChildPortMap() {
+        ::unsetenv("ZEP_SERIAL_PORT_MAP");
+        ::unsetenv("ZEP_SERIAL_PORTS_MAPPED_ONLY");
     }
-    std::string ReadLine() {
-        char line[512] = {};
-        if (!output_ || !std::fgets(line, sizeof line, output_)) return "";
-        std::string text = line;
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-        return text;
-    }
-    std::string ReadAll() {
-        std::string text;
-        char chunk[512];
-        while (output_) {
-            const size_t n = std::fread(chunk, 1, sizeof chunk, output_);
-            if (n == 0) break;
-            text.append(chunk, n);
-        }
-        return text;
-    }
-    int Wait() {
-        int status = 0;
-        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    FILE* output_ = nullptr;
 };
 
-// The simulator on a pty answering only at `baud`; its device path from its first line.
-std::string StartSimulator(ChildProgram& simulator) {
+// The simulator's device path, from its first line.
+std::string SimulatorPath(ChildProcess& simulator) {
     const std::string first = simulator.ReadLine();
     const std::string marker = "zep-console-sim listening on pty ";
     return first.rfind(marker, 0) == 0 ? first.substr(marker.size()) : "";
@@ -249,13 +185,13 @@ class CliOverSerial : public ::testing::TestWithParam<CliCase> {};
 
 TEST_P(CliOverSerial, InfoFindsTheConsoleAndReadsItsSettings) {
     const CliCase& c = GetParam();
-    ChildProgram simulator({Program("zep-console-sim"), "--pty", "--baud", "57600", "--name", "CLI-PTY"});
-    const std::string path = StartSimulator(simulator);
+    ChildProcess simulator("zep-console-sim", {"--pty", "--baud", "57600", "--name", "CLI-PTY"});
+    const std::string path = SimulatorPath(simulator);
     ASSERT_FALSE(path.empty());
-    ChildProgram cli({Program("zep-cli"), "--port", WithPath(c.portArgument, path), "info"},
-                     {"ZEP_SERIAL_PORT_MAP=" + WithPath(c.map, path), "ZEP_SERIAL_PORTS_MAPPED_ONLY=1"});
-    const std::string output = cli.ReadAll();
-    EXPECT_EQ(cli.Wait(), 0) << output;
+    const ChildPortMap map(WithPath(c.map, path));
+    ChildProcess cli("zep-cli", {"--port", WithPath(c.portArgument, path), "info"});
+    EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+    const std::string& output = cli.Out();
     EXPECT_NE(output.find("unit name:        CLI-PTY"), std::string::npos) << output;
     EXPECT_NE(output.find("unit address:     0x11"), std::string::npos) << output;
 }
@@ -270,17 +206,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliOverSerialNoConsole, FixedPortWithoutConsoleExitsWithNoConsole) {
     PtyPeer silent; // a line with nothing on the other end: every rate is tried, then no console
     ASSERT_TRUE(silent.Ok());
-    ChildProgram cli({Program("zep-cli"), "--port", "COM9", "info"},
-                     {"ZEP_SERIAL_PORT_MAP=COM9=" + silent.SlavePath(), "ZEP_SERIAL_PORTS_MAPPED_ONLY=1"});
-    cli.ReadAll();
-    EXPECT_EQ(cli.Wait(), 3);
+    const ChildPortMap map("COM9=" + silent.SlavePath());
+    ChildProcess cli("zep-cli", {"--port", "COM9", "info"});
+    EXPECT_EQ(cli.Wait(), 3) << cli.Err();
     EXPECT_EQ(silent.Requests().size(), 5u);
 }
 
 TEST(CliOverSerialUsage, PortThatNamesNothingIsAUsageError) {
     for (const char* port : {"COM0", "COM256", "ttyS0", "/dev/zep-no-such-device"}) {
-        ChildProgram cli({Program("zep-cli"), "--port", port, "info"});
-        cli.ReadAll();
+        ChildProcess cli("zep-cli", {"--port", port, "info"});
         EXPECT_EQ(cli.Wait(), 2) << port;
     }
 }

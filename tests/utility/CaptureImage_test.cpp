@@ -44,7 +44,7 @@ bool ShowOnScreen(SolidWindow& window, QColor colour) {
 class CaptureImageTest : public testing::Test {
 protected:
     const bool qtReady = [] {
-        testing_support::EnsureQtApplication();
+        test::TestApp();
         return true;
     }();
     QTemporaryDir folder;

@@ -1,7 +1,7 @@
 #include "utility/MainApp.h"
 
 #include "common/TempFolder.h"
-#include "utility/QtTestApp.h"
+#include "utility/QtApp.h"
 
 #include <gtest/gtest.h>
 

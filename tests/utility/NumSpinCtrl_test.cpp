@@ -17,7 +17,7 @@ namespace {
 // A QApplication, and numbers written with a '.' whatever the developer's locale (QApplication
 // takes the user's locale when it is made).
 bool QtAppInCLocale() {
-    testing_support::EnsureQtApplication();
+    test::TestApp();
     return std::setlocale(LC_NUMERIC, "C") != nullptr;
 }
 

@@ -54,7 +54,7 @@ protected:
 
     // The application before the widgets.
     const bool qtReady = [] {
-        testing_support::EnsureQtApplication();
+        test::TestApp();
         return true;
     }();
     CProgTextCtrl bar;
@@ -167,7 +167,7 @@ protected:
 };
 
 TEST(ProgTextCtrl, SetPosRepaintsAtOnceOnlyWhenSomethingShows) {
-    testing_support::EnsureQtApplication();
+    test::TestApp();
     CountingBar bar;
     bar.resize(50, 24); // narrower than 100 pixels: the percentage can change without the width
     bar.setWindowTitle(QStringLiteral("%d"));

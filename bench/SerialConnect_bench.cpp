@@ -86,3 +86,5 @@ BENCHMARK(BM_SerialConnectAndReadAll)->Unit(benchmark::kMillisecond)->Iterations
 
 } // namespace
 } // namespace zep
+
+BENCHMARK_MAIN();
