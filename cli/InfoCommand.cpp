@@ -49,10 +49,6 @@ int RunInfo(const Arguments& arguments) {
         std::fprintf(stderr, "zep-cli info: takes no arguments (see --help)\n");
         return kExitUsage;
     }
-    if (Options().ip.empty()) {
-        std::fprintf(stderr, "zep-cli info: give the console's address with --ip HOST[:PORT]\n");
-        return kExitUsage;
-    }
     ConsoleConnection connection;
     int shown = -1;
     const bool terminal = isatty(STDERR_FILENO) != 0;
@@ -67,7 +63,7 @@ int RunInfo(const Arguments& arguments) {
         }
     });
     std::string message;
-    const int result = connection.Open(Options().ip, message);
+    const int result = connection.OpenFromOptions(message);
     if (result != kExitOk) {
         if (terminal && shown >= 0 && shown < 100) std::fprintf(stderr, "\n");
         std::fprintf(stderr, "zep-cli info: %s\n", message.c_str());
@@ -101,7 +97,7 @@ int RunInfo(const Arguments& arguments) {
 
 } // namespace
 
-ZEP_CLI_COMMAND(info, "info", "Connect (--ip), read all settings, print unit name, firmware, model, status",
+ZEP_CLI_COMMAND(info, "info", "Connect (--ip or --port), read all settings, print unit name, firmware, model, status",
                 RunInfo);
 
 } // namespace zep::cli
