@@ -6,7 +6,7 @@
 #include "agent/AgentSettings.h"
 #include "agent/CountdownPopup.h"
 #include "agent/PowerOff.h"
-#include "agent/QtNotifyTarget.h"
+#include "common/qt/QtNotifyTarget.h"
 #include "agent/TrayCtrl.h"
 #include "common/AdapterSurvey.h"
 #include "transport/SockKavroWOL.h"

@@ -1,5 +1,7 @@
 #include "simulator/UdpConsoleServer.h"
 
+#include "simulator/LoopbackSocket.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -12,24 +14,10 @@ namespace zep::sim {
 UdpConsoleServer::~UdpConsoleServer() { Stop(); }
 
 bool UdpConsoleServer::Start(uint16_t port, std::string& error) {
-    socket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    socket_ = OpenLoopbackUdp(port, port_, error);
     if (socket_ < 0) {
-        error = std::string("socket: ") + std::strerror(errno);
         return false;
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // never reachable from outside this machine
-    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
-        ::close(socket_);
-        socket_ = -1;
-        return false;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
     thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
     return true;
 }

@@ -6,7 +6,7 @@
 #include "protocol/ConnectionSession.h"
 #include "protocol/KavroHFunc.h"
 #include "utility/PageContainer.h"
-#include "utility/QtNotifyTarget.h"
+#include "common/qt/QtNotifyTarget.h"
 
 #include <QColor>
 #include <QWidget>

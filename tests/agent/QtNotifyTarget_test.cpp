@@ -1,5 +1,5 @@
 #include "AgentTestSupport.h"
-#include "agent/QtNotifyTarget.h"
+#include "common/qt/QtNotifyTarget.h"
 
 #include <atomic>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "agent/QtNotifyTarget.h"
+#include "common/qt/QtNotifyTarget.h"
 
 #include <QThread>
 
@@ -12,7 +12,6 @@ namespace {
 struct SendState {
     std::mutex lock;
     std::condition_variable_any changed;
-    bool started = false;
     bool done = false;
     bool abandoned = false;
     int64_t result = -1;
@@ -35,8 +34,7 @@ int64_t QtNotifyTarget::Send(MessageId message, uint64_t wParam, int64_t lParam,
         [this, state, message, wParam, lParam] {
             {
                 std::lock_guard guard(state->lock);
-                if (state->abandoned) return; // the sender's data may be gone
-                state->started = true;
+                if (state->abandoned) return; // the sender gave up before the handling started
             }
             const int64_t result = handler_(message, wParam, lParam);
             {
@@ -49,10 +47,9 @@ int64_t QtNotifyTarget::Send(MessageId message, uint64_t wParam, int64_t lParam,
         Qt::QueuedConnection);
     std::unique_lock guard(state->lock);
     state->changed.wait(guard, stop, [&] { return state->done; });
-    if (!state->done && state->started) {
-        // The handling runs already and uses the sender's data: it must finish first.
-        state->changed.wait(guard, [&] { return state->done; });
-    }
+    // A stop while the handling runs means the window thread itself is stopping this worker (it
+    // joins it from inside the handler): waiting on would never end. The handler only uses what the
+    // message carries, so the sender may leave.
     if (!state->done) {
         state->abandoned = true;
         return -1;

@@ -1,6 +1,6 @@
 #pragma once
-// The notify target of a window: messages posted or sent from any thread are handled on the
-// window's (the user-interface) thread by the handler the window installs.
+// The notify target of a Qt window: posted messages are queued onto the window's thread, sent ones
+// are handled there while the sender waits, or gives up (-1) when its stop token fires first.
 
 #include "common/NotifyTarget.h"
 
@@ -11,11 +11,9 @@
 namespace zep {
 
 class QtNotifyTarget : public QObject, public NotifyTarget {
-    Q_OBJECT
 public:
     using Handler = std::function<int64_t(MessageId message, uint64_t wParam, int64_t lParam)>;
 
-    // Lives on the thread that creates it; the handler runs there.
     explicit QtNotifyTarget(Handler handler, QObject* parent = nullptr);
 
     void Post(MessageId message, uint64_t wParam, int64_t lParam) override;
