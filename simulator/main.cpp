@@ -226,7 +226,8 @@ bool HandleAgentCommand(const std::string& line, AgentPeer* agent) {
 }
 
 // Handles one line of standard input; false for "quit".
-bool HandleCommand(const std::string& line, const std::function<bool(uint8_t)>& sendUnsolicited, AgentPeer* agent) {
+bool HandleCommand(const std::string& line, const std::function<bool(uint8_t)>& sendUnsolicited,
+                   AgentPeer* agent) {
     unsigned code = 0;
     if (line == "quit") return false;
     if (HandleAgentCommand(line, agent)) return true;

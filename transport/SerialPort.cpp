@@ -267,6 +267,8 @@ void CSerialPort::SetDirection(bool transmit) {
 size_t CSerialPort::Write(const uint8_t* bytes, size_t n) {
     idleElapsedMs_ = 0;
     if (!isOpen_ || fd_ < 0) return 0;
+    // The transmit worker and the window thread both write: each frame leaves whole.
+    std::lock_guard whole(writeLock_);
     if (writeHook) writeHook(bytes, n);
     SetDirection(true);
     txEmpty_ = false;

@@ -164,6 +164,7 @@ private:
     ManualResetEvent timeoutStartEvent_;
     std::atomic<uint32_t> replyTimeoutMs_{0};
     std::recursive_mutex settingsLock_;
+    std::mutex writeLock_;
     std::atomic<int64_t> idleElapsedMs_{0};
     uint64_t queueGeneration_ = 0; // changed under the transmit queue's lock
 };

@@ -4,6 +4,7 @@
 #include "transport/SerialPort.h"
 
 #include "common/HeadlessHost.h"
+#include "protocol/FrameCodec.h"
 #include "transport/PortList.h"
 #include "support/HostPump.h"
 #include "support/PtyPeer.h"
@@ -190,6 +191,36 @@ TEST_F(SerialPortTest, RecordWithItsOwnSettingsIsSentAtThemAndTheLineComesBack) 
     EXPECT_EQ(requests[0].speed, B9600);
     const termios after = peer.SlaveSettings();
     EXPECT_EQ(cfgetospeed(&after), B115200);
+}
+
+// A block write of n bytes of `fill` to address 0x1000, checksum and all.
+Bytes LongWriteFrame(size_t n, uint8_t fill) {
+    Bytes frame(11 + n, fill);
+    frame[2] = 0x0B;
+    frame[3] = 0x00;
+    frame[4] = 0x10;
+    frame[5] = frame[6] = 0;
+    frame[7] = static_cast<uint8_t>(n);
+    frame[8] = static_cast<uint8_t>(n >> 8);
+    BuildFrame(0x11, 0, frame.data(), frame.size());
+    return frame;
+}
+
+TEST_F(SerialPortTest, FramesFromTheWorkerAndTheWindowNeverInterleave) {
+    ASSERT_EQ(port.Create(&host), kSerialOpened);
+    const Bytes queued = LongWriteFrame(3000, 0x5A);
+    const Bytes direct = LongWriteFrame(3000, 0xA5);
+    constexpr size_t kEach = 8;
+    for (size_t i = 0; i < kEach; ++i) ASSERT_EQ(port.Queue(11, queued.size(), queued.data(), 0), 1);
+    // Window-thread writes for as long as the worker is sending: the line is never free of either.
+    size_t written = 0;
+    while (port.txQueue.Size() > 0) {
+        ASSERT_EQ(port.Write(direct.data(), direct.size()), direct.size());
+        ++written;
+    }
+    EXPECT_TRUE(peer.WaitFor([&](const auto& r) { return r.size() >= kEach + written; }, 10s));
+    EXPECT_EQ(peer.CountOf(queued), kEach);
+    EXPECT_EQ(peer.CountOf(direct), written);
 }
 
 TEST_F(SerialPortTest, CloseEndsWorkersWaitingForAHostThatDoesNotPump) {
