@@ -1,0 +1,63 @@
+#pragma once
+// How zep-cli commands reach a console: the same function layer, UDP link and connection session the
+// utility's main form uses, with a headless host as their window. Open() connects exactly as the
+// utility does (hello, identification, read-all, clock, device record, identification again) and
+// returns once the settings image is current; Close() says goodbye.
+
+#include "common/HeadlessHost.h"
+#include "protocol/ConnectionSession.h"
+#include "protocol/KavroHFunc.h"
+#include "transport/KavroHSock.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zep::cli {
+
+class ConsoleConnection : private ConnectionObserver {
+public:
+    using ProgressSink = std::function<void(int percent)>;
+
+    ConsoleConnection();
+    ~ConsoleConnection() override;
+    ConsoleConnection(const ConsoleConnection&) = delete;
+    ConsoleConnection& operator=(const ConsoleConnection&) = delete;
+
+    // Read-all progress (on the calling thread, while Open runs).
+    void SetProgressSink(ProgressSink sink) { progress_ = std::move(sink); }
+    // The longest a connection may take before Open gives up (a read-all retries lost blocks forever).
+    void SetDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
+
+    // "host[:port]". Returns one of the zep-cli exit codes; on failure `message` says why.
+    int Open(const std::string& address, std::string& message);
+    // Handles replies and timers until the link has sent everything queued (or the time passes).
+    void WaitUntilIdle(std::chrono::milliseconds atMost);
+    // Goodbye to the console and the link closed.
+    void Close();
+
+    CKavroHFunc& Function() { return function_; }
+    CKavroHSock& Link() { return link_; }
+    HeadlessHost& Host() { return host_; }
+
+private:
+    enum class Outcome { Pending, Ready, FirmwareTooOld, NotFound, GivenUp };
+
+    void OnReadProgress(int percent) override;
+    void OnReady() override { outcome_ = Outcome::Ready; }
+    void OnFirmwareTooOld() override { outcome_ = Outcome::FirmwareTooOld; }
+    void OnNotFound() override { outcome_ = Outcome::NotFound; }
+    void OnGivenUp() override { outcome_ = Outcome::GivenUp; }
+
+    HeadlessHost host_;
+    CKavroHFunc function_;
+    CKavroHSock link_;
+    ConnectionSession session_;
+    Outcome outcome_ = Outcome::Pending;
+    ProgressSink progress_;
+    std::chrono::milliseconds deadline_{std::chrono::seconds(60)};
+    bool attached_ = false;
+};
+
+} // namespace zep::cli

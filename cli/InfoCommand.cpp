@@ -1,0 +1,107 @@
+// zep-cli info: connects as the utility does, reads the whole settings memory and prints who the
+// console is.
+
+#include "cli/CliCommand.h"
+#include "cli/ConsoleConnection.h"
+
+#include "protocol/LinkInformation.h"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace zep::cli {
+namespace {
+
+// The unit names arrive as UTF-16; the terminal wants UTF-8.
+std::string Utf8(const char16_t* text, size_t capacity) {
+    std::string out;
+    for (size_t i = 0; i < capacity && text[i] != 0; ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < capacity && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string Version(const uint8_t version[4]) {
+    return std::to_string(version[0]) + "." + std::to_string(version[1]) + "." + std::to_string(version[2]) + "." +
+           std::to_string(version[3]);
+}
+
+int RunInfo(const Arguments& arguments) {
+    if (!arguments.empty()) {
+        std::fprintf(stderr, "zep-cli info: takes no arguments (see --help)\n");
+        return kExitUsage;
+    }
+    if (Options().ip.empty()) {
+        std::fprintf(stderr, "zep-cli info: give the console's address with --ip HOST[:PORT]\n");
+        return kExitUsage;
+    }
+    ConsoleConnection connection;
+    int shown = -1;
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    connection.SetProgressSink([&shown, terminal](int percent) {
+        // A terminal gets one updating line; a log gets a line every quarter.
+        if (percent == shown || (!terminal && percent / 25 == shown / 25)) return;
+        shown = percent;
+        if (terminal) {
+            std::fprintf(stderr, "\rreading settings %3d%%%s", percent, percent >= 100 ? "\n" : "");
+        } else {
+            std::fprintf(stderr, "reading settings %d%%\n", percent);
+        }
+    });
+    std::string message;
+    const int result = connection.Open(Options().ip, message);
+    if (result != kExitOk) {
+        if (terminal && shown >= 0 && shown < 100) std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "zep-cli info: %s\n", message.c_str());
+        return result;
+    }
+    // A second unit is identified right after the first; give its answer time to arrive.
+    connection.WaitUntilIdle(std::chrono::seconds(5));
+
+    CKavroHFunc& function = connection.Function();
+    const LinkInformation& info = *function.GetLinkInfo();
+    const uint8_t* image = function.GetSettingsImage();
+    std::printf("unit name:        %s\n", Utf8(info.name1, 20).c_str());
+    std::printf("firmware version: %s\n", Version(info.version1).c_str());
+    std::printf("unit address:     0x%02X\n", info.address);
+    std::printf("model code:       %d (model byte 0x%02X)\n", function.ModelCode(), image[kImgModelByte]);
+    std::printf("status byte:      0x%02X\n", info.status);
+    if (info.name2[0] != 0) {
+        std::printf("second unit:      %s\n", Utf8(info.name2, 20).c_str());
+        std::printf("second firmware:  %s\n", Version(info.version2).c_str());
+    }
+    const DeviceClock& clock = function.GetDeviceClock();
+    if (clock.month != 0) {
+        std::printf("console clock:    %04u-%02u-%02u %02u:%02u:%02u\n", clock.year, clock.month, clock.day, clock.hour,
+                    clock.minute, clock.second);
+    } else {
+        std::printf("console clock:    not set\n");
+    }
+    connection.Close();
+    return kExitOk;
+}
+
+} // namespace
+
+ZEP_CLI_COMMAND(info, "info", "Connect (--ip), read all settings, print unit name, firmware, model, status",
+                RunInfo);
+
+} // namespace zep::cli

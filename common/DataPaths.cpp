@@ -1,0 +1,48 @@
+#include "common/DataPaths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace zep {
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+std::string WithoutTrailingSeparators(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+} // namespace
+
+std::string DataRoot() {
+    if (std::string root = Environment("ZEP_DATA_ROOT"); !root.empty()) return WithoutTrailingSeparators(root);
+    // XDG: a relative XDG_DATA_HOME is invalid and must be ignored.
+    if (std::string xdg = Environment("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/') {
+        return WithoutTrailingSeparators(xdg);
+    }
+    if (std::string home = Environment("HOME"); !home.empty()) {
+        return WithoutTrailingSeparators(home) + "/.local/share";
+    }
+    return {};
+}
+
+std::string DataFolder() {
+    std::string root = DataRoot();
+    if (root.empty()) return {};
+    if (root.back() != '/') root += '/';
+    return root + "VELMOR/";
+}
+
+bool MakeDirectoryPath(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return std::filesystem::is_directory(path, error);
+}
+
+} // namespace zep

@@ -1,0 +1,20 @@
+#pragma once
+// Where the programs keep their data: "VELMOR/" under the data root, shared by the utility and the
+// agent (the agent's settings file, extracted firmware, downloads, the remembered language).
+
+#include <string>
+
+namespace zep {
+
+// The data root: $ZEP_DATA_ROOT when set (tests point it at a temporary folder), else the XDG data
+// home ($XDG_DATA_HOME, else $HOME/.local/share). Empty when none of them is known.
+std::string DataRoot();
+
+// DataRoot() + "/VELMOR/", always ending in "/"; empty when the data root is unknown.
+std::string DataFolder();
+
+// Creates every folder along path. Folders that already exist are fine; returns whether the whole
+// path exists as a folder afterwards.
+bool MakeDirectoryPath(const std::string& path);
+
+} // namespace zep

@@ -1,0 +1,37 @@
+#pragma once
+// What a simulated console is: its identity, its clock, its firmware-upload answer and the faults it
+// injects. main.cpp fills this from the command line; tests fill it directly.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace zep::sim {
+
+struct ConsoleIdentity {
+    std::string unitName = "ZEP-SIM";                 // at most 20 bytes are sent
+    std::array<uint8_t, 4> firmware{2, 3, 9, 3};       // major, minor, build, revision
+    uint8_t unitByte = 0x11;                           // settings byte at console address 0x000
+    uint8_t modelByte = 0x01;                          // device record byte 15 (image 865)
+    uint8_t statusByte = 0x00;                         // device record byte 14 (frame byte 17)
+    bool secondUnit = false;                           // a second unit answers at 0x12
+    std::string secondUnitName = "ZEP-SIM-2";
+    std::array<uint8_t, 4> secondFirmware{2, 3, 9, 3};
+};
+
+struct FaultPlan {
+    uint32_t dropEveryNth = 0;       // every Nth request gets no answer (0 = none)
+    uint32_t garbageBytes = 0;       // bytes of noise sent in front of every reply
+    std::chrono::milliseconds replyDelay{0};
+    uint32_t silentAfter = 0;        // answers only the first N requests (0 = always answers)
+};
+
+struct ConsoleConfig {
+    ConsoleIdentity identity;
+    bool clockValid = true;          // false: clock replies carry the no-clock pattern
+    bool acceptFirmware = true;      // the answer to the end of a firmware upload
+    FaultPlan faults;
+};
+
+} // namespace zep::sim

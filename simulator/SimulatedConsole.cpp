@@ -1,0 +1,303 @@
+#include "simulator/SimulatedConsole.h"
+
+#include "protocol/CommandCatalogue.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/SettingsMap.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace zep::sim {
+namespace {
+
+uint32_t GetU16(const uint8_t* at) { return at[0] | (uint32_t{at[1]} << 8); }
+uint32_t GetU32(const uint8_t* at) { return GetU16(at) | (GetU16(at + 2) << 16); }
+
+void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// Device record positions (image offset 850 + index).
+constexpr size_t kRecProjectors = 1; // bit 1 projector 1 on, bit 6 projector 2 on
+constexpr size_t kRecSource = 2;     // bits 1-2: current source
+constexpr size_t kRecStatus = 14;    // frame byte 17 of 0x81 / 0x82
+constexpr size_t kRecModel = 15;
+constexpr size_t kRecLevels = 16;    // 7 bytes, reply 0x83 (level of channel c at 16 + c)
+constexpr size_t kRecStatusByte = 23; // reply 0x84
+constexpr size_t kRecDoors = 24;     // 6 bytes, reply 0x89
+constexpr size_t kRecLights = 30;    // 18 bytes, reply 0x88
+
+} // namespace
+
+SimulatedConsole::SimulatedConsole(ConsoleConfig config)
+    : config_(std::move(config)), clockValid_(config_.clockValid),
+      wallClock_([] { return std::chrono::system_clock::now(); }) {
+    const ConsoleIdentity& id = config_.identity;
+    uint8_t head[2] = {id.unitByte, static_cast<uint8_t>(id.secondUnit ? 0x04 : 0x00)};
+    memory_.Write(0x000, head, sizeof head);
+    shippingSet_ = memory_.Snapshot();
+    factorySet_ = shippingSet_;
+    record_[kRecStatus] = id.statusByte;
+    record_[kRecModel] = id.modelByte;
+    for (size_t channel = 1; channel <= 6; ++channel) record_[kRecLevels + channel] = 40;
+}
+
+std::array<uint8_t, SimulatedConsole::kDeviceRecordSize> SimulatedConsole::DeviceRecord() const {
+    std::lock_guard guard(lock_);
+    return record_;
+}
+
+void SimulatedConsole::SetDeviceRecordByte(size_t index, uint8_t value) {
+    std::lock_guard guard(lock_);
+    if (index < record_.size()) record_[index] = value;
+}
+
+size_t SimulatedConsole::FirmwareBytesReceived() const {
+    std::lock_guard guard(lock_);
+    return flashImage_.size();
+}
+
+void SimulatedConsole::SetWriteObserver(std::function<void()> observer) {
+    std::lock_guard guard(lock_);
+    writeObserver_ = std::move(observer);
+}
+
+void SimulatedConsole::SetWallClock(std::function<std::chrono::system_clock::time_point()> clock) {
+    std::lock_guard guard(lock_);
+    wallClock_ = std::move(clock);
+}
+
+Frame SimulatedConsole::Reply(uint8_t unit, uint8_t code, const std::vector<uint8_t>& payload) const {
+    Frame frame(kFrameOverhead + payload.size());
+    frame[2] = code;
+    std::copy(payload.begin(), payload.end(), frame.begin() + 3);
+    BuildFrame(unit, unit, frame.data(), frame.size());
+    return frame;
+}
+
+std::vector<Frame> SimulatedConsole::HandleRequest(const uint8_t* frame, size_t length) {
+    std::vector<Frame> replies;
+    if (length < kFrameOverhead) return replies;
+    const uint8_t unit = frame[1];
+    const uint8_t code = frame[2];
+    if (unit == kUnitSecond && !config_.identity.secondUnit) return replies; // nobody there
+    std::function<void()> notifyWrite;
+    {
+        std::lock_guard guard(lock_);
+        switch (code) {
+        case kReqReadBlock:
+            if (GetU16(frame + 7) <= kLongestBlockRead) replies.push_back(ReadBlockReply(unit, frame));
+            break;
+        case kReqWriteBlock:
+            memory_.Write(GetU32(frame + 3), frame + 9, GetU16(frame + 7));
+            replies.push_back(Reply(unit, ReplyCodeFor(code), {0}));
+            notifyWrite = writeObserver_;
+            break;
+        case kReqFlashData: replies.push_back(FlashDataReply(unit, frame)); break;
+        case kReqFlashStart: replies.push_back(FlashEndReply(unit, frame)); break;
+        case kReqSystemCommand:
+            replies.push_back(SystemCommandReply(unit, frame[3]));
+            if (frame[3] != kSysKeepAlive) notifyWrite = writeObserver_;
+            break;
+        case kReqDeviceInfo:
+            replies.push_back(Reply(unit, 0x82, std::vector<uint8_t>(record_.begin(), record_.end())));
+            break;
+        case kReqIdentify: replies.push_back(IdentifyReply(unit)); break;
+        case kReqClock: replies.push_back(ClockReply(unit, 0x8C)); break;
+        case kReqSetClock:
+            SetClock(frame + 3);
+            replies.push_back(ClockReply(unit, 0x8D));
+            break;
+        case kReqHello: replies.push_back(Reply(unit, 0x90, {frame[3]})); break;
+        default: {
+            std::vector<Frame> extra;
+            Frame reply = OperationReply(unit, frame, length, extra);
+            if (!reply.empty()) replies.push_back(std::move(reply));
+            for (Frame& status : extra) replies.push_back(std::move(status));
+            break;
+        }
+        }
+    }
+    if (notifyWrite) notifyWrite();
+    return replies;
+}
+
+Frame SimulatedConsole::ReadBlockReply(uint8_t unit, const uint8_t* frame) {
+    const uint32_t address = GetU32(frame + 3);
+    const uint32_t n = GetU16(frame + 7);
+    std::vector<uint8_t> payload(frame + 3, frame + 9);
+    const std::vector<uint8_t> bytes = memory_.Read(address, n);
+    payload.insert(payload.end(), bytes.begin(), bytes.end());
+    return Reply(unit, 0x8A, payload);
+}
+
+Frame SimulatedConsole::SystemCommandReply(uint8_t unit, uint8_t action) {
+    uint8_t result = 0;
+    switch (action) {
+    case kSysFactoryReset:
+        memory_.Restore(factorySet_);
+        result = kFactoryDataResultBit;
+        break;
+    case kSysFactoryShippingState:
+        memory_.Restore(shippingSet_);
+        factorySet_ = shippingSet_;
+        result = kFactoryDataResultBit;
+        break;
+    case kSysSaveAsFactorySet:
+        factorySet_ = memory_.Snapshot();
+        result = kFactoryDataResultBit;
+        break;
+    case kSysRemoveUserFactorySet:
+        factorySet_ = shippingSet_;
+        result = kFactoryDataResultBit;
+        break;
+    case kSysModuleFactoryReset: result = kFactoryDataResultBit; break;
+    default: break; // keep-alive, after-import, reset: a plain answer
+    }
+    return Reply(unit, 0x80, {result});
+}
+
+Frame SimulatedConsole::IdentifyReply(uint8_t unit) const {
+    const ConsoleIdentity& id = config_.identity;
+    const bool second = unit == kUnitSecond;
+    const std::string& name = second ? id.secondUnitName : id.unitName;
+    const auto& version = second ? id.secondFirmware : id.firmware;
+    std::vector<uint8_t> payload(20, 0);
+    std::copy_n(name.begin(), std::min<size_t>(name.size(), 20), payload.begin());
+    payload.insert(payload.end(), version.begin(), version.end());
+    return Reply(unit, 0x85, payload);
+}
+
+std::vector<uint8_t> SimulatedConsole::ClockBytes() const {
+    if (!clockValid_) return {kNoClockYear, kNoClockMonth, kNoClockDay, 0, 0, 0, 0};
+    const std::time_t now = std::chrono::system_clock::to_time_t(wallClock_() + clockOffset_);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {static_cast<uint8_t>(local.tm_year - 100), static_cast<uint8_t>(local.tm_mon + 1),
+            static_cast<uint8_t>(local.tm_mday),       static_cast<uint8_t>(local.tm_wday + 1),
+            static_cast<uint8_t>(local.tm_hour),       static_cast<uint8_t>(local.tm_min),
+            static_cast<uint8_t>(local.tm_sec)};
+}
+
+Frame SimulatedConsole::ClockReply(uint8_t unit, uint8_t code) const { return Reply(unit, code, ClockBytes()); }
+
+void SimulatedConsole::SetClock(const uint8_t* payload) {
+    if (std::equal(kRtcEnableMarker.begin(), kRtcEnableMarker.end(), payload)) {
+        clockValid_ = true;
+        return;
+    }
+    std::tm wanted{};
+    wanted.tm_isdst = -1;
+    const bool initialise = payload[0] == 0 && payload[1] == 0 && payload[2] == 0;
+    wanted.tm_year = 100 + (initialise ? 0 : payload[0]);
+    wanted.tm_mon = initialise ? 0 : payload[1] - 1;
+    wanted.tm_mday = initialise ? 1 : payload[2];
+    if (!initialise) {
+        wanted.tm_hour = payload[4];
+        wanted.tm_min = payload[5];
+        wanted.tm_sec = payload[6];
+    }
+    const std::time_t target = std::mktime(&wanted);
+    if (target == -1) return;
+    const auto now = std::chrono::system_clock::to_time_t(wallClock_());
+    clockOffset_ = std::chrono::seconds(target - now);
+    clockValid_ = true;
+}
+
+Frame SimulatedConsole::FlashDataReply(uint8_t unit, const uint8_t* frame) {
+    const uint32_t offset = GetU32(frame + 3);
+    const uint32_t n = GetU16(frame + 7);
+    if (offset == 0) { // a new upload
+        flashImage_.clear();
+        flashNextOffset_ = 0;
+    }
+    if (offset == flashNextOffset_) {
+        flashImage_.insert(flashImage_.end(), frame + 9, frame + 9 + n);
+        flashNextOffset_ += n;
+    }
+    std::vector<uint8_t> payload;
+    PutU32(payload, flashNextOffset_); // the offset wanted next (the same one to ask again)
+    payload.push_back(0);
+    payload.push_back(0);
+    return Reply(unit, 0x8E, payload);
+}
+
+Frame SimulatedConsole::FlashEndReply(uint8_t unit, const uint8_t* frame) {
+    const uint32_t size = GetU32(frame + 3);
+    const bool installed = config_.acceptFirmware && size == flashImage_.size() && size > 0;
+    flashNextOffset_ = 0;
+    return Reply(unit, 0x8F, {static_cast<uint8_t>(installed ? 0 : 1)});
+}
+
+Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_t length,
+                                       std::vector<Frame>& extra) {
+    const uint8_t code = frame[2];
+    const uint8_t replyCode = ReplyCodeFor(code);
+    const size_t replyLength = ReplyFixedLength(replyCode);
+    if (code < 0x51 || code > 0x6A || replyLength < kFrameOverhead) return {};
+    const uint8_t* p = frame + 3;
+    // What the console does, as far as the status replies show it.
+    switch (code) {
+    case kReqChannelLevel:
+        if (p[0] < 6) {
+            record_[kRecLevels + p[0] + 1] = p[2];
+            extra.push_back(Reply(unit, 0x83, {record_.begin() + kRecLevels, record_.begin() + kRecLevels + 7}));
+        }
+        break;
+    case kReqSelectMode:
+        if ((p[0] & 0xF0) == 0x10) {
+            record_[kRecSource] = static_cast<uint8_t>((record_[kRecSource] & ~0x06) | ((p[0] & 3) << 1));
+            extra.push_back(Reply(unit, 0x81, {record_.begin(), record_.begin() + 16}));
+        }
+        break;
+    case kReqProjectorAll:
+    case kReqProjector1:
+    case kReqProjector2:
+        if (p[0] <= 1) {
+            const uint8_t bits = code == kReqProjector1 ? 0x02 : code == kReqProjector2 ? 0x40 : 0x42;
+            record_[kRecProjectors] = p[0] ? (record_[kRecProjectors] | bits) : (record_[kRecProjectors] & ~bits);
+            extra.push_back(Reply(unit, 0x81, {record_.begin(), record_.begin() + 16}));
+        }
+        break;
+    case kReqOutput:
+        if (p[0] >= 1 && p[0] <= 8) {
+            record_[kRecLights + p[0] - 1] = p[2];
+            extra.push_back(Reply(unit, 0x88, {record_.begin() + kRecLights, record_.begin() + kRecLights + 18}));
+        }
+        break;
+    case kReqDoorLock:
+        record_[kRecDoors] = static_cast<uint8_t>((record_[kRecDoors] & ~p[0]) | (p[1] & p[0]));
+        extra.push_back(Reply(unit, 0x89, {record_.begin() + kRecDoors, record_.begin() + kRecDoors + 6}));
+        break;
+    default: break;
+    }
+    // The answer echoes the request's payload as far as the reply has room.
+    std::vector<uint8_t> payload(replyLength - kFrameOverhead, 0);
+    std::copy_n(p, std::min(payload.size(), length - kFrameOverhead), payload.begin());
+    return Reply(unit, replyCode, payload);
+}
+
+Frame SimulatedConsole::StatusFrame(uint8_t replyCode) const {
+    std::lock_guard guard(lock_);
+    const uint8_t unit = kUnitFirst;
+    const auto at = [&](size_t first, size_t count) {
+        return std::vector<uint8_t>(record_.begin() + first, record_.begin() + first + count);
+    };
+    switch (replyCode) {
+    case 0x81: return Reply(unit, 0x81, at(0, 16));
+    case 0x83: return Reply(unit, 0x83, at(kRecLevels, 7));
+    case 0x84: return Reply(unit, 0x84, at(kRecStatusByte, 1));
+    case 0x88: return Reply(unit, 0x88, at(kRecLights, 18));
+    case 0x89: return Reply(unit, 0x89, at(kRecDoors, 6));
+    case 0xB0: {
+        // What projector 1 answered on the console's serial port.
+        const std::vector<uint8_t> answer{'P', 'W', 'R', '=', '1', '\r'};
+        std::vector<uint8_t> payload{0x40, 0x20, static_cast<uint8_t>(answer.size()), 0};
+        payload.insert(payload.end(), answer.begin(), answer.end());
+        return Reply(unit, 0xB0, payload);
+    }
+    default: return {};
+    }
+}
+
+} // namespace zep::sim

@@ -1,0 +1,76 @@
+#include "common/DataPaths.h"
+
+#include "common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zep {
+namespace {
+
+// Sets environment variables for one test and restores them afterwards.
+class ScopedEnvironment {
+public:
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        m_saved.push_back({name, old != nullptr, old != nullptr ? old : ""});
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->present) setenv(it->name.c_str(), it->value.c_str(), 1);
+            else unsetenv(it->name.c_str());
+        }
+    }
+
+private:
+    struct Saved {
+        std::string name;
+        bool present;
+        std::string value;
+    };
+    std::vector<Saved> m_saved;
+};
+
+TEST(DataPathsTest, OverrideWinsAndTheDataFolderEndsInASeparator) {
+    ScopedEnvironment environment;
+    environment.Set("ZEP_DATA_ROOT", "/tmp/zep-root/");
+    environment.Set("XDG_DATA_HOME", "/elsewhere");
+    EXPECT_EQ(DataRoot(), "/tmp/zep-root");
+    EXPECT_EQ(DataFolder(), "/tmp/zep-root/VELMOR/");
+}
+
+TEST(DataPathsTest, FallsBackToTheXdgDataHomeThenToHome) {
+    ScopedEnvironment environment;
+    environment.Set("ZEP_DATA_ROOT", nullptr);
+    environment.Set("XDG_DATA_HOME", "/xdg/data");
+    environment.Set("HOME", "/home/tester");
+    EXPECT_EQ(DataFolder(), "/xdg/data/VELMOR/");
+    environment.Set("XDG_DATA_HOME", "relative/ignored");
+    EXPECT_EQ(DataFolder(), "/home/tester/.local/share/VELMOR/");
+}
+
+TEST(DataPathsTest, WithoutAnyRootTheDataFolderIsEmpty) {
+    ScopedEnvironment environment;
+    environment.Set("ZEP_DATA_ROOT", nullptr);
+    environment.Set("XDG_DATA_HOME", nullptr);
+    environment.Set("HOME", nullptr);
+    EXPECT_EQ(DataFolder(), "");
+}
+
+TEST(DataPathsTest, MakeDirectoryPathCreatesEveryLevelAndAcceptsExistingFolders) {
+    testing_support::TempFolder folder;
+    const std::string deep = folder.File("a/b/c/");
+    EXPECT_TRUE(MakeDirectoryPath(deep));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.File("a/b/c")));
+    EXPECT_TRUE(MakeDirectoryPath(deep));
+    testing_support::WriteFile(folder.File("file"), "x");
+    EXPECT_FALSE(MakeDirectoryPath(folder.File("file/sub")));
+    EXPECT_FALSE(MakeDirectoryPath(""));
+}
+
+} // namespace
+} // namespace zep

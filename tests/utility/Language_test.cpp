@@ -1,0 +1,166 @@
+#include "utility/Language.h"
+
+#include "common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace zep {
+namespace {
+
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+// A program folder with language files, the current language cleared again afterwards.
+class LanguageTest : public testing::Test {
+protected:
+    void SetUp() override { QDir().mkpath(LanguageFolder(programFolder())); }
+    void TearDown() override { SetCurrentLanguageFile({}); }
+
+    QString programFolder() const { return QString::fromStdString(m_folder.path()); }
+    void WriteLanguage(const QString& name, const std::string& strings) {
+        WriteFile(LanguageFilePath(programFolder(), name).toStdString(), "[STRING]\n" + strings);
+    }
+    void UseLanguage(const std::string& strings) {
+        WriteLanguage(QStringLiteral("Test"), strings);
+        SetCurrentLanguageFile(LanguageFilePath(programFolder(), QStringLiteral("Test")));
+    }
+
+private:
+    TempFolder m_folder;
+};
+
+struct SplitCase {
+    const char* name;
+    std::string value; // as written in the file
+    QString message;
+    QString caption;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageSplitTest : public LanguageTest, public testing::WithParamInterface<SplitCase> {};
+
+TEST_P(MessageSplitTest, SplitsAtTheLastLineFeed) {
+    UseLanguage("IDS_MSG_X=" + GetParam().value + "\n");
+    EXPECT_EQ(LangMessage("IDS_MSG_X"), GetParam().message);
+    EXPECT_EQ(LangCaption("IDS_MSG_X"), GetParam().caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageSplitTest,
+    testing::Values(
+        SplitCase{"three_lines", "first\\nsecond\\nCaption", "first\nsecond", "Caption"},
+        SplitCase{"no_line_feed", "just a message", "just a message", ""},
+        SplitCase{"only_leading_line_feed", "\\nmessage", "\nmessage", ""},
+        SplitCase{"leading_and_another", "\\nmessage\\nCaption", "\nmessage", "Caption"},
+        SplitCase{"trailing_line_feed", "message\\n", "message", ""},
+        SplitCase{"file_dialog", "Files (*.cfg)|*.cfg||\\ncfg", "Files (*.cfg)|*.cfg||", "cfg"},
+        SplitCase{"carriage_return", "a\\r\\nb", "a\r", "b"}));
+
+TEST_F(LanguageTest, EscapesBecomeLineFeedsFirstThenCarriageReturns) {
+    UseLanguage("IDC_A=one\\ntwo\\r\nIDC_B=back\\\\nslash\nIDC_C=\\x stays\n");
+    EXPECT_EQ(LangText("IDC_A"), QStringLiteral("one\ntwo\r"));
+    EXPECT_EQ(LangText("IDC_B"), QStringLiteral("back\\\nslash"));
+    EXPECT_EQ(LangText("IDC_C"), QStringLiteral("\\x stays"));
+}
+
+TEST_F(LanguageTest, EveryLookupIsEmptyWithoutALanguageOrKey) {
+    EXPECT_EQ(LangText("IDC_A"), QString());
+    EXPECT_EQ(LangMessage("IDC_A"), QString());
+    EXPECT_EQ(LangFormat("IDC_A", 1), QString());
+    UseLanguage("IDC_A=x\n");
+    EXPECT_EQ(LangText("idc_a"), QStringLiteral("x")); // keys compare without regard to case
+    EXPECT_EQ(LangText("IDC_MISSING"), QString());
+    SetCurrentLanguageFile(LanguageFilePath(programFolder(), QStringLiteral("Missing")));
+    EXPECT_EQ(LangText("IDC_A"), QString());
+}
+
+TEST_F(LanguageTest, EditsTakeEffectAtTheNextLookup) {
+    UseLanguage("IDC_A=before\n");
+    EXPECT_EQ(LangText("IDC_A"), QStringLiteral("before"));
+    UseLanguage("IDC_A=after\n");
+    EXPECT_EQ(LangText("IDC_A"), QStringLiteral("after"));
+}
+
+TEST_F(LanguageTest, FormatsWithTheCallersArguments) {
+    UseLanguage("IDC_CLOCK=시간 (%.4d/%.2d/%.2d  %.2d:%.2d:%.2d) 재설정\n"
+                "IDC_INFO=%s V%d.%d.%d.%d (100%%)\n");
+    EXPECT_EQ(LangFormat("IDC_CLOCK", 2026, 12, 3, 9, 5, 0), QStringLiteral("시간 (2026/12/03  09:05:00) 재설정"));
+    EXPECT_EQ(LangFormat("IDC_INFO", QStringLiteral("강의실"), 2, 3, 9, 3), QStringLiteral("강의실 V2.3.9.3 (100%)"));
+}
+
+TEST_F(LanguageTest, AFormatThatDoesNotFitItsArgumentsIsShownUnformatted) {
+    UseLanguage("IDC_DOOR=Door %s\nIDC_MANY=%d %d\nIDC_WRITE=%n\nIDC_FEWER=Door\n");
+    EXPECT_EQ(LangFormat("IDC_DOOR", 1), QStringLiteral("Door %s"));
+    EXPECT_EQ(LangFormat("IDC_MANY", 1), QStringLiteral("%d %d"));
+    EXPECT_EQ(LangFormat("IDC_WRITE", 1), QStringLiteral("%n"));
+    EXPECT_EQ(LangFormat("IDC_FEWER", 1), QStringLiteral("Door"));
+}
+
+TEST_F(LanguageTest, FormatOutputIsCutAtTheLimit) {
+    UseLanguage("IDC_LONG=%s\n");
+    const QString result = LangFormat("IDC_LONG", QString(9000, QLatin1Char('x')));
+    EXPECT_EQ(result.size(), kLangFormatMaxChars);
+}
+
+struct FitCase {
+    QString format;
+    QString kinds;
+    bool fitsExactly;
+    bool fitsWithFewer;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << '"' << c.format.toStdString() << "\" / " << c.kinds.toStdString(); }
+
+class PrintfFitTest : public testing::TestWithParam<FitCase> {};
+
+TEST_P(PrintfFitTest, ChecksConversionsAgainstArgumentKinds) {
+    EXPECT_EQ(PrintfConversionsFit(GetParam().format, GetParam().kinds, false), GetParam().fitsExactly);
+    EXPECT_EQ(PrintfConversionsFit(GetParam().format, GetParam().kinds, true), GetParam().fitsWithFewer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintfFitTest,
+    testing::Values(FitCase{"Light #%d", "i", true, true},
+                    FitCase{"%s (%d) V%d.%d.%d.%d", "siiiii", true, true},
+                    FitCase{"%-5.2d%% %x %c", "iii", true, true},
+                    FitCase{"no conversion", "i", false, true},
+                    FitCase{"%s", "i", false, false},
+                    FitCase{"%d %d", "i", false, false},
+                    FitCase{"%ld", "i", false, false},
+                    FitCase{"%*d", "ii", false, false},
+                    FitCase{"%1$d", "i", false, false},
+                    FitCase{"%n", "i", false, false},
+                    FitCase{"100%", "", false, false},
+                    FitCase{"%.1f s", "f", true, true}));
+
+TEST_F(LanguageTest, RememberedChoiceIsKoreanUntilOneIsWritten) {
+    TempFolder data;
+    const QString choiceFile = QString::fromStdString(data.File("zep.ini"));
+    const QString title = QStringLiteral("VELMOR.ZEP UTILITY");
+    EXPECT_EQ(ReadRememberedLanguage(choiceFile, title), QStringLiteral("Korean"));
+    ASSERT_TRUE(WriteRememberedLanguage(choiceFile, title, QStringLiteral("English")));
+    EXPECT_EQ(ReadRememberedLanguage(choiceFile, title), QStringLiteral("English"));
+    EXPECT_EQ(testing_support::ReadFile(data.File("zep.ini")), "[VELMOR.ZEP UTILITY]\nLanguage=English\n");
+}
+
+TEST_F(LanguageTest, WithoutAChoiceFileNothingIsWrittenAndKoreanIsTheChoice) {
+    EXPECT_FALSE(WriteRememberedLanguage({}, QStringLiteral("VELMOR.ZEP UTILITY"), QStringLiteral("English")));
+    EXPECT_EQ(ReadRememberedLanguage({}, QStringLiteral("VELMOR.ZEP UTILITY")), QStringLiteral("Korean"));
+}
+
+TEST_F(LanguageTest, ListsEveryIniFileByItsNameSorted) {
+    WriteLanguage(QStringLiteral("korean"), "");
+    WriteLanguage(QStringLiteral("English"), "");
+    WriteLanguage(QStringLiteral("Deutsch.old"), "");
+    WriteFile(LanguageFolder(programFolder()).toStdString() + "notes.txt", "");
+    EXPECT_EQ(AvailableLanguages(programFolder()),
+              (QStringList{QStringLiteral("Deutsch.old"), QStringLiteral("English"), QStringLiteral("korean")}));
+    // The default choice finds the Korean file whatever the case of its name.
+    EXPECT_TRUE(AvailableLanguages(programFolder()).contains(QString::fromLatin1(kDefaultLanguage), Qt::CaseInsensitive));
+}
+
+} // namespace
+} // namespace zep

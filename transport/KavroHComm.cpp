@@ -1,0 +1,161 @@
+#include "transport/KavroHComm.h"
+
+#include "common/DebugLog.h"
+#include "protocol/CommandCatalogue.h"
+#include "protocol/FrameCodec.h"
+#include "transport/PortList.h"
+
+#include <thread>
+
+namespace zep {
+namespace {
+
+constexpr std::chrono::milliseconds kLinkPollPeriod{10};
+constexpr std::chrono::milliseconds kKeepAliveInterval{3000};
+constexpr uint32_t kKeepAliveTimeoutMs = 1000;
+constexpr uint32_t kGoodbyeTimeoutMs = 1000;
+
+} // namespace
+
+CKavroHComm::SearchState& CKavroHComm::SharedSearchState() {
+    static SearchState state;
+    return state;
+}
+
+CKavroHComm::CKavroHComm()
+    : CSerialPort(RequestState{&expectedMessage, &replyReceived, &retryCount, &replyEvent}) {
+    pollPeriod = kLinkPollPeriod;
+    idleInterval = kKeepAliveInterval;
+    idleCallback = [this] { SendSimpleFrame(kSysKeepAlive, 0, kKeepAliveTimeoutMs); };
+    ClearState();
+}
+
+CKavroHComm::~CKavroHComm() {
+    // The workers call back into this object: stop them before its members go.
+    Close();
+}
+
+int CKavroHComm::SendSimpleFrame(uint8_t messageNumber, uint8_t value, uint32_t timeoutMs) {
+    uint8_t frame[6] = {0, 0, static_cast<uint8_t>(kReqSystemCommand + messageNumber), value};
+    BuildFrame(kUnitIdentified, linkInfo.address, frame, sizeof frame);
+    return TxD(messageNumber, sizeof frame, frame, timeoutMs);
+}
+
+int CKavroHComm::TxD(uint8_t messageNumber, size_t length, const uint8_t* frame, uint32_t timeoutMs) {
+    if (length > 2 && frame[2] != kReqSystemCommand) LogFrame("CKavroHComm::TxD", messageNumber, frame, length);
+    if (timeoutMs != 0) return Queue(messageNumber, length, frame, timeoutMs);
+    if (Write(frame, length) != length) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+void CKavroHComm::CloseLink() {
+    if (linkInfo.address != 0) SendSimpleFrame(kMsgHello, 0, kGoodbyeTimeoutMs);
+    ClearState();
+    Close();
+}
+
+void CKavroHComm::OnPortData() {
+    LinkEvents* handler = events;
+    DrainReceived(rxBuffer, [handler](const uint8_t* data, size_t available) {
+        return handler ? handler->HandleReceived(data, available) : DecodeFrame(data, available);
+    });
+}
+
+int CKavroHComm::NextPort(bool restart, bool& wrapped) {
+    SearchState& state = SharedSearchState();
+    if (restart) {
+        state.position = 0;
+        state.ports = PortNumbers();
+    } else if (state.position >= state.ports.size()) {
+        state.position = 0;
+        wrapped = true;
+        state.ports = PortNumbers();
+    } else if (state.position == 0) {
+        state.ports = PortNumbers();
+    }
+    if (state.ports.empty()) return 0;
+    return state.ports[state.position++];
+}
+
+int CKavroHComm::Search(int port, bool start) {
+    SearchState& state = SharedSearchState();
+    if (start) {
+        searching_ = true;
+        state.requestedPort = port;
+        state.searchAll = port == kSearchAllPorts;
+    } else {
+        if (!searching_) return 0;
+        port = state.requestedPort;
+    }
+    bool nextBaud = port > 0 && !start;
+    if (port <= 0) port = NextPort(start, nextBaud);
+    if (port <= 0) {
+        // No serial port at all: look again shortly.
+        if (state.searchAll) StartRetryTimer();
+        return 1;
+    }
+    if (nextBaud && ++state.baudIndex >= kSearchBaudRates.size()) {
+        state.baudIndex = 0;
+        if (!state.searchAll) {
+            if (notifyTarget) notifyTarget->Send(Rwm().RWM_KAVROHFUNC__RXTIMEOUT, 0, kMsgHello);
+            return 0;
+        }
+    }
+    const uint32_t baud = kSearchBaudRates[state.baudIndex];
+    DebugLog(true, "CSerialPort::Create(%d/%u)\n", port, baud);
+    baudRate = baud;
+    byteSize = 8;
+    stopBits = kOneStopBit;
+    parity = kNoParity;
+    flowFlags = 0;
+    directionControl = false;
+    portNumber = port;
+    if (Create(notifyTarget) == kSerialOpened) {
+        linkInfo.address = 0;
+        if (SendSimpleFrame(kMsgHello, 1, helloTimeoutMs) == 1) return 1;
+    }
+    // The port cannot be opened (or the hello not queued): the next candidate after a pause.
+    StartRetryTimer();
+    return 1;
+}
+
+bool CKavroHComm::HandleHostMessage(MessageId message, uint64_t wParam, int64_t lParam) {
+    const RegisteredMessages& rwm = Rwm();
+    if (message == rwm.RWM_SERIALPORT__RXDATA) {
+        if (wParam == 0 || static_cast<int>(wParam) != OpenPortNumber()) return false;
+        OnPortData();
+        return true;
+    }
+    if (message == rwm.RWM_SERIALPORT__RXTIMEOUT) {
+        if (wParam != 0 && static_cast<int>(wParam) != OpenPortNumber()) return false;
+        if (lParam == kMsgHello) {
+            // The candidate did not answer (or the retry timer fired): on to the next one.
+            replyReceived = true;
+            CloseLink();
+            Search(kSearchAllPorts, false);
+        } else if (events) {
+            events->OnRxTimeout(static_cast<uint8_t>(lParam), 0);
+        }
+        return true;
+    }
+    if (message == rwm.RWM_KAVROHFUNC__RXDATA && wParam == kMsgHello) searching_ = false;
+    return false;
+}
+
+void CKavroHComm::OnSearchRetryTimer() {
+    if (stopTimer_) stopTimer_(kSearchRetryTimerId);
+    if (notifyTarget) notifyTarget->Post(Rwm().RWM_SERIALPORT__RXTIMEOUT, 0, kMsgHello);
+}
+
+void CKavroHComm::SetRetryTimer(std::function<void(int, std::chrono::milliseconds)> start,
+                                std::function<void(int)> stop) {
+    startTimer_ = std::move(start);
+    stopTimer_ = std::move(stop);
+}
+
+void CKavroHComm::StartRetryTimer() {
+    if (startTimer_) startTimer_(kSearchRetryTimerId, retryInterval);
+}
+
+} // namespace zep

@@ -1,0 +1,449 @@
+#include "transport/SerialPort.h"
+
+#include "common/DebugLog.h"
+#include "common/NotifyTarget.h"
+#include "transport/PortList.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <system_error>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zep {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr size_t kRecordHeaderSize = sizeof(TransmitRecordHeader);
+constexpr size_t kReadChunk = 1024;
+constexpr milliseconds kEventSlice{10};           // longest a worker waits before looking at its stop token
+constexpr milliseconds kTimeoutStartWait{1000};   // the watcher's wait for a request to time
+constexpr milliseconds kUnwaitedRecordPause{100}; // a record without time-out is removed after this
+constexpr milliseconds kWatcherPause{10};
+constexpr milliseconds kDirectionSettle{5};
+constexpr milliseconds kHangupPause{50};          // the device hung up (adapter gone, pty peer closed)
+constexpr milliseconds kNoLimit = std::chrono::hours(24 * 365);
+
+// Waits for the event, in short slices so that a stop request ends the wait promptly.
+bool WaitUnlessStopped(ManualResetEvent& event, milliseconds timeout, const std::stop_token& stop) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!stop.stop_requested()) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= milliseconds(0)) return event.IsSet();
+        if (event.WaitFor(std::min<std::chrono::steady_clock::duration>(left, kEventSlice))) return true;
+    }
+    return false;
+}
+
+void SleepUnlessStopped(milliseconds duration, const std::stop_token& stop) {
+    std::mutex lock;
+    std::condition_variable_any wake;
+    std::unique_lock guard(lock);
+    wake.wait_for(guard, stop, duration, [] { return false; });
+}
+
+speed_t SpeedFor(uint32_t baudRate) {
+    switch (baudRate) {
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    case 460800: return B460800;
+    case 921600: return B921600;
+    default: return B0;
+    }
+}
+
+// Raises (on) or drops a modem-control line. Pseudo-terminals have none; that is not an error here.
+void SetModemLine(int fd, int line, bool on) {
+    ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line);
+}
+
+} // namespace
+
+uint32_t WriteTimeoutMultiplierMs(uint32_t baudRate) { return baudRate == 0 ? 0 : 19200 / baudRate; }
+
+CSerialPort::CSerialPort()
+    : request_{&ownExpected_, &ownReplyReceived_, &ownRetryCount_, &ownReplyEvent_} {}
+
+CSerialPort::CSerialPort(const RequestState& shared) : request_(shared) {}
+
+CSerialPort::~CSerialPort() { Close(); }
+
+int CSerialPort::Create(NotifyTarget* window) {
+    Close();
+    if (window) window_ = window;
+    txDoneEvent_.Reset();
+    timeoutStartEvent_.Reset();
+    request_.replyEvent->Reset();
+    try {
+        txWorker_ = std::jthread([this](std::stop_token stop) { TransmitLoop(stop); });
+        timeoutWatcher_ = std::jthread([this](std::stop_token stop) { TimeoutLoop(stop); });
+    } catch (const std::system_error& error) {
+        DebugLog(true, "CSerialPort::Create: workers not started: %s\n", error.what());
+        Close();
+        return kSerialWorkersNotStarted;
+    }
+    const int opened = Open();
+    if (opened != kSerialOpened) Close();
+    return opened;
+}
+
+int CSerialPort::Open() {
+    devicePath_ = DevicePathForPort(portNumber);
+    if (devicePath_.empty()) return kSerialCannotOpen;
+    fd_ = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+        lastError_ = errno;
+        return kSerialCannotOpen;
+    }
+    // Exclusive use, as the console tools always opened their port; the kernel refuses further opens.
+    ::ioctl(fd_, TIOCEXCL);
+    // The device decides its own queue sizes; there is nothing to ask for here.
+    ::tcflush(fd_, TCIOFLUSH);
+    if (!ApplyLineSettings()) {
+        CloseDevice();
+        return kSerialSettingsRefused;
+    }
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
+        lastError_ = errno;
+        CloseDevice();
+        return kSerialReaderNotStarted;
+    }
+    isOpen_ = true;
+    try {
+        reader_ = std::jthread([this](std::stop_token stop) { ReaderLoop(stop); });
+    } catch (const std::system_error& error) {
+        DebugLog(true, "CSerialPort::Open: reader not started: %s\n", error.what());
+        isOpen_ = false;
+        CloseDevice();
+        return kSerialReaderNotStarted;
+    }
+    return kSerialOpened;
+}
+
+void CSerialPort::Close() {
+    request_.retryCount->store(0);
+    isOpen_ = false;
+    StopThreads();
+    DiscardTransmitQueue();
+    rxBuffer.Clear();
+    CloseDevice();
+}
+
+void CSerialPort::StopThreads() {
+    for (std::jthread* thread : {&reader_, &txWorker_, &timeoutWatcher_}) thread->request_stop();
+    if (wakeFd_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    }
+    for (std::jthread* thread : {&reader_, &txWorker_, &timeoutWatcher_}) {
+        if (!thread->joinable()) continue;
+        // Closing from one of the port's own threads is a caller's mistake; that thread still ends
+        // at its next stop check, it just cannot wait for itself.
+        if (thread->get_id() == std::this_thread::get_id())
+            thread->detach();
+        else
+            thread->join();
+    }
+}
+
+void CSerialPort::CloseDevice() {
+    if (fd_ >= 0) {
+        SetModemLine(fd_, TIOCM_DTR, false);
+        ::tcflush(fd_, TCIOFLUSH);
+        ::ioctl(fd_, TIOCNXCL); // a pty outlives this open; let the next one in
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (wakeFd_ >= 0) {
+        ::close(wakeFd_);
+        wakeFd_ = -1;
+    }
+    direction_ = false;
+    txEmpty_ = true;
+}
+
+bool CSerialPort::ApplyLineSettings() {
+    if (fd_ < 0) return false;
+    termios settings{};
+    if (::tcgetattr(fd_, &settings) != 0) {
+        lastError_ = errno;
+        return false;
+    }
+    ::cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+
+    const speed_t speed = SpeedFor(baudRate);
+    if (speed == B0) return false;
+    ::cfsetispeed(&settings, speed);
+    ::cfsetospeed(&settings, speed);
+
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE);
+    switch (byteSize) {
+    case 5: settings.c_cflag |= CS5; break;
+    case 6: settings.c_cflag |= CS6; break;
+    case 7: settings.c_cflag |= CS7; break;
+    case 8: settings.c_cflag |= CS8; break;
+    default: return false;
+    }
+
+    // One and a half stop bits do not exist here; the nearest is two.
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
+    if (stopBits == kOneAndHalfStopBits || stopBits == kTwoStopBits) settings.c_cflag |= CSTOPB;
+    else if (stopBits != kOneStopBit) return false;
+
+    settings.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CMSPAR);
+    switch (parity) {
+    case kNoParity: break;
+    case kOddParity: settings.c_cflag |= PARENB | PARODD; break;
+    case kEvenParity: settings.c_cflag |= PARENB; break;
+    case kMarkParity: settings.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case kSpaceParity: settings.c_cflag |= PARENB | CMSPAR; break;
+    default: return false;
+    }
+
+    // Flow control. CTS output flow exists only together with RTS handshake (CRTSCTS), so every bit
+    // that asks for CTS output flow gets both. DSR output flow and DTR handshake have no equivalent:
+    // DTR simply stays raised. The XON/XOFF limits belong to the driver. RTS toggle is the kernel's
+    // RS-485 mode (RTS raised while sending) where the driver offers it, and nothing elsewhere.
+    settings.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+    settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    const bool ctsFlow = (flowFlags & (kFlowRtsHandshakeCts | kFlowDtrHandshakeCts)) != 0;
+    if (ctsFlow) settings.c_cflag |= CRTSCTS;
+    if (flowFlags & kFlowXonXoff) {
+        settings.c_iflag |= IXON | IXOFF;
+        settings.c_cc[VSTART] = 0x11;
+        settings.c_cc[VSTOP] = 0x13;
+    }
+    if (::tcsetattr(fd_, TCSANOW, &settings) != 0) {
+        lastError_ = errno;
+        return false;
+    }
+    bool rtsToggle = false;
+    if (flowFlags & kFlowRtsToggle) {
+        serial_rs485 rs485{};
+        rs485.flags = SER_RS485_ENABLED | SER_RS485_RTS_ON_SEND;
+        rtsToggle = ::ioctl(fd_, TIOCSRS485, &rs485) == 0;
+    }
+    SetModemLine(fd_, TIOCM_DTR, true);
+    if (!ctsFlow && !rtsToggle) SetModemLine(fd_, TIOCM_RTS, !(directionControl && direction_));
+    return true;
+}
+
+void CSerialPort::SetLineSettings(const LineSettings& settings) {
+    baudRate = settings.baudRate;
+    byteSize = settings.byteSize;
+    stopBits = settings.stopBits;
+    parity = settings.parity;
+    ApplyLineSettings();
+}
+
+void CSerialPort::SetDirection(bool transmit) {
+    if (!directionControl || direction_ == transmit || fd_ < 0) return;
+    std::this_thread::sleep_for(kDirectionSettle);
+    SetModemLine(fd_, TIOCM_RTS, !transmit);
+    direction_ = transmit;
+    std::this_thread::sleep_for(kDirectionSettle);
+}
+
+size_t CSerialPort::Write(const uint8_t* bytes, size_t n) {
+    idleElapsedMs_ = 0;
+    if (!isOpen_ || fd_ < 0) return 0;
+    if (writeHook) writeHook(bytes, n);
+    SetDirection(true);
+    txEmpty_ = false;
+    // A write may take as long as its bytes need at the line's rate (no limit above 19200 baud).
+    const uint32_t multiplier = WriteTimeoutMultiplierMs(baudRate);
+    const auto deadline = std::chrono::steady_clock::now() + milliseconds(multiplier * n);
+    size_t written = 0;
+    while (written < n && isOpen_) {
+        const ssize_t result = ::write(fd_, bytes + written, n - written);
+        if (result > 0) {
+            written += static_cast<size_t>(result);
+            continue;
+        }
+        if (result < 0 && errno == EINTR) continue;
+        if (result < 0 && errno != EAGAIN) {
+            lastError_ = errno;
+            ::tcflush(fd_, TCOFLUSH);
+            break;
+        }
+        if (multiplier != 0 && std::chrono::steady_clock::now() >= deadline) break;
+        pollfd room{fd_, POLLOUT, 0};
+        ::poll(&room, 1, static_cast<int>(kEventSlice.count()));
+    }
+    if (directionControl) ::tcdrain(fd_); // the last bit must leave before RTS turns round
+    SetDirection(false);
+    txEmpty_ = true;
+    return written;
+}
+
+int CSerialPort::Queue(uint8_t expected, size_t n, const uint8_t* bytes, uint32_t timeoutMs) {
+    TransmitRecordHeader header{};
+    header.byteSize = 8;
+    header.length = static_cast<uint32_t>(n);
+    header.timeoutMs = timeoutMs;
+    header.expected = expected;
+    return QueueWithSettings(header, bytes);
+}
+
+int CSerialPort::QueueWithSettings(const TransmitRecordHeader& settings, const uint8_t* bytes) {
+    if (!isOpen_) return 0;
+    std::string record(kRecordHeaderSize + settings.length, '\0');
+    std::memcpy(record.data(), &settings, kRecordHeaderSize);
+    if (settings.length > 0) std::memcpy(record.data() + kRecordHeaderSize, bytes, settings.length);
+    return txQueue.Append(record.data(), record.size()) == record.size() ? 1 : 0;
+}
+
+void CSerialPort::DiscardTransmitQueue() {
+    txQueue.ParseFront([this](const uint8_t*, size_t size) {
+        ++queueGeneration_;
+        return size;
+    });
+}
+
+bool CSerialPort::PeekRecord(TransmitRecordHeader& header, std::string& frame, uint64_t& generation) {
+    bool complete = false;
+    txQueue.ParseFront([&](const uint8_t* data, size_t size) -> size_t {
+        if (size <= kRecordHeaderSize) return 0;
+        std::memcpy(&header, data, kRecordHeaderSize);
+        if (size < kRecordHeaderSize + header.length) return 0;
+        frame.assign(reinterpret_cast<const char*>(data) + kRecordHeaderSize, header.length);
+        generation = queueGeneration_;
+        complete = true;
+        return 0;
+    });
+    return complete;
+}
+
+void CSerialPort::RemoveRecord(uint64_t generation, size_t size) {
+    txQueue.ParseFront([&](const uint8_t*, size_t) { return generation == queueGeneration_ ? size : 0; });
+}
+
+bool CSerialPort::IdleTurn() {
+    if (!idleCallback || idleInterval.count() <= 0) return false;
+    const int64_t elapsed = idleElapsedMs_ += pollPeriod.count();
+    if (elapsed < idleInterval.count()) return false;
+    idleElapsedMs_ = 0;
+    return true;
+}
+
+void CSerialPort::TransmitLoop(std::stop_token stop) {
+    TransmitRecordHeader header{};
+    std::string frame;
+    uint64_t generation = 0;
+    while (!stop.stop_requested()) {
+        if (!PeekRecord(header, frame, generation)) {
+            if (IdleTurn()) idleCallback();
+            SleepUnlessStopped(pollPeriod, stop);
+            continue;
+        }
+        LineSettings remembered{};
+        bool switched = false;
+        {
+            std::lock_guard guard(settingsLock_);
+            replyTimeoutMs_ = header.timeoutMs;
+            request_.expected->store(static_cast<uint8_t>(header.expected));
+            const LineSettings wanted{header.baudRate, header.byteSize, header.stopBits, header.parity};
+            if (header.baudRate != 0 && !(wanted == CurrentLineSettings())) {
+                remembered = CurrentLineSettings();
+                SetLineSettings(wanted);
+                switched = true;
+            }
+            // Arm the reply wait before the frame leaves: a quick reply must not be missed.
+            request_.replyReceived->store(false);
+            request_.replyEvent->Reset();
+            txDoneEvent_.Reset();
+            Write(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
+            if (header.timeoutMs != 0) timeoutStartEvent_.Set();
+        }
+        const milliseconds doneWait =
+            header.timeoutMs != 0 ? kNoLimit : kUnwaitedRecordPause;
+        WaitUnlessStopped(txDoneEvent_, doneWait, stop);
+        if (stop.stop_requested()) break;
+        // An unanswered record stays at the front and goes out again on the next turn.
+        if (request_.replyReceived->load() || header.timeoutMs == 0)
+            RemoveRecord(generation, kRecordHeaderSize + header.length);
+        if (switched) {
+            std::lock_guard guard(settingsLock_);
+            SetLineSettings(remembered);
+        }
+        SleepUnlessStopped(pollPeriod, stop);
+    }
+}
+
+void CSerialPort::TimeoutLoop(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        // Only a request that was actually sent is timed, and for its full reply time.
+        if (!WaitUnlessStopped(timeoutStartEvent_, kTimeoutStartWait, stop)) continue;
+        timeoutStartEvent_.Reset();
+        const bool replied =
+            WaitUnlessStopped(*request_.replyEvent, milliseconds(replyTimeoutMs_.load()), stop);
+        if (stop.stop_requested()) break;
+        const uint8_t expected = request_.expected->load();
+        if (!replied && expected != 0 && window_)
+            window_->Send(Rwm().RWM_SERIALPORT__RXTIMEOUT, static_cast<uint64_t>(portNumber), expected, stop);
+        txDoneEvent_.Set();
+        SleepUnlessStopped(kWatcherPause, stop);
+    }
+}
+
+void CSerialPort::ReaderLoop(std::stop_token stop) {
+    uint8_t chunk[kReadChunk];
+    while (!stop.stop_requested()) {
+        pollfd waits[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        const int ready = ::poll(waits, 2, -1);
+        if (stop.stop_requested()) break;
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            lastError_ = errno;
+            SleepUnlessStopped(kHangupPause, stop);
+            continue;
+        }
+        if ((waits[0].revents & POLLIN) == 0) {
+            // Hung up or failed with nothing to read: wait instead of spinning until closed.
+            if (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) SleepUnlessStopped(kHangupPause, stop);
+            continue;
+        }
+        int waiting = 0;
+        if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting <= 0) waiting = static_cast<int>(kReadChunk);
+        const size_t wanted = std::min(static_cast<size_t>(waiting), kReadChunk);
+        const ssize_t received = ::read(fd_, chunk, wanted);
+        if (received < 0) {
+            if (errno != EAGAIN && errno != EINTR) {
+                lastError_ = errno;
+                SleepUnlessStopped(kHangupPause, stop);
+            }
+            continue;
+        }
+        if (received == 0) {
+            SleepUnlessStopped(kHangupPause, stop);
+            continue;
+        }
+        rxBuffer.Append(chunk, static_cast<size_t>(received));
+        if (window_)
+            window_->Send(Rwm().RWM_SERIALPORT__RXDATA, static_cast<uint64_t>(portNumber),
+                          static_cast<int64_t>(rxBuffer.Size()), stop);
+        SleepUnlessStopped(milliseconds(1), stop);
+    }
+}
+
+} // namespace zep

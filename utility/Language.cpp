@@ -1,0 +1,133 @@
+#include "utility/Language.h"
+
+#include "common/DebugLog.h"
+#include "common/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace zep {
+namespace {
+
+constexpr size_t kLanguageValueMaxChars = 8191;
+constexpr size_t kRememberedChoiceMaxChars = 1023;
+constexpr const char* kStringSection = "STRING";
+constexpr const char* kLanguageKey = "Language";
+
+// Set on the user-interface thread, read by lookups from any thread.
+QMutex currentFileLock;
+QString currentFile;
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+} // namespace
+
+void SetCurrentLanguageFile(const QString& path) {
+    QMutexLocker guard(&currentFileLock);
+    currentFile = path;
+}
+
+QString CurrentLanguageFile() {
+    QMutexLocker guard(&currentFileLock);
+    return currentFile;
+}
+
+QString LanguageFolder(const QString& programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("language/utility")) + QLatin1Char('/');
+}
+
+QString LanguageFilePath(const QString& programFolder, const QString& language) {
+    return LanguageFolder(programFolder) + language + QStringLiteral(".ini");
+}
+
+QStringList AvailableLanguages(const QString& programFolder) {
+    QStringList names;
+    const QFileInfoList files = QDir(LanguageFolder(programFolder))
+                                    .entryInfoList({QStringLiteral("*.ini")}, QDir::Files | QDir::Readable);
+    for (const QFileInfo& file : files) {
+        // The language's name is the file name up to its last ".".
+        const QString name = file.fileName().left(file.fileName().lastIndexOf(QLatin1Char('.')));
+        if (!name.isEmpty()) names.append(name);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+QString ReadRememberedLanguage(const QString& choiceFile, const QString& applicationTitle) {
+    if (choiceFile.isEmpty()) return QString::fromLatin1(kDefaultLanguage);
+    const std::string value = CIniFile(LocalPath(choiceFile))
+                                  .ReadString(applicationTitle.toStdString(), kLanguageKey, kDefaultLanguage,
+                                              kRememberedChoiceMaxChars);
+    return QString::fromStdString(value);
+}
+
+bool WriteRememberedLanguage(const QString& choiceFile, const QString& applicationTitle, const QString& language) {
+    if (choiceFile.isEmpty()) return false;
+    return CIniFile(LocalPath(choiceFile))
+        .WriteString(applicationTitle.toStdString(), kLanguageKey, language.toStdString());
+}
+
+QString LangText(const char* key) {
+    const QString file = CurrentLanguageFile();
+    if (file.isEmpty() || key == nullptr) return {};
+    QString text = QString::fromStdString(
+        CIniFile(LocalPath(file)).ReadString(kStringSection, key, "", kLanguageValueMaxChars));
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
+    return text;
+}
+
+QString LangMessage(const char* key) {
+    const QString text = LangText(key);
+    const qsizetype lastFeed = text.lastIndexOf(QLatin1Char('\n'));
+    return lastFeed <= 0 ? text : text.left(lastFeed);
+}
+
+QString LangCaption(const char* key) {
+    const QString text = LangText(key);
+    const qsizetype lastFeed = text.lastIndexOf(QLatin1Char('\n'));
+    return lastFeed <= 0 ? QString() : text.mid(lastFeed + 1);
+}
+
+bool PrintfConversionsFit(const QString& format, const QString& kinds, bool allowFewer) {
+    qsizetype used = 0;
+    const qsizetype length = format.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (format[i] != QLatin1Char('%')) continue;
+        if (++i >= length) return false;
+        if (format[i] == QLatin1Char('%')) continue;
+        while (i < length && QStringLiteral("-+ #0'").contains(format[i])) ++i;
+        while (i < length && format[i].isDigit()) ++i;
+        if (i < length && format[i] == QLatin1Char('.')) {
+            ++i;
+            while (i < length && format[i].isDigit()) ++i;
+        }
+        if (i >= length) return false;
+        const QChar conversion = format[i];
+        QChar kind;
+        if (QStringLiteral("diouxXc").contains(conversion)) kind = QLatin1Char('i');
+        else if (QStringLiteral("fFeEgGaA").contains(conversion)) kind = QLatin1Char('f');
+        else if (conversion == QLatin1Char('s')) kind = QLatin1Char('s');
+        else return false; // "*", "$", length modifiers, %n, %p ...
+        if (used >= kinds.size() || kinds[used] != kind) return false;
+        ++used;
+    }
+    return allowFewer || used == kinds.size();
+}
+
+namespace detail {
+
+QString FinishFormat(const QString& text) { return text.left(kLangFormatMaxChars); }
+
+void ReportFormatMismatch(const char* key, const QString& format, const QString& kinds) {
+    DebugLog(true, "language: \"%s\" = \"%s\" does not fit the arguments (%s)\n", key,
+             format.toUtf8().constData(), kinds.toUtf8().constData());
+}
+
+} // namespace detail
+} // namespace zep

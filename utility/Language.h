@@ -1,0 +1,100 @@
+#pragma once
+// The language tables: every text the utility shows is a key of section "STRING" in the current
+// language file, "<program folder>/language/utility/<language>.ini". Nothing is cached, so an
+// edited file takes effect at the next lookup. Until a language is chosen every lookup is empty.
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <type_traits>
+#include <tuple>
+
+namespace zep {
+
+// The language chosen when the language-choice file remembers none.
+inline constexpr const char* kDefaultLanguage = "Korean";
+
+void SetCurrentLanguageFile(const QString& path);
+QString CurrentLanguageFile();
+
+// "<program folder>/language/utility/" and the file of one language in it.
+QString LanguageFolder(const QString& programFolder);
+QString LanguageFilePath(const QString& programFolder, const QString& language);
+
+// Names of the languages (file names without ".ini"), sorted without regard to case.
+QStringList AvailableLanguages(const QString& programFolder);
+
+// The remembered choice: key "Language" of section applicationTitle in the language-choice file;
+// "Korean" when absent. Writing does nothing (and returns false) without a language-choice file.
+QString ReadRememberedLanguage(const QString& choiceFile, const QString& applicationTitle);
+bool WriteRememberedLanguage(const QString& choiceFile, const QString& applicationTitle, const QString& language);
+
+// The value of key with "\n" turned into line feeds and then "\r" into carriage returns.
+QString LangText(const char* key);
+// A message-box or file-dialog value: the message (or filter) is everything before the last line
+// feed, the caption (or default extension) everything after it. Without a line feed, or when the
+// only one is the first character, the whole text is the message and the caption is empty.
+QString LangMessage(const char* key);
+QString LangCaption(const char* key);
+
+// The longest text LangFormat returns.
+inline constexpr qsizetype kLangFormatMaxChars = 8191;
+
+// Whether a printf format's conversions fit the arguments a caller passes: kinds holds one letter
+// per argument, 'i' integer, 'f' floating point, 's' text. With allowFewer, a format that uses only
+// the first arguments also fits. "%%" is no conversion; "%n", "*" and length modifiers never fit.
+bool PrintfConversionsFit(const QString& format, const QString& kinds, bool allowFewer);
+
+namespace detail {
+template <typename T> constexpr char ArgumentKind() {
+    using U = std::decay_t<T>;
+    if constexpr (std::is_same_v<U, QString> || std::is_same_v<U, std::string> ||
+                  std::is_same_v<U, const char*> || std::is_same_v<U, char*>) {
+        return 's';
+    } else if constexpr (std::is_floating_point_v<U>) {
+        return 'f';
+    } else {
+        static_assert(std::is_integral_v<U> && sizeof(U) <= sizeof(int), "LangFormat takes int-sized integers");
+        return 'i';
+    }
+}
+template <typename T> auto HoldArgument(const T& value) {
+    using U = std::decay_t<T>;
+    if constexpr (std::is_same_v<U, QString>) return value.toUtf8();
+    else if constexpr (std::is_same_v<U, std::string>) return QByteArray::fromStdString(value);
+    else if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>) return QByteArray(value);
+    else if constexpr (std::is_floating_point_v<U>) return static_cast<double>(value);
+    else return static_cast<int>(value);
+}
+inline const char* PassArgument(const QByteArray& held) { return held.constData(); }
+inline double PassArgument(double held) { return held; }
+inline int PassArgument(int held) { return held; }
+QString FinishFormat(const QString& text);
+void ReportFormatMismatch(const char* key, const QString& format, const QString& kinds);
+} // namespace detail
+
+// LangText(key) used as a printf format with the arguments (texts as UTF-8), at most
+// kLangFormatMaxChars characters. A value whose conversions do not fit the arguments is never
+// formatted: it is returned as it stands, so a faulty language file cannot crash the program.
+template <typename... Args> QString LangFormat(const char* key, const Args&... args) {
+    const QString format = LangText(key);
+    const QString kinds = QString::fromLatin1(std::string{detail::ArgumentKind<Args>()...});
+    if (!PrintfConversionsFit(format, kinds, true)) {
+        detail::ReportFormatMismatch(key, format, kinds);
+        return detail::FinishFormat(format);
+    }
+    const QByteArray formatBytes = format.toUtf8();
+    auto held = std::make_tuple(detail::HoldArgument(args)...);
+    return detail::FinishFormat(std::apply(
+        [&](const auto&... value) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+            return QString::asprintf(formatBytes.constData(), detail::PassArgument(value)...);
+#pragma GCC diagnostic pop
+        },
+        held));
+}
+
+} // namespace zep
