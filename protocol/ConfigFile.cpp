@@ -1,5 +1,6 @@
 #include "protocol/ConfigFile.h"
 
+#include "common/TextConversion.h"
 #include "protocol/HexRecord.h"
 #include "protocol/SettingsMap.h"
 
@@ -12,35 +13,6 @@ namespace {
 constexpr const char* kLineEnd = "\r\n";
 constexpr size_t kMaxLineCharacters = 1023;
 constexpr uint32_t kImageAddressOfFirstByte = 0x000;
-
-// Wide text to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string Utf8(const char16_t* text, size_t capacity) {
-    std::string out;
-    for (size_t i = 0; i < capacity && text[i] != 0; ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < capacity && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
 
 // Reads what one fgets into a 1024-character buffer would: up to and including the next line feed,
 // at most 1023 characters. False at the end of the stream with nothing read.
@@ -77,7 +49,10 @@ const uint8_t* ImageBytesAt(const SettingsImage& image, uint32_t address, size_t
     return image.data() + range->ImageOffset() + (address - range->first);
 }
 
-std::string FirstUnitNameUtf8(const LinkInformation& info) { return Utf8(info.name1, 20); }
+std::string FirstUnitNameUtf8(const LinkInformation& info) {
+    const std::u16string_view name(info.name1, std::size(info.name1));
+    return ToUtf8(name.substr(0, name.find(u'\0')));
+}
 
 std::string ConfigurationHeader(const LinkInformation& info) {
     char versionText[64];

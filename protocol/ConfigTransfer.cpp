@@ -52,7 +52,8 @@ ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::p
     } else {
         std::this_thread::sleep_for(kImportSettlePause);
     }
-    report.finished = function.SendSystemCommand(kSysAfterImport) == 1;
+    // A write-back with a write missing is incomplete: the console is not told to take it.
+    if (report.refused.empty()) report.finished = function.SendSystemCommand(kSysAfterImport) == 1;
     return report;
 }
 

@@ -35,7 +35,8 @@ struct ImportHooks {
     // The pause before the closing system command (a real sleep unless a test replaces it).
     std::function<void(std::chrono::milliseconds)> sleep;
     // Sends one write. Unset: CKavroHFunc::WriteBlock, queued without waiting. zep-cli waits for
-    // each write's answer here to tell which ones the console never took. Returns 1 when queued.
+    // each write's answer here to tell which ones the console never took. Returns 1 when the write
+    // went out (or was queued), 0 when it did not or the console did not take it.
     std::function<int(uint32_t address, size_t n, const uint8_t* bytes, uint32_t timeoutMs)> write;
 };
 
@@ -44,8 +45,8 @@ struct ImportReport {
     bool networkAsked = false;         // the network question was asked
     bool networkWritten = false;       // ... and answered yes
     std::vector<ConfigRegion> writes;  // every write handed to the link, in order
-    std::vector<ConfigRegion> refused; // writes the link did not take (no link, or the write hook failed)
-    bool finished = false;             // the closing system command went out
+    std::vector<ConfigRegion> refused; // writes that did not go out or were not taken (write hook 0)
+    bool finished = false;             // the closing system command went out (only when no write was refused)
 };
 
 // Reads the file into the connected console's image and writes the image back region by region.
@@ -54,10 +55,8 @@ struct ImportReport {
 ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::path& path,
                                  const ImportHooks& hooks);
 
-// Asks the console to reset itself to factory settings; its answer comes as reply 0x80.
+// Asks the console to reset itself to factory settings; its answer comes as reply 0x80, whose
+// value has kFactoryDataResultBit set when the console carried it out.
 int FactoryReset(CKavroHFunc& function);
-
-// Bit of the factory-reset answer (reply 0x80, byte 3) that says the console carried it out.
-constexpr int64_t kFactoryResetDoneBit = 0x10;
 
 } // namespace zep

@@ -236,6 +236,9 @@ TEST_F(ConfigTransferTest, AWriteHookSeesEveryWriteAndItsRefusalsAreReported) {
     ASSERT_EQ(report.refused.size(), 1u);
     EXPECT_EQ(report.refused[0].address, 0x200u);
     EXPECT_EQ(report.writes.size(), 140u);
+    // An incomplete write-back is not announced to the console.
+    EXPECT_FALSE(report.finished);
+    EXPECT_TRUE(link.sent.empty());
 }
 
 TEST_F(ConfigTransferTest, FactoryResetSendsSystemCommandTwo) {
