@@ -3,6 +3,8 @@
 
 #include "integration/SimulatedConsoleFixture.h"
 
+#include "integration/ConsoleLogReading.h"
+
 #include "protocol/CommandCatalogue.h"
 #include "protocol/ConfigTransfer.h"
 #include "protocol/HexRecord.h"
@@ -13,7 +15,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zep::test {
@@ -32,18 +33,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // The block writes the console received, in order, from its log ("rx   FA 11 0B a a a a n n ...").
-    std::vector<Region> LoggedWrites() {
-        std::vector<Region> writes;
-        for (const std::string& line : Log()) {
-            if (line.rfind("rx   FA 11 0B", 0) != 0) continue;
-            std::istringstream in(line.substr(14));
-            unsigned b[6] = {};
-            for (unsigned& byte : b) in >> std::hex >> byte;
-            writes.emplace_back(b[0] | (b[1] << 8) | (b[2] << 16) | (b[3] << 24), b[4] | (b[5] << 8));
-        }
-        return writes;
-    }
+    std::vector<Region> LoggedWrites() { return WritesInLog(Log()); }
     int LoggedSystemCommands(uint8_t action) {
         char bytes[16];
         std::snprintf(bytes, sizeof bytes, "FA 11 40 %02X", action);
@@ -106,24 +96,8 @@ protected:
         return report;
     }
 
-    struct Run {
-        int exitCode;
-        std::string output;
-    };
-    Run ZepCli(const std::string& arguments) {
-        const char* binDir = std::getenv("ZEP_BIN_DIR");
-        const std::string command = std::string(binDir ? binDir : "bin") + "/zep-cli --ip " + Address() + " " +
-                                    arguments + " </dev/null 2>&1";
-        Run run{-1, {}};
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return run;
-        // Its requests are answered by this process's console, which needs no pumping here.
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-        const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    }
+    using Run = CliRun;
+    Run ZepCli(const std::string& arguments) { return RunZepCli(Address(), arguments); }
 
     std::filesystem::path dir;
 };
