@@ -163,6 +163,13 @@ std::vector<std::string> CIniFile::KeyNames(std::string_view sectionName) const 
 }
 
 bool CIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) const {
+    // A line break, or a "=" in a key or "]" in a section name, would write other lines or keys than
+    // the one asked for.
+    const auto breaksLine = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
+    if (breaksLine(section) || breaksLine(key) || breaksLine(value) || Trim(key).empty() ||
+        key.find('=') != std::string_view::npos || section.find(']') != std::string_view::npos) {
+        return false;
+    }
     std::string text;
     ReadWholeFile(m_path, text); // a missing file is an empty one
     const std::string_view lineEnd = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";

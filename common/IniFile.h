@@ -39,7 +39,8 @@ public:
                            std::string_view defaultValue, size_t maxChars) const;
 
     // Sets key in section to value. Creates the file and the section when needed; the folder must
-    // exist. Returns false when the file cannot be written (the file is then unchanged).
+    // exist. Returns false, leaving the file unchanged, when it cannot be written or when the
+    // section, key or value would not stay one line (line breaks, "=" in the key, "]" in the section).
     bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
 
     // Names of all sections, and the keys of one section, in file order (first occurrences only).

@@ -1,6 +1,7 @@
 #include "protocol/KavroHFunc.h"
 
 #include "common/DebugLog.h"
+#include "common/TextConversion.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SettingsMap.h"
@@ -26,18 +27,11 @@ void PutU32(uint8_t* at, uint32_t value) {
 uint32_t GetU16(const uint8_t* at) { return at[0] | (uint32_t{at[1]} << 8); }
 uint32_t GetU32(const uint8_t* at) { return GetU16(at) | (GetU16(at + 2) << 16); }
 
-// Until the program sets its own decoder: UTF-8 when the bytes are UTF-8, else one byte a character.
-std::u16string DecodeLatin1(const char* text, size_t length) {
-    std::u16string result;
-    for (size_t i = 0; i < length; ++i) result.push_back(static_cast<unsigned char>(text[i]));
-    return result;
-}
 
 } // namespace
 
 CKavroHFunc::CKavroHFunc()
-    : sleep_([](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }),
-      decodeNarrow_(DecodeLatin1) {
+    : sleep_([](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }) {
     moduleQueue_.Clear();
 }
 
@@ -332,7 +326,7 @@ int64_t CKavroHFunc::Identification(const uint8_t* frame) {
 
     const char* name = reinterpret_cast<const char*>(frame + 3);
     const size_t nameLength = strnlen(name, 20);
-    std::u16string unitName = decodeNarrow_(name, nameLength);
+    std::u16string unitName = FromAnsi(std::string_view(name, nameLength));
     unitName.resize(std::min<size_t>(unitName.size(), 19));
 
     int64_t value = 0;

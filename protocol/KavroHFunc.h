@@ -44,7 +44,6 @@ constexpr uint32_t kRequestTimeoutMs = 1000;
 class CKavroHFunc : public LinkEvents {
 public:
     using Sleeper = std::function<void(std::chrono::milliseconds)>;
-    using NarrowTextDecoder = std::function<std::u16string(const char* text, size_t length)>;
 
     CKavroHFunc();
     ~CKavroHFunc() override;
@@ -59,8 +58,6 @@ public:
 
     // The 1000 ms waits of Disconnect go through this (tests make them instant).
     void SetSleeper(Sleeper sleeper) { sleep_ = std::move(sleeper); }
-    // How unit names (narrow console text) become UTF-16.
-    void SetNarrowTextDecoder(NarrowTextDecoder decoder) { decodeNarrow_ = std::move(decoder); }
 
     // ---- Requests. Each returns 1 when queued (or fully written for a time-out of 0), else 0;
     // with no active link nothing is sent.
@@ -150,7 +147,6 @@ private:
     CSafeBuffer moduleQueue_;
     DeviceClock deviceClock_;
     Sleeper sleep_;
-    NarrowTextDecoder decodeNarrow_;
 };
 
 } // namespace zep

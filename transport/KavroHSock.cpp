@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 namespace zep {
@@ -36,8 +37,9 @@ bool WaitUnlessStopped(ManualResetEvent& event, const std::stop_token& stop) {
     return !stop.stop_requested();
 }
 
-// Parses "host:port" at its last colon. False for an empty host or a port that is not a number.
-bool SplitHostPort(const std::string& text, std::string& host, uint32_t& port) {
+} // namespace
+
+bool SplitConsoleAddress(const std::string& text, std::string& host, uint32_t& port) {
     const std::string copy = text.substr(0, 255);
     const size_t colon = copy.rfind(':');
     port = CKavroHSock::kDefaultPort;
@@ -50,8 +52,6 @@ bool SplitHostPort(const std::string& text, std::string& host, uint32_t& port) {
     }
     return !host.empty();
 }
-
-} // namespace
 
 CKavroHSock::CKavroHSock() : clock_(SteadySeconds) { txQueue_.Clear(); }
 
@@ -74,7 +74,7 @@ int CKavroHSock::Connect(const std::string& text) {
     CloseLink();
     std::string host;
     uint32_t port = 0;
-    if (!SplitHostPort(text, host, port)) return 0;
+    if (!SplitConsoleAddress(text, host, port)) return 0;
     const bool opened = (SocketState() > kClosing || CreateUdp()) && CWinSockWrapper::Connect(host, port) &&
                         (WorkersRunning() || StartWorkers());
     if (!opened) {
@@ -92,8 +92,17 @@ int CKavroHSock::StartWorkers() {
     txDoneEvent_.Reset();
     timeoutStartEvent_.Reset();
     replyEvent.Reset();
-    txWorker_ = std::jthread([this](std::stop_token stop) { TransmitWorker(stop); });
-    timeoutWatcher_ = std::jthread([this](std::stop_token stop) { TimeoutWatcher(stop); });
+    try {
+        txWorker_ = std::jthread([this](std::stop_token stop) { TransmitWorker(stop); });
+        timeoutWatcher_ = std::jthread([this](std::stop_token stop) { TimeoutWatcher(stop); });
+    } catch (const std::system_error&) { // no thread to be had: nothing half-started stays behind
+        for (std::jthread* worker : {&txWorker_, &timeoutWatcher_}) {
+            if (!worker->joinable()) continue;
+            worker->request_stop();
+            worker->join();
+        }
+        return 0;
+    }
     return 1;
 }
 

@@ -19,6 +19,10 @@
 
 namespace zep {
 
+// Splits "host:port" at its last colon; without a colon the port is 65535. False for an empty host
+// or a port that is not a decimal number. At most 255 characters of the text are looked at.
+bool SplitConsoleAddress(const std::string& text, std::string& host, uint32_t& port);
+
 class CKavroHSock : public CWinSockWrapper, public ConsoleLink {
 public:
     static constexpr uint32_t kDefaultPort = 65535;

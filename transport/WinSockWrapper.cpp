@@ -5,6 +5,7 @@
 #include <cstring>
 #include <netdb.h>
 #include <poll.h>
+#include <system_error>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -177,7 +178,12 @@ void CWinSockWrapper::StartReceiveThread() {
     if (receiveControl_.load() != kNoReceiveLoop) return; // another sender was first
     if (receiveThread_.joinable()) receiveThread_.join(); // an ended loop, past its last step
     receiveControl_ = kReceiveLoopRunning;
-    receiveThread_ = std::thread([this] { ReceiveLoopBody(); });
+    try {
+        receiveThread_ = std::thread([this] { ReceiveLoopBody(); });
+    } catch (const std::system_error& error) {
+        receiveControl_ = kNoReceiveLoop; // the next Send tries again
+        lastError_ = error.code().value();
+    }
 }
 
 void CWinSockWrapper::JoinReceiveThread() {

@@ -72,6 +72,19 @@ bool WriteRememberedLanguage(const QString& choiceFile, const QString& applicati
         .WriteString(applicationTitle.toStdString(), kLanguageKey, language.toStdString());
 }
 
+QString MatchRememberedLanguage(const QStringList& available, const QString& remembered) {
+    for (const QString& language : available) {
+        if (language.compare(remembered, Qt::CaseInsensitive) == 0) return language;
+    }
+    return {};
+}
+
+bool UseLanguage(const QString& programFolder, const QString& choiceFile, const QString& applicationTitle,
+                 const QString& language) {
+    SetCurrentLanguageFile(LanguageFilePath(programFolder, language));
+    return WriteRememberedLanguage(choiceFile, applicationTitle, language);
+}
+
 QString LangText(const char* key) {
     const QString file = CurrentLanguageFile();
     if (file.isEmpty() || key == nullptr) return {};

@@ -30,6 +30,16 @@ QStringList AvailableLanguages(const QString& programFolder);
 QString ReadRememberedLanguage(const QString& choiceFile, const QString& applicationTitle);
 bool WriteRememberedLanguage(const QString& choiceFile, const QString& applicationTitle, const QString& language);
 
+// The entry of available that equals remembered without regard to case; empty when there is none
+// (then no language is applied at start).
+QString MatchRememberedLanguage(const QStringList& available, const QString& remembered);
+
+// What choosing a language does before the windows take its texts: it becomes the current
+// language file and is remembered in the language-choice file. The choice holds for this run even
+// when it cannot be remembered; returns whether it was.
+bool UseLanguage(const QString& programFolder, const QString& choiceFile, const QString& applicationTitle,
+                 const QString& language);
+
 // The value of key with "\n" turned into line feeds and then "\r" into carriage returns.
 QString LangText(const char* key);
 // A message-box or file-dialog value: the message (or filter) is everything before the last line

@@ -94,6 +94,17 @@ TEST(IniFileTest, WritingIntoAMissingFolderFailsWithoutCreatingAnything) {
     EXPECT_FALSE(CIniFile(folder.File("no/such/a.ini")).WriteString("S", "k", "v"));
 }
 
+TEST(IniFileTest, RefusesTextsThatWouldWriteOtherLinesOrKeys) {
+    TempFolder folder;
+    WriteFile(folder.File("a.ini"), "[S]\nk=v\n");
+    CIniFile file(folder.File("a.ini"));
+    EXPECT_FALSE(file.WriteString("S", "k", "x\n[Other]\nkey=1"));
+    EXPECT_FALSE(file.WriteString("S", "k=1", "x"));
+    EXPECT_FALSE(file.WriteString("S]x", "k", "x"));
+    EXPECT_FALSE(file.WriteString("S", " ", "x"));
+    EXPECT_EQ(ReadFile(file.path()), "[S]\nk=v\n");
+}
+
 TEST(IniFileTest, EnumeratesSectionsAndKeysOnceEachInFileOrder) {
     TempFolder folder;
     WriteFile(folder.File("a.ini"), "[S]\nb=1\na=2\nB=3\n[T]\n[s]\nc=4\n");

@@ -136,12 +136,12 @@ protected:
         EXPECT_TRUE(std::equal(expected.begin() + 922, expected.end(), link.image.begin() + 922));
     }
 
+    std::mutex logLock; // the console's log outlives the console's thread
+    std::vector<std::string> log;
     sim::ConsoleConfig config;
     std::unique_ptr<sim::SimulatedConsole> console;
     std::unique_ptr<sim::ConsoleService> service;
     std::unique_ptr<sim::UdpConsoleServer> server;
-    std::mutex logLock;
-    std::vector<std::string> log;
 
     std::atomic<int64_t> seconds{1000};
     RecordingObserver observer;

@@ -222,6 +222,12 @@ TEST_F(RepliesTest, ANameOfTwentyCharactersKeepsNineteen) {
     EXPECT_EQ(std::u16string(link.linkInfo.name1), std::u16string(19, u'N'));
 }
 
+TEST_F(RepliesTest, AKoreanNameWrittenOnKoreanWindowsIsReadAsSuch) {
+    // "강의실" in code page 949
+    Receive(ReplyFrame(0x11, 0x85, Identification("\xB0\xAD\xC0\xC7\xBD\xC7", {2, 0, 0, 0})));
+    EXPECT_EQ(std::u16string(link.linkInfo.name1), u"강의실");
+}
+
 TEST_F(RepliesTest, FirmwareTooOldGivesMinusOneAndNoReadAll) {
     EXPECT_EQ(Receive(ReplyFrame(0x11, 0x85, Identification("OLD", {1, 0xFF, 0xFF, 0xFF}))), kValueFirmwareTooOld);
     EXPECT_EQ(link.linkInfo.address, 0x11);

@@ -45,6 +45,15 @@ public:
         return block;
     }
 
+    // Sends a datagram to a port on 127.0.0.1.
+    void SendTo(uint16_t port, const std::vector<uint8_t>& bytes) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::sendto(socket_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    }
+
     // Answers whoever sent the last datagram.
     void Reply(const std::vector<uint8_t>& bytes) {
         ::sendto(socket_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&lastSender_),

@@ -17,7 +17,7 @@ using W = CWinSockWrapper;
 class RecordingSocket : public CWinSockWrapper {
 public:
     ~RecordingSocket() override { Close(); }
-    bool consume = false;
+    std::atomic<bool> consume{false};
     std::atomic<int> received{0};
     std::atomic<int> consumed{0};
     ManualResetEvent arrived;

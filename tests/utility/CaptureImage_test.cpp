@@ -1,6 +1,6 @@
 #include "utility/controls/CaptureImage.h"
 
-#include "QtTestApp.h"
+#include "utility/QtApp.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,7 +43,10 @@ bool ShowOnScreen(SolidWindow& window, QColor colour) {
 
 class CaptureImageTest : public testing::Test {
 protected:
-    QApplication& app = test::TestApp();
+    const bool qtReady = [] {
+        test::TestApp();
+        return true;
+    }();
     QTemporaryDir folder;
 };
 
@@ -100,10 +103,10 @@ TEST_F(CaptureImageTest, AreasOutsideEveryScreenAreBlack) {
     CCaptureImage capture;
     ASSERT_TRUE(capture.Capture(QRect(-20, -20, 50, 50)));
     EXPECT_EQ(capture.Image().size(), QSize(50, 50));
-    EXPECT_EQ(capture.Image().pixelColor(5, 5), kBlack);   // (-15, -15)
-    EXPECT_EQ(capture.Image().pixelColor(30, 5), kBlack);  // (10, -15)
-    EXPECT_EQ(capture.Image().pixelColor(30, 30), kRed);   // (10, 10)
-    EXPECT_EQ(capture.Image().pixelColor(49, 49), kRed);   // (29, 29)
+    EXPECT_EQ(capture.Image().pixelColor(5, 5), kBlack);  // (-15, -15)
+    EXPECT_EQ(capture.Image().pixelColor(30, 5), kBlack); // (10, -15)
+    EXPECT_EQ(capture.Image().pixelColor(30, 30), kRed);  // (10, 10)
+    EXPECT_EQ(capture.Image().pixelColor(49, 49), kRed);  // (29, 29)
 
     ASSERT_TRUE(capture.Capture(QRect(-500, -500, 10, 10)));
     EXPECT_EQ(capture.Image().pixelColor(9, 9), kBlack);

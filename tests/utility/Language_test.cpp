@@ -22,7 +22,7 @@ protected:
     void WriteLanguage(const QString& name, const std::string& strings) {
         WriteFile(LanguageFilePath(programFolder(), name).toStdString(), "[STRING]\n" + strings);
     }
-    void UseLanguage(const std::string& strings) {
+    void UseTestLanguage(const std::string& strings) {
         WriteLanguage(QStringLiteral("Test"), strings);
         SetCurrentLanguageFile(LanguageFilePath(programFolder(), QStringLiteral("Test")));
     }
@@ -43,7 +43,7 @@ void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 class MessageSplitTest : public LanguageTest, public testing::WithParamInterface<SplitCase> {};
 
 TEST_P(MessageSplitTest, SplitsAtTheLastLineFeed) {
-    UseLanguage("IDS_MSG_X=" + GetParam().value + "\n");
+    UseTestLanguage("IDS_MSG_X=" + GetParam().value + "\n");
     EXPECT_EQ(LangMessage("IDS_MSG_X"), GetParam().message);
     EXPECT_EQ(LangCaption("IDS_MSG_X"), GetParam().caption);
 }
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"carriage_return", "a\\r\\nb", "a\r", "b"}));
 
 TEST_F(LanguageTest, EscapesBecomeLineFeedsFirstThenCarriageReturns) {
-    UseLanguage("IDC_A=one\\ntwo\\r\nIDC_B=back\\\\nslash\nIDC_C=\\x stays\n");
+    UseTestLanguage("IDC_A=one\\ntwo\\r\nIDC_B=back\\\\nslash\nIDC_C=\\x stays\n");
     EXPECT_EQ(LangText("IDC_A"), QStringLiteral("one\ntwo\r"));
     EXPECT_EQ(LangText("IDC_B"), QStringLiteral("back\\\nslash"));
     EXPECT_EQ(LangText("IDC_C"), QStringLiteral("\\x stays"));
@@ -70,7 +70,7 @@ TEST_F(LanguageTest, EveryLookupIsEmptyWithoutALanguageOrKey) {
     EXPECT_EQ(LangText("IDC_A"), QString());
     EXPECT_EQ(LangMessage("IDC_A"), QString());
     EXPECT_EQ(LangFormat("IDC_A", 1), QString());
-    UseLanguage("IDC_A=x\n");
+    UseTestLanguage("IDC_A=x\n");
     EXPECT_EQ(LangText("idc_a"), QStringLiteral("x")); // keys compare without regard to case
     EXPECT_EQ(LangText("IDC_MISSING"), QString());
     SetCurrentLanguageFile(LanguageFilePath(programFolder(), QStringLiteral("Missing")));
@@ -78,21 +78,21 @@ TEST_F(LanguageTest, EveryLookupIsEmptyWithoutALanguageOrKey) {
 }
 
 TEST_F(LanguageTest, EditsTakeEffectAtTheNextLookup) {
-    UseLanguage("IDC_A=before\n");
+    UseTestLanguage("IDC_A=before\n");
     EXPECT_EQ(LangText("IDC_A"), QStringLiteral("before"));
-    UseLanguage("IDC_A=after\n");
+    UseTestLanguage("IDC_A=after\n");
     EXPECT_EQ(LangText("IDC_A"), QStringLiteral("after"));
 }
 
 TEST_F(LanguageTest, FormatsWithTheCallersArguments) {
-    UseLanguage("IDC_CLOCK=시간 (%.4d/%.2d/%.2d  %.2d:%.2d:%.2d) 재설정\n"
+    UseTestLanguage("IDC_CLOCK=시간 (%.4d/%.2d/%.2d  %.2d:%.2d:%.2d) 재설정\n"
                 "IDC_INFO=%s V%d.%d.%d.%d (100%%)\n");
     EXPECT_EQ(LangFormat("IDC_CLOCK", 2026, 12, 3, 9, 5, 0), QStringLiteral("시간 (2026/12/03  09:05:00) 재설정"));
     EXPECT_EQ(LangFormat("IDC_INFO", QStringLiteral("강의실"), 2, 3, 9, 3), QStringLiteral("강의실 V2.3.9.3 (100%)"));
 }
 
 TEST_F(LanguageTest, AFormatThatDoesNotFitItsArgumentsIsShownUnformatted) {
-    UseLanguage("IDC_DOOR=Door %s\nIDC_MANY=%d %d\nIDC_WRITE=%n\nIDC_FEWER=Door\n");
+    UseTestLanguage("IDC_DOOR=Door %s\nIDC_MANY=%d %d\nIDC_WRITE=%n\nIDC_FEWER=Door\n");
     EXPECT_EQ(LangFormat("IDC_DOOR", 1), QStringLiteral("Door %s"));
     EXPECT_EQ(LangFormat("IDC_MANY", 1), QStringLiteral("%d %d"));
     EXPECT_EQ(LangFormat("IDC_WRITE", 1), QStringLiteral("%n"));
@@ -100,7 +100,7 @@ TEST_F(LanguageTest, AFormatThatDoesNotFitItsArgumentsIsShownUnformatted) {
 }
 
 TEST_F(LanguageTest, FormatOutputIsCutAtTheLimit) {
-    UseLanguage("IDC_LONG=%s\n");
+    UseTestLanguage("IDC_LONG=%s\n");
     const QString result = LangFormat("IDC_LONG", QString(9000, QLatin1Char('x')));
     EXPECT_EQ(result.size(), kLangFormatMaxChars);
 }
@@ -149,6 +149,37 @@ TEST_F(LanguageTest, RememberedChoiceIsKoreanUntilOneIsWritten) {
 TEST_F(LanguageTest, WithoutAChoiceFileNothingIsWrittenAndKoreanIsTheChoice) {
     EXPECT_FALSE(WriteRememberedLanguage({}, QStringLiteral("VELMOR.ZEP UTILITY"), QStringLiteral("English")));
     EXPECT_EQ(ReadRememberedLanguage({}, QStringLiteral("VELMOR.ZEP UTILITY")), QStringLiteral("Korean"));
+}
+
+TEST_F(LanguageTest, WithAKoreanFileAndNoRememberedChoiceKoreanIsUsed) {
+    TempFolder data;
+    const QString choiceFile = QString::fromStdString(data.File("zep.ini"));
+    const QString title = QStringLiteral("VELMOR.ZEP UTILITY");
+    WriteLanguage(QStringLiteral("English"), "IDC_BUTTON_CONNECT=Connect/Disconnect\n");
+    WriteLanguage(QStringLiteral("Korean"), "IDC_BUTTON_CONNECT=연결/해제\n");
+
+    const QString start = MatchRememberedLanguage(AvailableLanguages(programFolder()),
+                                                  ReadRememberedLanguage(choiceFile, title));
+    ASSERT_EQ(start, QStringLiteral("Korean"));
+    ASSERT_TRUE(UseLanguage(programFolder(), choiceFile, title, start));
+    EXPECT_EQ(LangText("IDC_BUTTON_CONNECT"), QStringLiteral("연결/해제"));
+
+    ASSERT_TRUE(UseLanguage(programFolder(), choiceFile, title, QStringLiteral("English")));
+    EXPECT_EQ(LangText("IDC_BUTTON_CONNECT"), QStringLiteral("Connect/Disconnect"));
+    EXPECT_EQ(ReadRememberedLanguage(choiceFile, title), QStringLiteral("English"));
+}
+
+TEST_F(LanguageTest, ARememberedLanguageWithoutAFileSelectsNothing) {
+    WriteLanguage(QStringLiteral("English"), "");
+    EXPECT_EQ(MatchRememberedLanguage(AvailableLanguages(programFolder()), QStringLiteral("Korean")), QString());
+    EXPECT_EQ(MatchRememberedLanguage(AvailableLanguages(programFolder()), QStringLiteral("ENGLISH")),
+              QStringLiteral("English"));
+}
+
+TEST_F(LanguageTest, AChoiceThatCannotBeRememberedStillApplies) {
+    WriteLanguage(QStringLiteral("English"), "IDC_A=yes\n");
+    EXPECT_FALSE(UseLanguage(programFolder(), {}, QStringLiteral("VELMOR.ZEP UTILITY"), QStringLiteral("English")));
+    EXPECT_EQ(LangText("IDC_A"), QStringLiteral("yes"));
 }
 
 TEST_F(LanguageTest, ListsEveryIniFileByItsNameSorted) {

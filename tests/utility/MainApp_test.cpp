@@ -21,7 +21,7 @@ using testing_support::WriteFile;
 class MainAppTest : public testing::Test {
 protected:
     void SetUp() override {
-        testing_support::EnsureQtApplication();
+        test::TestApp();
         const char* old = std::getenv("ZEP_DATA_ROOT");
         m_hadRoot = old != nullptr;
         if (m_hadRoot) m_oldRoot = old;

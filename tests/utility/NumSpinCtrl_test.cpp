@@ -1,6 +1,6 @@
 #include "utility/controls/NumSpinCtrl.h"
 
-#include "QtTestApp.h"
+#include "utility/QtApp.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -9,8 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace zep {
 namespace {
+
+// A QApplication, and numbers written with a '.' whatever the developer's locale (QApplication
+// takes the user's locale when it is made).
+bool QtAppInCLocale() {
+    test::TestApp();
+    return std::setlocale(LC_NUMERIC, "C") != nullptr;
+}
 
 // A spin control for 0.5 … 2.0 in tenths with its buddy edit, as the settings pages use it.
 class NumSpinCtrlTest : public testing::Test {
@@ -25,7 +34,7 @@ protected:
         QTest::mouseClick(arrow, Qt::LeftButton);
     }
 
-    QApplication& app = test::TestApp(); // before the widgets
+    const bool qtReady = QtAppInCLocale(); // before the widgets
     QLineEdit edit;
     CNumSpinCtrl spin;
 };
@@ -120,7 +129,7 @@ TEST_F(NumSpinCtrlTest, DeltaZeroAtAttachLeavesTheRange) {
 }
 
 TEST(NumSpinCtrl, WithoutABuddyReadsZeroAndWritesNothing) {
-    test::TestApp();
+    QtAppInCLocale();
     CNumSpinCtrl spin;
     spin.SetPos(42.0);
     EXPECT_EQ(spin.GetPos(), 0.0);
@@ -130,7 +139,7 @@ TEST(NumSpinCtrl, WithoutABuddyReadsZeroAndWritesNothing) {
 }
 
 TEST(NumSpinCtrl, ABuddyDeletedFirstIsForgotten) {
-    test::TestApp();
+    QtAppInCLocale();
     CNumSpinCtrl spin;
     {
         QLineEdit edit;

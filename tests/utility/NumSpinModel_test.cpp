@@ -8,8 +8,12 @@
 namespace zep {
 namespace {
 
-// Numbers are written and read in the run-time locale; these cases are written for the C locale.
-const bool kCLocale = std::setlocale(LC_NUMERIC, "C") != nullptr;
+// Numbers are written and read in the run-time locale; these cases are written for the C locale,
+// which a QApplication made by another test of this program may have replaced.
+class NumSpinText : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(std::setlocale(LC_NUMERIC, "C"), nullptr); }
+};
 
 CNumSpinModel Model(double minimum, double maximum, double delta, bool wrap = false) {
     CNumSpinModel model;
@@ -19,8 +23,7 @@ CNumSpinModel Model(double minimum, double maximum, double delta, bool wrap = fa
     return model;
 }
 
-TEST(NumSpinModel, DefaultsMatchAPlainUpDown) {
-    ASSERT_TRUE(kCLocale);
+TEST_F(NumSpinText, DefaultsMatchAPlainUpDown) {
     const CNumSpinModel model;
     EXPECT_EQ(model.Minimum(), 0.0);
     EXPECT_EQ(model.Maximum(), 100.0);
@@ -37,7 +40,9 @@ struct RangeCase {
     double minimum, maximum, delta;
     int rangeCount;
 };
-void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NumSpinRangeCount : public testing::TestWithParam<RangeCase> {};
 
@@ -70,7 +75,9 @@ struct StepCase {
     int steps;
     double expected;
 };
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NumSpinStep : public testing::TestWithParam<StepCase> {};
 
@@ -140,9 +147,11 @@ struct FormatCase {
     double value;
     const char* text;
 };
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-class NumSpinFormat : public testing::TestWithParam<FormatCase> {};
+class NumSpinFormat : public NumSpinText, public testing::WithParamInterface<FormatCase> {};
 
 TEST_P(NumSpinFormat, Text) {
     const FormatCase& c = GetParam();
@@ -153,26 +162,25 @@ TEST_P(NumSpinFormat, Text) {
     EXPECT_EQ(model.FormatValue(c.value), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NumSpinFormat,
-    testing::Values(FormatCase{"AutomaticTenth", -1, true, "", 0.1, "0.1"},
-                    FormatCase{"AutomaticHalf", -1, true, "", 2.5, "2.5"},
-                    FormatCase{"AutomaticRemainder", -1, true, "", 2.0000000001, "2"},
-                    FormatCase{"OnePlaceKeepsZero", 1, false, "", 1.0, "1.0"},
-                    FormatCase{"OnePlaceTrimsZeroAndPoint", 1, true, "", 1.0, "1"},
-                    FormatCase{"TrimStopsAtADigit", 3, true, "", 1.25, "1.25"},
-                    FormatCase{"PlacesRound", 2, false, "", 0.125, "0.12"},
-                    FormatCase{"NoPlaces", 0, true, "", 2.6, "3"},
-                    FormatCase{"TrimKeepsIntegerZeros", 2, true, "", 100.0, "100"},
-                    FormatCase{"NegativeValue", 2, true, "", -0.5, "-0.5"},
-                    FormatCase{"ExponentForm", 3, false, "", 1.5e20, "1.500e+20"},
-                    FormatCase{"ExponentFormTrimmed", 3, true, "", 1.5e20, "1.5e+20"},
-                    FormatCase{"ExponentFormTrimmedToPoint", 2, true, "", 1e-7, "1e-07"},
-                    FormatCase{"FormatWins", 1, true, "%.3f V", 1.0, "1.000 V"},
-                    FormatCase{"FormatWithPercent", -1, true, "%.0f%%", 50.0, "50%"}),
-    [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NumSpinFormat,
+                         testing::Values(FormatCase{"AutomaticTenth", -1, true, "", 0.1, "0.1"},
+                                         FormatCase{"AutomaticHalf", -1, true, "", 2.5, "2.5"},
+                                         FormatCase{"AutomaticRemainder", -1, true, "", 2.0000000001, "2"},
+                                         FormatCase{"OnePlaceKeepsZero", 1, false, "", 1.0, "1.0"},
+                                         FormatCase{"OnePlaceTrimsZeroAndPoint", 1, true, "", 1.0, "1"},
+                                         FormatCase{"TrimStopsAtADigit", 3, true, "", 1.25, "1.25"},
+                                         FormatCase{"PlacesRound", 2, false, "", 0.125, "0.12"},
+                                         FormatCase{"NoPlaces", 0, true, "", 2.6, "3"},
+                                         FormatCase{"TrimKeepsIntegerZeros", 2, true, "", 100.0, "100"},
+                                         FormatCase{"NegativeValue", 2, true, "", -0.5, "-0.5"},
+                                         FormatCase{"ExponentForm", 3, false, "", 1.5e20, "1.500e+20"},
+                                         FormatCase{"ExponentFormTrimmed", 3, true, "", 1.5e20, "1.5e+20"},
+                                         FormatCase{"ExponentFormTrimmedToPoint", 2, true, "", 1e-7, "1e-07"},
+                                         FormatCase{"FormatWins", 1, true, "%.3f V", 1.0, "1.000 V"},
+                                         FormatCase{"FormatWithPercent", -1, true, "%.0f%%", 50.0, "50%"}),
+                         [](const auto& c) { return std::string(c.param.name); });
 
-TEST(NumSpinModel, FormatTakesOnlyOneConversionOfADouble) {
+TEST_F(NumSpinText, FormatTakesOnlyOneConversionOfADouble) {
     CNumSpinModel model;
     for (const char* bad : {"%s", "%d", "%n", "%f %f", "%*f", "%Lf", "no conversion", "%", "%.9999f"}) {
         EXPECT_FALSE(model.SetFormat(bad)) << bad;
@@ -185,7 +193,7 @@ TEST(NumSpinModel, FormatTakesOnlyOneConversionOfADouble) {
     EXPECT_EQ(model.FormatValue(1.5), "1.5");
 }
 
-TEST(NumSpinModel, ParseReadsTheLeadingNumber) {
+TEST_F(NumSpinText, ParseReadsTheLeadingNumber) {
     EXPECT_DOUBLE_EQ(CNumSpinModel::ParseValue("1.5"), 1.5);
     EXPECT_DOUBLE_EQ(CNumSpinModel::ParseValue("  -2.25 V"), -2.25);
     EXPECT_DOUBLE_EQ(CNumSpinModel::ParseValue(""), 0.0);

@@ -1,6 +1,6 @@
 #include "utility/controls/ProgTextCtrl.h"
 
-#include "QtTestApp.h"
+#include "utility/QtApp.h"
 
 #include <QImage>
 #include <QPainter>
@@ -52,7 +52,11 @@ protected:
     QColor Highlight() const { return bar.palette().color(QPalette::Highlight); }
     QColor Base() const { return bar.palette().color(QPalette::Base); }
 
-    QApplication& app = test::TestApp(); // before the widgets
+    // The application before the widgets.
+    const bool qtReady = [] {
+        test::TestApp();
+        return true;
+    }();
     CProgTextCtrl bar;
     CProgTextCtrl twin;
     const QRect inner{2, 2, 200, 20};
@@ -204,7 +208,9 @@ struct CaptionCase {
     int percent;
     const char* caption;
 };
-void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProgressCaptionTest : public testing::TestWithParam<CaptionCase> {};
 

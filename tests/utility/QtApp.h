@@ -1,17 +1,25 @@
 #pragma once
-// Makes sure a QApplication exists for tests that need fonts or widgets.
+// The one QApplication of the utility tests, made on first use. The suite runs with
+// QT_QPA_PLATFORM=offscreen; the capture tests also run once more under Xvfb with the xcb platform.
 
 #include <QApplication>
 
-namespace zep::testing_support {
+#include <clocale>
 
-inline void EnsureQtApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
+namespace zep::test {
+
+inline QApplication& TestApp() {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        return *existing;
+    }
     static int argc = 1;
     static char name[] = "utility_tests";
     static char* argv[] = {name, nullptr};
-    // Never destroyed: a QApplication torn down among static destructors crashes at exit.
-    new QApplication(argc, argv);
+    // Never destroyed: tearing Qt down during static destruction is not worth the risk.
+    static QApplication* app = new QApplication(argc, argv);
+    // QApplication takes the user's locale; the tests expect numbers written with a '.'.
+    std::setlocale(LC_NUMERIC, "C");
+    return *app;
 }
 
-} // namespace zep::testing_support
+} // namespace zep::test

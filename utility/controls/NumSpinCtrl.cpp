@@ -28,7 +28,8 @@ CNumSpinCtrl::CNumSpinCtrl(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const int width = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    for (auto [arrow, name, steps] : {std::tuple{Qt::UpArrow, "up", 1}, std::tuple{Qt::DownArrow, "down", -1}}) {
+    for (auto [arrow, name, steps] :
+         {std::tuple{Qt::UpArrow, "up", 1}, std::tuple{Qt::DownArrow, "down", -1}}) {
         QToolButton* button = MakeArrowButton(this, arrow, name);
         button->setFixedWidth(width);
         connect(button, &QToolButton::clicked, this, [this, steps = steps] { StepBy(steps); });
@@ -114,7 +115,8 @@ void CNumSpinCtrl::StepBy(int steps) {
 }
 
 bool CNumSpinCtrl::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == buddy_ && event->type() == QEvent::KeyPress) {
+    // The type first: a buddy being destroyed still passes events through here.
+    if (event->type() == QEvent::KeyPress && watched == buddy_) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             StepBy(key == Qt::Key_Up ? 1 : -1);

@@ -148,7 +148,8 @@ std::optional<int> CNumSpinModel::PositionFor(double value) const {
 double CNumSpinModel::Step(double current, int steps) const {
     double next = current + steps * delta_;
     const double limit = steps < 0 ? minimum_ : maximum_;
-    const double tolerance = std::max(std::fabs(std::max(next, limit)) * kRelativeTolerance, kRelativeTolerance);
+    const double tolerance =
+        std::max(std::fabs(std::max(next, limit)) * kRelativeTolerance, kRelativeTolerance);
     if (steps < 0 && minimum_ - next > tolerance) {
         next = wrap_ ? maximum_ : minimum_;
     } else if (steps > 0 && next - maximum_ > tolerance) {

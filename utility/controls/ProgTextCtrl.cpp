@@ -26,8 +26,7 @@ QString ProgressCaption(const QString& captionTemplate, int percent) {
 }
 
 CProgTextCtrl::CProgTextCtrl(QWidget* parent)
-    : QWidget(parent),
-      barColour_(palette().color(QPalette::Highlight)),
+    : QWidget(parent), barColour_(palette().color(QPalette::Highlight)),
       backgroundColour_(palette().color(QPalette::Base)),
       textOnBackgroundColour_(palette().color(QPalette::Highlight)),
       textOnBarColour_(palette().color(QPalette::Base)) {

@@ -1,0 +1,87 @@
+// Connect + read-all over the UDP link against the simulated console on loopback, next to the floor
+// that the link's own pacing sets: the transmit worker takes one record per turn and pauses 10 ms
+// after each, so a connection of N requests cannot take less than N x 10 ms.
+
+#include "common/HeadlessHost.h"
+#include "protocol/ConnectionSession.h"
+#include "protocol/KavroHFunc.h"
+#include "simulator/ConsoleService.h"
+#include "simulator/UdpConsoleServer.h"
+#include "transport/KavroHSock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace zep;
+using namespace std::chrono_literals;
+
+constexpr double kWorkerTurnMs = 10.0;
+
+class ReadyFlag : public ConnectionObserver {
+public:
+    void OnReady() override { ready = true; }
+    bool ready = false;
+};
+
+void ConnectAndReadAll(benchmark::State& state) {
+    sim::SimulatedConsole console;
+    sim::ConsoleService service(console, {});
+    sim::UdpConsoleServer server(service);
+    std::string error;
+    if (!server.Start(0, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+
+    uint64_t requests = 0;
+    double totalMs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        HeadlessHost host;
+        CKavroHFunc function;
+        ReadyFlag observer;
+        ConnectionSession session(function, observer);
+        CKavroHSock link;
+        link.notifyTarget = &host;
+        link.events = &function;
+        function.SetSleeper([](std::chrono::milliseconds) {});
+        host.SetMessageHandler([&](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
+            session.HandleMessage(message, wParam, lParam);
+            return 0;
+        });
+        const uint64_t before = service.RequestsSeen();
+
+        const auto start = std::chrono::steady_clock::now();
+        link.Connect(address);
+        function.SetUdpLink(&link);
+        function.SendHello();
+        host.PumpUntil([&] { return observer.ready; }, 30s);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        totalMs += std::chrono::duration<double, std::milli>(elapsed).count();
+        ++runs;
+
+        if (!observer.ready) {
+            state.SkipWithError("the read-all did not complete");
+            break;
+        }
+        requests = service.RequestsSeen() - before;
+        state.PauseTiming();
+        function.Disconnect();
+        state.ResumeTiming();
+    }
+    const double floorMs = static_cast<double>(requests) * kWorkerTurnMs;
+    state.counters["requests"] = static_cast<double>(requests);
+    state.counters["floor_ms"] = floorMs;
+    if (runs > 0 && floorMs > 0) state.counters["ratio_to_floor"] = totalMs / runs / floorMs;
+}
+
+BENCHMARK(ConnectAndReadAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,433 @@
+#include "utility/MainForm.h"
+
+#include "common/CommandLineOption.h"
+#include "transport/KavroHComm.h"
+#include "transport/KavroHSock.h"
+#include "transport/PortList.h"
+#include "utility/DeviceList.h"
+#include "utility/Language.h"
+#include "utility/MainApp.h"
+#include "utility/pages/system/TabPageSTARTUP.h"
+#include "utility/pages/system/TabPageTOUCHLCD.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <ctime>
+
+namespace zep {
+namespace {
+
+constexpr int kMaxPortNumber = 255;
+constexpr const char* kSerialEntry = "SERIAL";
+
+} // namespace
+
+CMainForm::CMainForm(CMainApp& app, CKavroHFunc& function, CKavroHComm& serial, CKavroHSock& udp, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      function_(function),
+      serial_(serial),
+      udp_(udp),
+      notify_([this](MessageId message, uint64_t wParam, int64_t lParam) {
+          return HandleMessage(message, wParam, lParam);
+      }),
+      session_(function, *this) {
+    setWindowTitle(QString::fromLatin1(kWindowTitle));
+
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setSingleShot(true);
+    connect(statusTimer_, &QTimer::timeout, this, [this] { SetStatusText(QString()); });
+    searchTimer_ = new QTimer(this);
+    searchTimer_->setSingleShot(true);
+    connect(searchTimer_, &QTimer::timeout, this, [this] { serial_.OnSearchRetryTimer(); });
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setInterval(1000);
+    connect(clockTimer_, &QTimer::timeout, this, &CMainForm::OnClockTick);
+
+    BuildLayout();
+    version_->setText(QStringLiteral("V%1").arg(QString::fromLatin1(kProgramVersion)));
+
+    // Both links report to this form.
+    serial_.notifyTarget = &notify_;
+    udp_.notifyTarget = &notify_;
+    serial_.SetRetryTimer([this](int, std::chrono::milliseconds interval) { searchTimer_->start(interval); },
+                          [this](int) { searchTimer_->stop(); });
+
+    FillLanguageList();
+    RefreshPortList();
+    SetAvailability(PageAvailability::NotConnected);
+
+    QString address = GetCommandLineOption("/ip=").empty() ? QString::fromStdString(GetCommandLineOption("--ip="))
+                                                           : QString::fromStdString(GetCommandLineOption("/ip="));
+    if (!address.isEmpty()) {
+        ports_->addItem(address);
+        ports_->setCurrentIndex(ports_->count() - 1);
+        QTimer::singleShot(0, this, &CMainForm::OnConnectButton);
+    }
+}
+
+CMainForm::~CMainForm() { Shutdown(); }
+
+void CMainForm::BuildLayout() {
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(8, 8, 8, 8);
+
+    // Top row: status line, port list and the connect button in a frame.
+    auto* top = new QFrame(this);
+    top->setObjectName(QStringLiteral("1011"));
+    top->setFrameShape(QFrame::StyledPanel);
+    auto* topRow = new QHBoxLayout(top);
+    status_ = new QLabel(top);
+    status_->setObjectName(QStringLiteral("1012"));
+    status_->setMinimumWidth(280);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ports_ = new QComboBox(top);
+    ports_->setObjectName(QStringLiteral("1135"));
+    ports_->setEditable(true);
+    ports_->setInsertPolicy(QComboBox::NoInsert);
+    ports_->setMinimumWidth(260);
+    ports_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect_ = new QPushButton(top);
+    connect_->setObjectName(QStringLiteral("1136"));
+    connect_->setDefault(true);
+    connect(connect_, &QPushButton::clicked, this, &CMainForm::OnConnectButton);
+    connect(ports_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (ports_->isEnabled()) OnConnectButton();
+    });
+    topRow->addWidget(status_, 1);
+    topRow->addWidget(ports_);
+    topRow->addWidget(connect_);
+    form->addWidget(top);
+
+    pages_ = new CPageContainer(function_, this);
+    form->addWidget(pages_, 1);
+
+    // Bottom row: language, version, and the three buttons for the whole settings image.
+    auto* bottom = new QHBoxLayout;
+    languages_ = new QComboBox(this);
+    languages_->setObjectName(QStringLiteral("10068"));
+    connect(languages_, &QComboBox::activated, this,
+            [this](int index) { SelectLanguage(languages_->itemText(index)); });
+    version_ = new QLabel(this);
+    version_->setObjectName(QStringLiteral("10094"));
+    QFont bold = version_->font();
+    bold.setBold(true);
+    version_->setFont(bold);
+    export_ = new QPushButton(this);
+    export_->setObjectName(QStringLiteral("1031"));
+    import_ = new QPushButton(this);
+    import_->setObjectName(QStringLiteral("1032"));
+    factoryReset_ = new QPushButton(this);
+    factoryReset_->setObjectName(QStringLiteral("1033"));
+    connect(export_, &QPushButton::clicked, this, &CMainForm::exportRequested);
+    connect(import_, &QPushButton::clicked, this, &CMainForm::importRequested);
+    connect(factoryReset_, &QPushButton::clicked, this, &CMainForm::factoryResetRequested);
+    bottom->addWidget(languages_);
+    bottom->addSpacing(12);
+    bottom->addWidget(version_);
+    bottom->addStretch(1);
+    bottom->addWidget(export_);
+    bottom->addWidget(import_);
+    bottom->addWidget(factoryReset_);
+    form->addLayout(bottom);
+}
+
+QWidget* CMainForm::control(int id) const {
+    if (id == CPageContainer::kControlId) return pages_;
+    return findChild<QWidget*>(QString::number(id));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status line and languages
+
+void CMainForm::SetStatusText(const QString& text, const QColor& colour, int durationMs) {
+    statusColour_ = text.isEmpty() ? QColor(Qt::black) : colour;
+    statusTimer_->stop();
+    QPalette palette = status_->palette();
+    palette.setColor(QPalette::WindowText, statusColour_);
+    status_->setPalette(palette);
+    status_->setText(text);
+    if (durationMs > 0) statusTimer_->start(durationMs);
+}
+
+QString CMainForm::StatusText() const { return status_->text(); }
+
+void CMainForm::FillLanguageList() {
+    const QStringList available = AvailableLanguages(app_.programFolder());
+    languages_->clear();
+    languages_->addItems(available);
+    const QString chosen = MatchRememberedLanguage(available, app_.RememberedLanguage());
+    if (chosen.isEmpty()) return;
+    languages_->setCurrentText(chosen);
+    SelectLanguage(chosen);
+}
+
+void CMainForm::SelectLanguage(const QString& language) {
+    UseLanguage(app_.programFolder(), app_.languageChoiceFile(), QString::fromLatin1(kApplicationTitle), language);
+    ApplyLanguage();
+}
+
+void CMainForm::ApplyLanguage() {
+    pages_->ApplyLanguage();
+    connect_->setText(LangText("IDC_BUTTON_CONNECT"));
+    export_->setText(LangText("IDC_BUTTON_SAVE"));
+    import_->setText(LangText("IDC_BUTTON_LOAD"));
+    factoryReset_->setText(LangText("IDC_BUTTON_FACTORYRESET"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Port list and connecting
+
+void CMainForm::RefreshPortList() {
+    const QString remembered = ports_->currentText();
+    const int rememberedPort = ports_->currentData().toInt();
+    ports_->clear();
+    ports_->addItem(QString::fromLatin1(kSerialEntry));
+    const PortComboFill serialPorts = FillPortCombo(rememberedPort);
+    for (const PortComboItem& item : serialPorts.items)
+        ports_->addItem(QString::fromStdString(item.text), item.portNumber);
+    // FillPortCombo keeps the serial port that was selected, or the first one.
+    if (serialPorts.selectedIndex >= 0) ports_->setCurrentIndex(serialPorts.selectedIndex + 1);
+    ports_->addItems(ReadDeviceList(QDir(app_.programFolder()).filePath(QString::fromLatin1(kDeviceListFileName))));
+
+    for (int i = 0; i < ports_->count(); ++i) {
+        if (ports_->itemText(i).compare(remembered, Qt::CaseInsensitive) == 0) {
+            ports_->setCurrentIndex(i);
+            return;
+        }
+    }
+    if (!remembered.isEmpty() && function_.UdpLink() != nullptr && udp_.linkInfo.address != 0) {
+        ports_->addItem(remembered);
+        ports_->setCurrentIndex(ports_->count() - 1);
+    }
+}
+
+void CMainForm::OnPortsChanged(const std::vector<uint8_t>& portsPresent) {
+    RefreshPortList();
+    const int inUse = function_.ConnectedPortNumber();
+    if (!function_.IsDeviceReady() || inUse <= 0) return;
+    if (std::find(portsPresent.begin(), portsPresent.end(), inUse) == portsPresent.end()) OnConnectButton();
+}
+
+bool CMainForm::LinkAttachedUnidentified() const {
+    return function_.UdpLink() != nullptr || (function_.SerialLink() != nullptr && serial_.OpenPortNumber() > 0);
+}
+
+void CMainForm::OnConnectButton() {
+    if (function_.IsDeviceReady()) {
+        ports_->setEnabled(true);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        function_.Disconnect();
+        QApplication::restoreOverrideCursor();
+        session_.Reset();
+        SetStatusText(LangText("IDS_MSG_DISCONNECT"), Qt::black, kStatusShortMs);
+        SetAvailability(PageAvailability::NotConnected);
+        return;
+    }
+    if (serial_.IsSearching()) {
+        ports_->setEnabled(true);
+        serial_.StopSearch();
+        SetStatusText(QString());
+        CloseAttempt();
+        return;
+    }
+    if (LinkAttachedUnidentified()) {
+        ports_->setEnabled(true);
+        SetStatusText(QString());
+        CloseAttempt();
+        return;
+    }
+    StartConnection(ports_->currentText());
+}
+
+void CMainForm::CloseAttempt() {
+    ports_->setEnabled(true);
+    searchTimer_->stop();
+    function_.Disconnect();
+    session_.Reset();
+    SetAvailability(PageAvailability::NotConnected);
+}
+
+void CMainForm::StartConnection(const QString& text) {
+    if (text.compare(QLatin1String(kSerialEntry), Qt::CaseInsensitive) == 0) {
+        StartSerialSearch(CKavroHComm::kSearchAllPorts);
+        return;
+    }
+    // A serial port name is recognised in capitals only; "com3" is tried as a network address.
+    if (text.startsWith(QLatin1String("COM"))) {
+        QString digits = text;
+        digits.remove(QLatin1String("COM"));
+        bool isNumber = false;
+        const int port = digits.toInt(&isNumber, 10);
+        if (isNumber && port >= 1 && port <= kMaxPortNumber) StartSerialSearch(port);
+        return;
+    }
+
+    QString address;
+    const int selected = ports_->findText(text, Qt::MatchExactly);
+    if (selected >= 0 && ports_->currentIndex() == selected) {
+        address = AddressOfEntry(text);
+    } else {
+        // Typed: a known entry with that address becomes selected, else the text becomes an entry.
+        address = text.trimmed();
+        int match = -1;
+        for (int i = 0; i < ports_->count() && match < 0; ++i)
+            if (AddressOfEntry(ports_->itemText(i)).compare(address, Qt::CaseInsensitive) == 0) match = i;
+        if (match < 0) {
+            ports_->addItem(address);
+            match = ports_->count() - 1;
+        }
+        ports_->setCurrentIndex(match);
+    }
+    if (address.isEmpty() || udp_.Connect(address.toStdString()) == 0) return;
+    ports_->setEnabled(false);
+    SetStatusText(LangText("IDS_MSG_TCPSEARCH"));
+    function_.SetSerialLink(nullptr);
+    function_.SetUdpLink(&udp_);
+    function_.SendHello();
+}
+
+void CMainForm::StartSerialSearch(int port) {
+    ports_->setEnabled(false);
+    function_.SetUdpLink(nullptr);
+    function_.SetSerialLink(&serial_);
+    if (serial_.Search(port, true) != 0) {
+        SetStatusText(LangText("IDS_MSG_SEARCH"));
+    } else {
+        SetStatusText(LangText("IDS_MSG_COMNOTFOUND"));
+    }
+}
+
+void CMainForm::SetAvailability(PageAvailability mode) {
+    const bool connected = function_.IsDeviceReady();
+    export_->setEnabled(connected);
+    import_->setEnabled(connected);
+    factoryReset_->setEnabled(connected);
+    pages_->UpdatePageAvailability(mode);
+}
+
+void CMainForm::Shutdown() {
+    clockTimer_->stop();
+    searchTimer_->stop();
+    serial_.StopSearch();
+    if (function_.ActiveLink() != nullptr) function_.Disconnect();
+    session_.Reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications
+
+int64_t CMainForm::HandleMessage(MessageId message, uint64_t wParam, int64_t lParam) {
+    if (serial_.HandleHostMessage(message, wParam, lParam)) return 0;
+    session_.HandleMessage(message, wParam, lParam);
+    return 0;
+}
+
+QString CMainForm::ConnectingText() const {
+    return LangText(function_.UdpLink() != nullptr ? "IDS_MSG_TCPCONNECTION" : "IDS_MSG_CONNECT");
+}
+
+void CMainForm::OnConsoleAnswered() { SetStatusText(ConnectingText(), kProgressColour); }
+
+void CMainForm::OnReadProgress(int percent) {
+    SetStatusText(QStringLiteral("%1 [%2%]").arg(ConnectingText()).arg(percent), kProgressColour);
+}
+
+void CMainForm::OnReady() {
+    SetStatusText(QString());
+    SetAvailability(PageAvailability::Connected);
+}
+
+void CMainForm::OnFirmwareTooOld() {
+    SetStatusText(QString());
+    SetAvailability(PageAvailability::UpdateOnly);
+}
+
+void CMainForm::OnNotFound() {
+    SetStatusText(LangText(function_.UdpLink() != nullptr ? "IDS_MSG_TCPNOTFOUND" : "IDS_MSG_COMNOTFOUND"),
+                  Qt::black, kStatusShortMs);
+    serial_.StopSearch();
+    CloseAttempt();
+}
+
+void CMainForm::OnGivenUp() { OnConnectButton(); }
+
+void CMainForm::OnRequestTimedOut(int64_t messageNumber) {
+    if (messageNumber == 14) pages_->DispatchFirmwareTimeout();
+}
+
+void CMainForm::OnReply(uint8_t messageNumber, int64_t value) {
+    const bool connected = function_.IsDeviceReady();
+    const LinkInformation* info = function_.GetLinkInfo();
+    switch (messageNumber) {
+    case 0:
+        if (value & 0x10) {
+            QMessageBox::information(this, LangCaption("IDS_MSG_FACTORYDATA_SUCCESS"),
+                                     LangMessage("IDS_MSG_FACTORYDATA_SUCCESS"));
+        }
+        return;
+    case 12:
+    case 13:
+        clockTimer_->stop();
+        pages_->DispatchReply(messageNumber, value, connected, true);
+        if (function_.GetDeviceClock().month != 0) clockTimer_->start();
+        return;
+    case 48:
+        pages_->DispatchReply(messageNumber, value, connected, true);
+        function_.ModuleQueue().Clear();
+        return;
+    default:
+        pages_->DispatchReply(messageNumber, value, connected, info && info->readAllComplete != 0);
+        return;
+    }
+}
+
+void CMainForm::OnClockTick() {
+    if (!function_.IsDeviceReady()) {
+        clockTimer_->stop();
+        return;
+    }
+    DeviceClock clock = function_.GetDeviceClock();
+    if (clock.month == 0 || clock.day == 0) {
+        clockTimer_->stop();
+        pages_->touchLcd->ShowClock(clock);
+        return;
+    }
+    // Fields a calendar cannot hold mean the console's clock is off: set it from the PC instead.
+    if (clock.month > 12 || clock.day > 31 || clock.hour > 23 || clock.minute > 59 || clock.second > 59) {
+        function_.SetClock();
+        return;
+    }
+    std::tm local{};
+    local.tm_year = clock.year - 1900;
+    local.tm_mon = clock.month - 1;
+    local.tm_mday = clock.day;
+    local.tm_hour = clock.hour;
+    local.tm_min = clock.minute;
+    local.tm_sec = clock.second;
+    local.tm_isdst = -1;
+    const std::time_t next = std::mktime(&local) + 1;
+    std::tm ticked{};
+    localtime_r(&next, &ticked);
+    clock.year = static_cast<uint16_t>(ticked.tm_year + 1900);
+    clock.month = static_cast<uint16_t>(ticked.tm_mon + 1);
+    clock.day = static_cast<uint16_t>(ticked.tm_mday);
+    clock.dayOfWeek = static_cast<uint16_t>(ticked.tm_wday);
+    clock.hour = static_cast<uint16_t>(ticked.tm_hour);
+    clock.minute = static_cast<uint16_t>(ticked.tm_min);
+    clock.second = static_cast<uint16_t>(ticked.tm_sec);
+    function_.SetDeviceClock(clock);
+    pages_->touchLcd->ShowClock(clock);
+}
+
+} // namespace zep

@@ -1,0 +1,113 @@
+#pragma once
+// The utility's one view: choose a console (serial search, a COM port, a known console or an
+// address), connect and disconnect, show what is happening in the status line, hold the settings
+// pages, and turn the links' and function layer's notifications into what the user sees.
+
+#include "protocol/ConnectionSession.h"
+#include "protocol/KavroHFunc.h"
+#include "utility/PageContainer.h"
+#include "utility/QtNotifyTarget.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace zep {
+
+class CKavroHComm;
+class CKavroHSock;
+class CMainApp;
+
+class CMainForm : public QWidget, private ConnectionObserver {
+    Q_OBJECT
+public:
+    static constexpr const char* kWindowTitle = "VELMOR+ZEP+FORM";
+    // Colour of the reading progress in the status line.
+    static inline const QColor kProgressColour{0, 0, 153};
+    static constexpr int kStatusShortMs = 2000;
+
+    CMainForm(CMainApp& app, CKavroHFunc& function, CKavroHComm& serial, CKavroHSock& udp,
+              QWidget* parent = nullptr);
+    ~CMainForm() override;
+
+    // The handler of button 1136: disconnects, stops a search, or starts a connection from the
+    // text of the port list.
+    void OnConnectButton();
+    // Rebuilds the port list: SERIAL, the serial ports, the device list, and the address in use.
+    void RefreshPortList();
+    // The number of serial ports changed: refresh the list, and disconnect when the port in use is gone.
+    void OnPortsChanged(const std::vector<uint8_t>& portsPresent);
+    void SetStatusText(const QString& text, const QColor& colour = Qt::black, int durationMs = 0);
+    // Disconnects before the program ends (goodbye to an identified console).
+    void Shutdown();
+
+    // The language list: fills it and applies the remembered language.
+    void FillLanguageList();
+    void SelectLanguage(const QString& language);
+    void ApplyLanguage();
+
+    QWidget* control(int id) const;
+    CPageContainer& Pages() { return *pages_; }
+    QString StatusText() const;
+    QColor StatusColour() const { return statusColour_; }
+    NotifyTarget& Target() { return notify_; }
+
+    // The console clock tick (timer 1858); public so tests can tick it.
+    void OnClockTick();
+
+signals:
+    // The export, import and factory-reset buttons (1031, 1032, 1033) were pressed.
+    void exportRequested();
+    void importRequested();
+    void factoryResetRequested();
+
+private:
+    int64_t HandleMessage(MessageId message, uint64_t wParam, int64_t lParam);
+    void BuildLayout();
+    void StartConnection(const QString& text);
+    void StartSerialSearch(int port);
+    void CloseAttempt();
+    void SetAvailability(PageAvailability mode);
+    bool LinkAttachedUnidentified() const;
+    QString ConnectingText() const;
+
+    // ConnectionObserver
+    void OnConsoleAnswered() override;
+    void OnReadProgress(int percent) override;
+    void OnReady() override;
+    void OnFirmwareTooOld() override;
+    void OnNotFound() override;
+    void OnGivenUp() override;
+    void OnReply(uint8_t messageNumber, int64_t value) override;
+    void OnRequestTimedOut(int64_t messageNumber) override;
+
+    CMainApp& app_;
+    CKavroHFunc& function_;
+    CKavroHComm& serial_;
+    CKavroHSock& udp_;
+    QtNotifyTarget notify_;
+    ConnectionSession session_;
+
+    QLabel* status_ = nullptr;
+    QComboBox* ports_ = nullptr;
+    QPushButton* connect_ = nullptr;
+    QComboBox* languages_ = nullptr;
+    QLabel* version_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QPushButton* import_ = nullptr;
+    QPushButton* factoryReset_ = nullptr;
+    CPageContainer* pages_ = nullptr;
+
+    QColor statusColour_ = Qt::black;
+    QTimer* statusTimer_ = nullptr;  // 1012
+    QTimer* searchTimer_ = nullptr;  // 1136
+    QTimer* clockTimer_ = nullptr;   // 1858
+};
+
+} // namespace zep

@@ -1,0 +1,88 @@
+// zep, the configuration utility of the ZEP console.
+
+#include "common/CommandLineOption.h"
+#include "protocol/KavroHFunc.h"
+#include "transport/KavroHComm.h"
+#include "transport/KavroHSock.h"
+#include "utility/MainApp.h"
+#include "utility/MainForm.h"
+#include "utility/MainFrm.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the program through the event loop, so the console gets its goodbye.
+void QuitOnTerminationSignals(QApplication& application) {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [&application] {
+        char byte;
+        [[maybe_unused]] const ssize_t got = read(signalPipe[0], &byte, 1);
+        application.closeAllWindows();
+        application.quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool HasArgument(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace zep;
+    if (HasArgument(argc, argv, "--help")) {
+        std::printf("Usage: zep [/ip=HOST[:PORT]] [/debug]\n"
+                    "  /ip=HOST[:PORT], --ip=HOST[:PORT]  connect to the console at that address at once\n"
+                    "  /debug, --debug                    write the debug log to standard error\n"
+                    "  --version                          print the version\n");
+        return 0;
+    }
+    if (HasArgument(argc, argv, "--version")) {
+        std::printf("zep %s\n", kProgramVersion);
+        return 0;
+    }
+    SetCommandLineArguments(argc, argv);
+
+    QApplication application(argc, argv);
+    CMainApp app;
+    if (!app.InitEnvironment(QCoreApplication::applicationFilePath())) return 1;
+    QApplication::setFont(app.normalFont());
+
+    CKavroHFunc function;
+    CKavroHComm serial;
+    CKavroHSock udp;
+    serial.events = &function;
+    udp.events = &function;
+
+    auto* form = new CMainForm(app, function, serial, udp);
+    CMainFrm frame(form);
+    QuitOnTerminationSignals(application);
+    frame.show();
+    const int result = application.exec();
+    form->Shutdown();
+    return result;
+}

@@ -1,0 +1,207 @@
+#include "utility/pages/system/TabPageSTARTUP.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace zep {
+namespace {
+
+// Audio input and USB host rows, one per source mode; their radio buttons are numbered from
+// 2143 + 4m (audio) and 2163 + 4m (USB), value 0, 1, 2 in that order.
+struct RoutingRow {
+    const char* audioLabel;
+    const char* audio[3];
+    const char* usbLabel;
+    const char* usb[3];
+};
+
+constexpr RoutingRow kRoutingRows[4] = {
+    {"IDC_STATIC_AUDIO_PC",
+     {"IDC_RADIO_AUDIO_PC0", "IDC_RADIO_AUDIO_PC1", "IDC_RADIO_AUDIO_PC2"},
+     "IDC_STATIC_USB_PC",
+     {"IDC_RADIO_USB_PC0", "IDC_RADIO_USB_PC1", "IDC_RADIO_USB_PC2"}},
+    {"IDC_STATIC_AUDIO_LAPTOP",
+     {"IDC_RADIO_AUDIO_LAPTOP0", "IDC_RADIO_AUDIO_LAPTOP1", "IDC_RADIO_AUDIO_LAPTOP2"},
+     "IDC_STATIC_USB_LAPTOP",
+     {"IDC_RADIO_USB_LAPTOP0", "IDC_RADIO_USB_LAPTOP1", "IDC_RADIO_USB_LAPTOP2"}},
+    {"IDC_STATIC_AUDIO_AUX1",
+     {"IDC_RADIO_AUDIO_AUX10", "IDC_RADIO_AUDIO_AUX11", "IDC_RADIO_AUDIO_AUX12"},
+     "IDC_STATIC_USB_AUX1",
+     {"IDC_RADIO_USB_AUX10", "IDC_RADIO_USB_AUX11", "IDC_RADIO_USB_AUX12"}},
+    {"IDC_STATIC_AUDIO_AUX2",
+     {"IDC_RADIO_AUDIO_AUX20", "IDC_RADIO_AUDIO_AUX21", "IDC_RADIO_AUDIO_AUX22"},
+     "IDC_STATIC_USB_AUX2",
+     {"IDC_RADIO_USB_AUX20", "IDC_RADIO_USB_AUX21", "IDC_RADIO_USB_AUX22"}},
+};
+
+constexpr int kAmpDelayFrame = 2115;
+constexpr int kSensorSystemPower = 2191;
+
+// The sensor flags travel with the byte after them: addresses 6 and 7 are always written together.
+constexpr ImageField Sensor(uint8_t bit) { return Bits(6, bit, 1, 2); }
+
+std::vector<ControlSpec> StartupControls() {
+    const ImageField powerOn = Bits(1, 3, 2);
+    std::vector<ControlSpec> controls{
+        PageHeader(2101, "IDC_PAGESTARTUP_HEADER"),
+        Check(1811, "IDC_CHECK_PAD_BEEP", Bits(1, 0, 1)),
+        Check(1821, "IDC_CHECK_AUX12", Bits(1, 1, 1)),
+        Caption(2111, "IDC_STATIC_STARTUP_POWERON"),
+        Radio(2112, "IDC_RADIO_STARTUP_POWERON0", powerOn, 0),
+        Radio(2113, "IDC_RADIO_STARTUP_POWERON1", powerOn, 1),
+        Radio(2114, "IDC_RADIO_STARTUP_POWERON2", powerOn, 2),
+        Caption(2116, "IDC_STATIC_AMP_DELAY"),
+        // The field holds five bits: the edit offers exactly 0..31 seconds.
+        Number(2117, 2118, Bits(14, 0, 5), 0, 31),
+        Caption(2119, "IDC_STATIC_AMP_DELAY2", TextRole::Note),
+        Caption(2141, "IDC_STATIC_AUDIO"),
+        Caption(2161, "IDC_STATIC_USB"),
+        Caption(2181, "IDC_STATIC_SENSOR"),
+        Caption(2182, "IDC_STATIC_SENSOR_TYPE", TextRole::Normal),
+        Radio(2183, "IDC_RADIO_SENSOR_TYPE0", Sensor(0), 0),
+        Radio(2184, "IDC_RADIO_SENSOR_TYPE1", Sensor(0), 1),
+        Caption(2185, "IDC_STATIC_SENSOR_TRIGGER", TextRole::Normal),
+        Radio(2186, "IDC_RADIO_SENSOR_TRIGGER0", Sensor(1), 0),
+        Radio(2187, "IDC_RADIO_SENSOR_TRIGGER1", Sensor(1), 1),
+        Caption(2188, "IDC_STATIC_SENSOR_ACTIVE", TextRole::Normal),
+        Check(2189, "IDC_CHECK_SENSOR_EM", Sensor(5)),
+        Check(2190, "IDC_CHECK_SENSOR_PD", Sensor(2)),
+        Check(kSensorSystemPower, "IDC_CHECK_SENSOR_SYSTEM", Sensor(3)),
+        Radio(2192, "IDC_RADIO_SENSOR_SYSTEM0", Sensor(4), 0),
+        Radio(2193, "IDC_RADIO_SENSOR_SYSTEM1", Sensor(4), 1),
+    };
+    for (int m = 0; m < 4; ++m) {
+        const RoutingRow& row = kRoutingRows[m];
+        const uint8_t bit = static_cast<uint8_t>(2 * m);
+        controls.push_back(Caption(2142 + 4 * m, row.audioLabel, TextRole::Normal));
+        controls.push_back(Caption(2162 + 4 * m, row.usbLabel, TextRole::Normal));
+        for (int value = 0; value < 3; ++value) {
+            controls.push_back(Radio(2143 + 4 * m + value, row.audio[value], Bits(4, bit, 2), value));
+            controls.push_back(Radio(2163 + 4 * m + value, row.usb[value], Bits(3, bit, 2), value));
+        }
+    }
+    return controls;
+}
+
+QFrame* GroupFrame(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    return frame;
+}
+
+} // namespace
+
+CTabPageSTARTUP::CTabPageSTARTUP(CKavroHFunc& function, QWidget* parent)
+    : SettingsPage(function, StartupControls(), parent) {
+    BuildLayout();
+    OnNoConsole();
+}
+
+void CTabPageSTARTUP::BuildLayout() {
+    auto* page = new QVBoxLayout(this);
+    page->setSpacing(8);
+    page->addWidget(control(2101));
+
+    auto* pad = new QHBoxLayout;
+    pad->addWidget(control(1811));
+    pad->addSpacing(24);
+    pad->addWidget(control(1821));
+    pad->addStretch();
+    page->addLayout(pad);
+
+    // Power-on state and amplifier delay side by side.
+    auto* top = new QHBoxLayout;
+    {
+        auto* box = new QVBoxLayout;
+        box->addWidget(control(2111));
+        QFrame* frame = GroupFrame(this);
+        auto* radios = new QHBoxLayout(frame);
+        for (int id : {2112, 2113, 2114}) radios->addWidget(control(id));
+        radios->addStretch();
+        box->addWidget(frame);
+        top->addLayout(box, 3);
+    }
+    {
+        QFrame* frame = GroupFrame(this);
+        frame->setFrameShape(QFrame::NoFrame);
+        RegisterWidget(kAmpDelayFrame, frame);
+        auto* box = new QVBoxLayout(frame);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(control(2116));
+        QFrame* inner = GroupFrame(frame);
+        auto* row = new QHBoxLayout(inner);
+        controlAs<QSpinBox>(2117)->setMinimumWidth(64);
+        row->addWidget(control(2117));
+        row->addWidget(control(2119), 1);
+        box->addWidget(inner);
+        top->addWidget(frame, 2);
+    }
+    page->addLayout(top);
+
+    // Audio input and USB host of each source mode: the value-0 button stands last in each row.
+    auto* routing = new QHBoxLayout;
+    for (const auto& [caption, labelBase, buttonBase] :
+         {std::tuple{2141, 2142, 2143}, std::tuple{2161, 2162, 2163}}) {
+        auto* box = new QVBoxLayout;
+        box->addWidget(control(caption));
+        QFrame* frame = GroupFrame(this);
+        auto* grid = new QGridLayout(frame);
+        for (int m = 0; m < 4; ++m) {
+            grid->addWidget(control(labelBase + 4 * m), m, 0);
+            grid->addWidget(control(buttonBase + 4 * m + 1), m, 1);
+            grid->addWidget(control(buttonBase + 4 * m + 2), m, 2);
+            grid->addWidget(control(buttonBase + 4 * m + 0), m, 3);
+        }
+        grid->setColumnStretch(4, 1);
+        box->addWidget(frame);
+        routing->addLayout(box, 1);
+    }
+    page->addLayout(routing);
+
+    // The door / presence sensor.
+    page->addWidget(control(2181));
+    QFrame* sensorFrame = GroupFrame(this);
+    auto* sensor = new QGridLayout(sensorFrame);
+    sensor->addWidget(control(2182), 0, 0);
+    sensor->addWidget(control(2183), 0, 1);
+    sensor->addWidget(control(2184), 0, 2);
+    sensor->addWidget(control(2185), 1, 0);
+    sensor->addWidget(control(2186), 1, 1);
+    sensor->addWidget(control(2187), 1, 2);
+    sensor->addWidget(control(2188), 2, 0);
+    sensor->addWidget(control(2189), 2, 1);
+    sensor->addWidget(control(2190), 2, 2);
+    sensor->addWidget(control(kSensorSystemPower), 3, 1);
+    auto* startMode = new QHBoxLayout;
+    startMode->addWidget(control(2192));
+    startMode->addWidget(control(2193));
+    startMode->addStretch();
+    sensor->addLayout(startMode, 3, 2, 1, 2);
+    sensor->setColumnStretch(3, 1);
+    page->addWidget(sensorFrame);
+    page->addStretch();
+}
+
+void CTabPageSTARTUP::OnRefresh() {
+    // The amplifier delay exists from firmware 2.0.3.4 on.
+    ShowRange(kAmpDelayFrame, 2119, Function().CompareFirmwareVersion(2, 0, 3, 4) >= 0);
+    EnableSensorStartMode();
+}
+
+void CTabPageSTARTUP::OnNoConsole() { ShowRange(kAmpDelayFrame, 2119, false); }
+
+void CTabPageSTARTUP::OnFieldWritten(int id) {
+    if (id == kSensorSystemPower) EnableSensorStartMode();
+}
+
+void CTabPageSTARTUP::EnableSensorStartMode() {
+    const bool sensorSwitchesPower = FieldValue(Sensor(3)) != 0;
+    Enable(2192, sensorSwitchesPower);
+    Enable(2193, sensorSwitchesPower);
+}
+
+} // namespace zep
