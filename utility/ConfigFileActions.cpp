@@ -3,6 +3,7 @@
 #include "protocol/KavroHFunc.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
+#include "utility/MainForm.h"
 
 #include <QEventLoop>
 #include <QFileDialog>
@@ -62,6 +63,14 @@ CConfigFileActions::Dialogs CConfigFileActions::StandardDialogs() {
 CConfigFileActions::CConfigFileActions(QWidget* parent, CKavroHFunc& function, Dialogs dialogs)
     : QObject(parent), parent_(parent), function_(function), dialogs_(std::move(dialogs)),
       pause_(PauseHandlingNotifications) {}
+
+CConfigFileActions* CConfigFileActions::AttachTo(CMainForm& form, CKavroHFunc& function, Dialogs dialogs) {
+    auto* actions = new CConfigFileActions(&form, function, std::move(dialogs));
+    connect(&form, &CMainForm::exportRequested, actions, &CConfigFileActions::ExportConfiguration);
+    connect(&form, &CMainForm::importRequested, actions, &CConfigFileActions::ImportConfiguration);
+    connect(&form, &CMainForm::factoryResetRequested, actions, &CConfigFileActions::FactoryReset);
+    return actions;
+}
 
 QString CConfigFileActions::StartFolder() const {
     if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir()) return lastFolder_;

@@ -16,6 +16,7 @@ class QWidget;
 namespace zep {
 
 class CKavroHFunc;
+class CMainForm;
 
 class CConfigFileActions : public QObject {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
     static Dialogs StandardDialogs();
 
     CConfigFileActions(QWidget* parent, CKavroHFunc& function, Dialogs dialogs = StandardDialogs());
+
+    // Handlers for the main form's buttons 1031, 1032 and 1033, owned by the form.
+    static CConfigFileActions* AttachTo(CMainForm& form, CKavroHFunc& function, Dialogs dialogs = StandardDialogs());
 
     // Where the dialogs open: the folder of the last file used, else the user's documents.
     QString StartFolder() const;

@@ -9,7 +9,7 @@
 #include "support/RecordingLink.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
-#include "utility/QtTestApp.h"
+#include "utility/QtApp.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
