@@ -2,6 +2,7 @@
 // utility's requests over UDP on 127.0.0.1, keeps its settings memory (optionally in a state file),
 // can send status replies of its own and can be told to misbehave.
 
+#include "simulator/AgentPeer.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/SimulatedConsole.h"
 #include "simulator/UdpConsoleServer.h"
@@ -54,6 +55,14 @@ void PrintHelp() {
         "  --garbage N           send N noise bytes in front of every reply\n"
         "  --delay MS            answer every request MS milliseconds late\n"
         "  --silent-after N      answer only the first N requests, then nothing at all\n"
+        "Agent side (KAVRO-WOL), on a second UDP port; its own line follows the first:\n"
+        "  zep-console-sim agent side on udp 127.0.0.1:PORT\n"
+        "  --agent-port N        answer agents on this port (0 picks a free one)\n"
+        "  --agent-console HAID  the console's hardware address (default 00:1E:5A:00:00:01)\n"
+        "  --agent-pc HAID       the PC's hardware address the registration names\n"
+        "  --agent-shutdown-after N  ask for the shut-down from the Nth poll on\n"
+        "  on standard input:    'agent shutdown', 'agent cancel', 'agent silent', 'agent answer',\n"
+        "                        'agent status' (prints searches, polls and countdown frames)\n"
         "  --help                this text\n\n"
         "Exit codes: 0 ended by 'quit', SIGINT or SIGTERM; 1 could not start; 2 wrong command line.\n");
 }
@@ -84,6 +93,9 @@ struct Options {
     std::string stateFile;
     std::string logFile;
     unsigned long unsolicitedEveryMs = 0;
+    bool agent = false;
+    uint16_t agentPort = 0;
+    AgentPeerConfig agentConfig;
 };
 
 // 0 = go on, otherwise the exit code.
@@ -142,6 +154,16 @@ int ParseOptions(int argc, char** argv, Options& options) {
         } else if (name == "--delay") {
             ok = ParseUnsigned(value, 10, 60000, number);
             faults.replyDelay = std::chrono::milliseconds(number);
+        } else if (name == "--agent-port") {
+            ok = ParseUnsigned(value, 10, 65535, number);
+            options.agent = true;
+            options.agentPort = static_cast<uint16_t>(number);
+        } else if (name == "--agent-console" || name == "--agent-pc") {
+            ok = zep::ParseHaid(value, name == "--agent-console" ? options.agentConfig.consoleAddress
+                                                                 : options.agentConfig.pcAddress);
+        } else if (name == "--agent-shutdown-after") {
+            ok = ParseUnsigned(value, 10, 1000000, number);
+            options.agentConfig.shutDownAfterPolls = static_cast<uint32_t>(number);
         } else {
             std::fprintf(stderr, "zep-console-sim: unknown option %s (see --help)\n", name.c_str());
             return 2;
@@ -161,10 +183,33 @@ void SaveState(const SimulatedConsole& console, const std::string& path) {
     if (!console.Memory().Save(path, error)) std::fprintf(stderr, "zep-console-sim: %s\n", error.c_str());
 }
 
+// "agent ..." commands; false when the line is not one.
+bool HandleAgentCommand(const std::string& line, AgentPeer* agent) {
+    if (line.rfind("agent ", 0) != 0) return false;
+    const std::string command = line.substr(6);
+    if (agent == nullptr) {
+        std::fprintf(stderr, "zep-console-sim: the agent side is off (--agent-port)\n");
+    } else if (command == "shutdown") {
+        agent->RequestShutDown();
+    } else if (command == "cancel") {
+        agent->Cancel();
+    } else if (command == "silent" || command == "answer") {
+        agent->SetSilent(command == "silent");
+    } else if (command == "status") {
+        std::printf("agent searches %d polls %d countdowns %d last %d\n", agent->Searches(), agent->Polls(),
+                    agent->CountdownFrames(), agent->LastCountdownSeconds());
+        std::fflush(stdout);
+    } else {
+        std::fprintf(stderr, "zep-console-sim: agent commands are shutdown, cancel, silent, answer, status\n");
+    }
+    return true;
+}
+
 // Handles one line of standard input; false for "quit".
-bool HandleCommand(const std::string& line, UdpConsoleServer& server) {
+bool HandleCommand(const std::string& line, UdpConsoleServer& server, AgentPeer* agent) {
     unsigned code = 0;
     if (line == "quit") return false;
+    if (HandleAgentCommand(line, agent)) return true;
     if (std::sscanf(line.c_str(), "status %x", &code) == 1) {
         bool known = false;
         for (uint8_t candidate : kUnsolicitedCodes) known = known || candidate == code;
@@ -225,6 +270,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("zep-console-sim listening on udp 127.0.0.1:%u\n", server.Port());
+    AgentPeer agentPeer(options.agentConfig);
+    if (options.agent) {
+        if (log) {
+            agentPeer.SetLog([log](const std::string& line) {
+                std::fprintf(log, "%s\n", line.c_str());
+                std::fflush(log);
+            });
+        }
+        if (!agentPeer.Start(options.agentPort, error)) {
+            std::fprintf(stderr, "zep-console-sim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("zep-console-sim agent side on udp 127.0.0.1:%u\n", agentPeer.Port());
+    }
     std::fflush(stdout);
 
     bool stdinOpen = true;
@@ -252,11 +311,12 @@ int main(int argc, char** argv) {
                     line.push_back(chunk[i]);
                     continue;
                 }
-                running = HandleCommand(line, server);
+                running = HandleCommand(line, server, options.agent ? &agentPeer : nullptr);
                 line.clear();
             }
         }
     }
+    agentPeer.Stop();
     server.Stop();
     SaveState(console, options.stateFile);
     if (log && log != stderr) std::fclose(log);

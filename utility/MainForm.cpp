@@ -158,6 +158,7 @@ void CMainForm::SetStatusText(const QString& text, const QColor& colour, int dur
     status_->setPalette(palette);
     status_->setText(text);
     if (durationMs > 0) statusTimer_->start(durationMs);
+    emit statusTextChanged(text, statusColour_);
 }
 
 QString CMainForm::StatusText() const { return status_->text(); }

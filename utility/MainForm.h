@@ -62,6 +62,8 @@ public:
     void OnClockTick();
 
 signals:
+    // Every change of the status line (tests and the screenshot tool follow the progress with it).
+    void statusTextChanged(const QString& text, const QColor& colour);
     // The export, import and factory-reset buttons (1031, 1032, 1033) were pressed.
     void exportRequested();
     void importRequested();

@@ -10,7 +10,7 @@ namespace zep {
 CMainFrm::CMainFrm(CMainForm* form) : form_(form) {
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     setCentralWidget(form);
-    resize(form->sizeHint().expandedTo(QSize(980, 720)));
+    resize(form->sizeHint().expandedTo(QSize(1120, 760)));
 }
 
 void CMainFrm::closeEvent(QCloseEvent* event) {

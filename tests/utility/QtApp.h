@@ -12,6 +12,8 @@ inline QApplication& TestApp() {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         return *existing;
     }
+    // Run on its own (outside CTest), the suite still needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "utility_tests";
     static char* argv[] = {name, nullptr};

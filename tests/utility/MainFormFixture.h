@@ -1,0 +1,119 @@
+#pragma once
+// The utility's real main form in a program folder of its own (language files, device list), with a
+// simulated console on a loopback port, for offscreen widget tests.
+
+#include "common/TempFolder.h"
+#include "simulator/ConsoleService.h"
+#include "simulator/SimulatedConsole.h"
+#include "simulator/UdpConsoleServer.h"
+#include "transport/KavroHComm.h"
+#include "transport/KavroHSock.h"
+#include "utility/MainApp.h"
+#include "utility/MainForm.h"
+#include "utility/QtApp.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zep::test {
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        namespace fs = std::filesystem;
+        // The program folder: language files as installed, and room for a device list.
+        const char* bin = std::getenv("ZEP_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        fs::copy(fs::path(bin) / "language", fs::path(folder.path()) / "language", fs::copy_options::recursive);
+        qputenv("ZEP_DATA_ROOT", QByteArray::fromStdString(folder.File("data")));
+        ASSERT_TRUE(app.InitEnvironment(QString::fromStdString(folder.File("zep"))));
+        serial.events = &function;
+        udp.events = &function;
+        // Disconnect's pauses only need the goodbye to be on its way.
+        function.SetSleeper([this](std::chrono::milliseconds) {
+            [[maybe_unused]] const bool sent = QTest::qWaitFor([this] { return udp.QueuedBytes() == 0; }, 1000);
+        });
+    }
+
+    void TearDown() override {
+        form.reset();
+        if (server) server->Stop();
+    }
+
+    void StartConsole() {
+        console = std::make_unique<sim::SimulatedConsole>(config);
+        service = std::make_unique<sim::ConsoleService>(*console, config.faults);
+        service->SetLog([this](const std::string& line) {
+            std::lock_guard guard(logLock);
+            log.push_back(line);
+        });
+        server = std::make_unique<sim::UdpConsoleServer>(*service);
+        std::string error;
+        ASSERT_TRUE(server->Start(0, error)) << error;
+    }
+
+    std::string Address() const { return "127.0.0.1:" + std::to_string(server->Port()); }
+
+    void CreateForm() {
+        form = std::make_unique<CMainForm>(app, function, serial, udp);
+        QObject::connect(form.get(), &CMainForm::statusTextChanged,
+                         [this](const QString& text, const QColor& colour) { statuses.push_back({text, colour}); });
+    }
+
+    QComboBox& Ports() { return *qobject_cast<QComboBox*>(form->control(1135)); }
+    QPushButton& ConnectButton() { return *qobject_cast<QPushButton*>(form->control(1136)); }
+
+    // Types into the port list and presses the button, as a user would.
+    void TypeAndConnect(const QString& text) {
+        Ports().setCurrentIndex(-1);
+        Ports().lineEdit()->setText(text);
+        QTest::mouseClick(&ConnectButton(), Qt::LeftButton);
+    }
+
+    bool ConnectToConsole() {
+        TypeAndConnect(QString::fromStdString(Address()));
+        return QTest::qWaitFor([this] { return form->Pages().isEnabled() && function.IsDeviceReady(); }, 20000);
+    }
+
+    // Frames the console received that start with these bytes ("FA 11 0B 01").
+    std::vector<std::string> Received(const std::string& start) {
+        std::lock_guard guard(logLock);
+        std::vector<std::string> found;
+        for (const std::string& line : log)
+            if (line.rfind("rx   " + start, 0) == 0 || line.rfind("rx  " + start, 0) == 0) found.push_back(line);
+        return found;
+    }
+
+    struct Status {
+        QString text;
+        QColor colour;
+    };
+
+    testing_support::TempFolder folder;
+    CMainApp app;
+    CKavroHFunc function;
+    CKavroHComm serial;
+    CKavroHSock udp;
+    std::unique_ptr<CMainForm> form;
+    std::vector<Status> statuses;
+
+    sim::ConsoleConfig config;
+    std::unique_ptr<sim::SimulatedConsole> console;
+    std::unique_ptr<sim::ConsoleService> service;
+    std::unique_ptr<sim::UdpConsoleServer> server;
+    std::mutex logLock;
+    std::vector<std::string> log;
+};
+
+} // namespace zep::test

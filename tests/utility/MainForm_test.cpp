@@ -1,0 +1,229 @@
+// The main form against a simulated console: what the installer sees before, while and after
+// connecting, and how the port list behaves.
+
+#include "utility/MainFormFixture.h"
+
+#include "transport/PortList.h"
+#include "utility/Language.h"
+#include "utility/pages/system/TabPageSTARTUP.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <fcntl.h>
+#include <stdlib.h>
+
+namespace zep::test {
+namespace {
+
+TEST_F(MainFormTest, BeforeConnectingOnlyTheTabsAreVisibleAndNothingCanBeUsed) {
+    CreateForm();
+    CPageContainer& pages = form->Pages();
+    EXPECT_FALSE(pages.isEnabled());
+    EXPECT_EQ(pages.currentIndex(), CPageContainer::kTabStartup);
+    for (int tab = 0; tab < CPageContainer::kPageCount; ++tab) {
+        const bool modelDependent = tab == CPageContainer::kTabHdmi || tab == CPageContainer::kTabTlk3300;
+        EXPECT_EQ(pages.IsTabShown(tab), !modelDependent) << "tab " << tab;
+    }
+    EXPECT_FALSE(pages.startup->control(1811)->isEnabled());
+    EXPECT_FALSE(pages.startup->IsReady());
+    EXPECT_FALSE(form->control(1031)->isEnabled());
+    EXPECT_EQ(Ports().itemText(0), "SERIAL");
+    EXPECT_EQ(qobject_cast<QLabel*>(form->control(10094))->text(), "V2.3.9.3");
+}
+
+TEST_F(MainFormTest, ConnectingShowsTheReadingProgressAndEnablesThePages) {
+    StartConsole();
+    CreateForm();
+    ASSERT_TRUE(ConnectToConsole());
+    EXPECT_TRUE(form->Pages().isEnabled());
+    EXPECT_TRUE(form->control(1031)->isEnabled());
+    EXPECT_TRUE(form->Pages().startup->IsReady());
+    EXPECT_TRUE(form->Pages().IsTabShown(CPageContainer::kTabHdmi)); // model 1 has an HDMI switch
+    EXPECT_FALSE(form->Pages().IsTabShown(CPageContainer::kTabTlk3300));
+    EXPECT_FALSE(Ports().isEnabled());
+    EXPECT_TRUE(form->StatusText().isEmpty());
+
+    // "<reading text> [n%]" in blue, for every 64th of the read-all.
+    const QString reading = LangText("IDS_MSG_TCPCONNECTION");
+    std::vector<int> percents;
+    for (const Status& status : statuses) {
+        if (!status.text.startsWith(reading + " [")) continue;
+        EXPECT_EQ(status.colour, CMainForm::kProgressColour);
+        percents.push_back(status.text.mid(reading.size() + 2).chopped(2).toInt());
+    }
+    ASSERT_EQ(percents.size(), 64u);
+    for (size_t i = 0; i + 1 < percents.size(); ++i) EXPECT_EQ(percents[i], static_cast<int>(((i + 1) * 100 + 32) / 64));
+    EXPECT_EQ(percents.back(), 100);
+}
+
+struct ModelCase {
+    uint8_t modelByte;
+    bool hdmiShown;
+    bool tlkShown;
+};
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << "model byte " << int(c.modelByte); }
+
+class ModelTabsTest : public MainFormTest, public testing::WithParamInterface<ModelCase> {};
+
+TEST_P(ModelTabsTest, TabsFollowTheModelCode) {
+    config.identity.modelByte = GetParam().modelByte;
+    StartConsole();
+    CreateForm();
+    ASSERT_TRUE(ConnectToConsole());
+    EXPECT_EQ(form->Pages().IsTabShown(CPageContainer::kTabHdmi), GetParam().hdmiShown);
+    EXPECT_EQ(form->Pages().IsTabShown(CPageContainer::kTabTlk3300), GetParam().tlkShown);
+    EXPECT_EQ(form->Pages().tabText(CPageContainer::kTabTlk3300), "TLK-3300");
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelTabsTest,
+                         testing::Values(ModelCase{0x07, false, false}, // code 7: no HDMI switch
+                                         ModelCase{0x84, true, true})); // code 36: TLK-3300
+
+TEST_F(MainFormTest, OldFirmwareShowsOnlyTheUpdateTabAndADisconnectBringsTheOthersBack) {
+    config.identity.firmware = {1, 9, 0, 0};
+    StartConsole();
+    CreateForm();
+    TypeAndConnect(QString::fromStdString(Address()));
+    CPageContainer& pages = form->Pages();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.isEnabled(); }, 10000));
+    for (int tab = 0; tab < CPageContainer::kPageCount; ++tab)
+        EXPECT_EQ(pages.IsTabShown(tab), tab == CPageContainer::kTabUpdate) << "tab " << tab;
+    EXPECT_EQ(pages.currentIndex(), CPageContainer::kTabUpdate);
+    EXPECT_TRUE(Received("FA 11 0A").empty()); // no read-all
+
+    QTest::mouseClick(&ConnectButton(), Qt::LeftButton);
+    EXPECT_FALSE(pages.isEnabled());
+    EXPECT_TRUE(pages.IsTabShown(CPageContainer::kTabStartup));
+    EXPECT_EQ(pages.currentIndex(), CPageContainer::kTabStartup);
+}
+
+TEST_F(MainFormTest, DisconnectSaysGoodbyeAndKeepsTheAddressInTheList) {
+    StartConsole();
+    CreateForm();
+    ASSERT_TRUE(ConnectToConsole());
+    QTest::mouseClick(&ConnectButton(), Qt::LeftButton);
+    EXPECT_FALSE(function.IsDeviceReady());
+    EXPECT_EQ(function.ActiveLink(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Received("FA 11 50 00").empty(); }, 3000));
+    EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_DISCONNECT"));
+    EXPECT_TRUE(Ports().isEnabled());
+    EXPECT_EQ(Ports().currentText(), QString::fromStdString(Address()));
+    EXPECT_FALSE(form->Pages().startup->control(1811)->isEnabled());
+}
+
+TEST_F(MainFormTest, NoConsoleAtTheAddressSaysSoAndClosesTheAttempt) {
+    StartConsole();
+    const std::string address = Address();
+    server->Stop(); // nothing answers there now
+    CreateForm();
+    TypeAndConnect(QString::fromStdString(address));
+    EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_TCPSEARCH"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->StatusText() == LangText("IDS_MSG_TCPNOTFOUND"); }, 5000));
+    EXPECT_EQ(function.ActiveLink(), nullptr);
+    EXPECT_TRUE(Ports().isEnabled());
+}
+
+TEST_F(MainFormTest, ADeviceListEntryConnectsToTheAddressAfterItsBracket) {
+    StartConsole();
+    testing_support::WriteFile(folder.File("VELMOR-LIST.csv"),
+                               "site,room,address\r\nWest wing,Room 101," + Address() + ",spare\r\nbad,line\r\n");
+    CreateForm();
+    const QString entry = QString::fromStdString("[West wing::Room 101] " + Address());
+    const int index = Ports().findText(entry);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Ports().findText("[bad::line] "), -1);
+    Ports().setCurrentIndex(index);
+    QTest::mouseClick(&ConnectButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return function.IsDeviceReady(); }, 20000));
+    EXPECT_EQ(Ports().currentText(), entry);
+}
+
+TEST_F(MainFormTest, TypingAKnownAddressSelectsItsEntry) {
+    StartConsole();
+    testing_support::WriteFile(folder.File("VELMOR-LIST.csv"), "heading\r\nA,B," + Address() + "\r\n");
+    CreateForm();
+    const int countBefore = Ports().count();
+    TypeAndConnect(QString::fromStdString(Address()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return function.IsDeviceReady(); }, 20000));
+    EXPECT_EQ(Ports().count(), countBefore);
+    EXPECT_EQ(Ports().currentText(), QString::fromStdString("[A::B] " + Address()));
+}
+
+TEST_F(MainFormTest, ALowerCasePortNameIsTriedAsANetworkAddress) {
+    CreateForm();
+    TypeAndConnect("com3");
+    EXPECT_EQ(function.SerialLink(), nullptr);
+    EXPECT_FALSE(serial.IsSearching());
+    EXPECT_GE(Ports().findText("com3"), 0);
+    // Out-of-range port numbers do nothing at all.
+    for (const char* text : {"COM0", "COM256"}) {
+        TypeAndConnect(text);
+        EXPECT_EQ(function.ActiveLink(), nullptr) << text;
+        EXPECT_FALSE(serial.IsSearching()) << text;
+    }
+}
+
+TEST_F(MainFormTest, TheButtonDuringASearchStopsItAndEmptiesTheStatus) {
+    // A pseudo-terminal where nothing answers, mapped to COM7.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    SetPortMap(std::string("COM7=") + ptsname(master));
+    CreateForm();
+    TypeAndConnect("COM7");
+    EXPECT_TRUE(serial.IsSearching());
+    EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_SEARCH"));
+    EXPECT_FALSE(Ports().isEnabled());
+    QTest::qWait(50);
+    QTest::mouseClick(&ConnectButton(), Qt::LeftButton);
+    EXPECT_FALSE(serial.IsSearching());
+    EXPECT_TRUE(form->StatusText().isEmpty());
+    EXPECT_EQ(function.ActiveLink(), nullptr);
+    EXPECT_TRUE(Ports().isEnabled());
+    SetPortMap("");
+    close(master);
+}
+
+// ---- The console clock, ticking once a second on the form.
+
+TEST_F(MainFormTest, TheClockTickRollsIntoTheNewYear) {
+    StartConsole();
+    CreateForm();
+    ASSERT_TRUE(ConnectToConsole());
+    function.SetDeviceClock({2026, 12, 4, 31, 23, 59, 59, 0});
+    form->OnClockTick();
+    EXPECT_EQ(function.GetDeviceClock(), (DeviceClock{2027, 1, 5, 1, 0, 0, 0, 0}));
+}
+
+TEST_F(MainFormTest, AClockWithHour25IsSetFromThePcInstead) {
+    StartConsole();
+    CreateForm();
+    ASSERT_TRUE(ConnectToConsole());
+    const DeviceClock broken{2026, 3, 0, 1, 25, 0, 0, 0};
+    function.SetDeviceClock(broken);
+    const size_t before = Received("FA 11 4D").size();
+    form->OnClockTick();
+    EXPECT_EQ(function.GetDeviceClock(), broken); // nothing shown or changed on this tick
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Received("FA 11 4D").size() == before + 1; }, 3000));
+}
+
+TEST_F(MainFormTest, ChangingTheLanguageRelabelsWithoutChangingWhatIsShown) {
+    StartConsole();
+    CreateForm();
+    ASSERT_TRUE(ConnectToConsole());
+    QComboBox& languages = *qobject_cast<QComboBox*>(form->control(10068));
+    ASSERT_GE(languages.findText("English"), 0);
+    std::vector<bool> shown;
+    for (int tab = 0; tab < CPageContainer::kPageCount; ++tab) shown.push_back(form->Pages().IsTabShown(tab));
+    form->SelectLanguage("English");
+    EXPECT_EQ(form->Pages().tabText(0), LangText("IDD_PAGESTARTUP"));
+    EXPECT_EQ(qobject_cast<QPushButton*>(form->control(1033))->text(), LangText("IDC_BUTTON_FACTORYRESET"));
+    for (int tab = 0; tab < CPageContainer::kPageCount; ++tab) EXPECT_EQ(form->Pages().IsTabShown(tab), shown[tab]);
+    EXPECT_EQ(app.RememberedLanguage(), "English");
+}
+
+} // namespace
+} // namespace zep::test

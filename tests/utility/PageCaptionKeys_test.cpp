@@ -1,0 +1,35 @@
+// Every caption key a page declares is one the language files must define.
+
+#include "utility/PageContainer.h"
+
+#include "utility/QtApp.h"
+#include "utility/RequiredLanguageKeys.h"
+#include "utility/pages/SettingsPage.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace zep::test {
+namespace {
+
+TEST(PageCaptionKeys, AreAllRequiredOfTheLanguageFiles) {
+    TestApp();
+    std::set<std::string> required;
+    for (const auto& key : testing_support::RequiredLanguageKeys()) required.insert(key.key);
+    CKavroHFunc function;
+    CPageContainer pages(function);
+    int checked = 0;
+    for (int tab = 0; tab < CPageContainer::kPageCount; ++tab) {
+        for (const ControlSpec& spec : pages.Page(tab)->Controls()) {
+            if (spec.captionKey == nullptr) continue;
+            EXPECT_TRUE(required.count(spec.captionKey)) << "tab " << tab << ": " << spec.captionKey;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 60);
+}
+
+} // namespace
+} // namespace zep::test
