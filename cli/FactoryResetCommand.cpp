@@ -13,6 +13,8 @@ namespace zep::cli {
 namespace {
 
 constexpr auto kAnswerWait = std::chrono::seconds(10);
+// The answer is posted just after the request leaves the link's queue.
+constexpr auto kAnswerOnItsWay = std::chrono::milliseconds(500);
 
 int RunFactoryReset(const Arguments& arguments) {
     if (!arguments.empty()) {
@@ -29,6 +31,7 @@ int RunFactoryReset(const Arguments& arguments) {
     const bool queued = FactoryReset(connection.Function()) == 1;
     const bool answered = queued && connection.WaitUntilQueueEmpty(kAnswerWait) &&
                           connection.GivenUpCount() == givenUpBefore;
+    if (answered) connection.Host().PumpUntil([&carriedOut] { return carriedOut; }, kAnswerOnItsWay);
     connection.SetReplySink(nullptr);
     connection.Close();
     if (carriedOut) {
