@@ -1,12 +1,13 @@
 #pragma once
-// How zep-cli commands reach a console: the same function layer, UDP link and connection session the
-// utility's main form uses, with a headless host as their window. Open() connects exactly as the
-// utility does (hello, identification, read-all, clock, device record, identification again) and
-// returns once the settings image is current; Close() says goodbye.
+// How zep-cli commands reach a console: the same function layer, UDP and serial links and connection
+// session the utility's main form uses, with a headless host as their window. Open() and OpenSerial()
+// connect exactly as the utility does (hello, identification, read-all, clock, device record,
+// identification again) and return once the settings image is current; Close() says goodbye.
 
 #include "common/HeadlessHost.h"
 #include "protocol/ConnectionSession.h"
 #include "protocol/KavroHFunc.h"
+#include "transport/KavroHComm.h"
 #include "transport/KavroHSock.h"
 
 #include <chrono>
@@ -35,6 +36,11 @@ public:
 
     // "host[:port]". Returns one of the zep-cli exit codes; on failure `message` says why.
     int Open(const std::string& address, std::string& message);
+    // "COMn", a device path, or "SERIAL" (every port, every rate, until the deadline): the serial
+    // search of the main form. Returns one of the zep-cli exit codes; on failure `message` says why.
+    int OpenSerial(const std::string& port, std::string& message);
+    // Open or OpenSerial, as the global options --ip and --port say (kExitUsage when neither or both).
+    int OpenFromOptions(std::string& message);
     // Handles replies and timers until the link has sent everything queued (or the time passes).
     void WaitUntilIdle(std::chrono::milliseconds atMost);
     // Handles replies and timers until every queued request has been answered or given up; false
@@ -47,6 +53,7 @@ public:
 
     CKavroHFunc& Function() { return function_; }
     CKavroHSock& Link() { return link_; }
+    CKavroHComm& SerialLink() { return serial_; }
     HeadlessHost& Host() { return host_; }
 
 private:
@@ -58,10 +65,13 @@ private:
     void OnNotFound() override { outcome_ = Outcome::NotFound; }
     void OnGivenUp() override;
     void OnReply(uint8_t messageNumber, int64_t value) override;
+    size_t QueuedBytes() const;
+    int WaitForOutcome(const std::string& where, std::string& message);
 
     HeadlessHost host_;
     CKavroHFunc function_;
     CKavroHSock link_;
+    CKavroHComm serial_;
     ConnectionSession session_;
     Outcome outcome_ = Outcome::Pending;
     ProgressSink progress_;
@@ -71,8 +81,8 @@ private:
     bool attached_ = false;
 };
 
-// What every console command does first: check --ip, connect with read-all progress on standard
-// error, and say why when that fails. Returns a zep-cli exit code.
+// What every console command does first: connect as --ip or --port say, with read-all progress on
+// standard error, and say why when that fails. Returns a zep-cli exit code.
 int ConnectForCommand(const char* command, ConsoleConnection& connection);
 
 } // namespace zep::cli

@@ -78,7 +78,7 @@ int RunInfo(const Arguments& arguments) {
 
 } // namespace
 
-ZEP_CLI_COMMAND(info, "info", "Connect (--ip), read all settings, print unit name, firmware, model, status",
+ZEP_CLI_COMMAND(info, "info", "Connect (--ip or --port), read all settings, print unit name, firmware, model, status",
                 RunInfo);
 
 } // namespace zep::cli

@@ -1,9 +1,10 @@
 // zep-console-sim: a ZEP console without hardware, for installers and developers. It answers the
-// utility's requests over UDP on 127.0.0.1, keeps its settings memory (optionally in a state file),
-// can send status replies of its own and can be told to misbehave.
+// utility's requests over UDP on 127.0.0.1 or on a pseudo-terminal (a serial line), keeps its settings
+// memory (optionally in a state file), can send status replies of its own and can be told to misbehave.
 
 #include "simulator/AgentPeer.h"
 #include "simulator/ConsoleService.h"
+#include "simulator/PtyConsoleServer.h"
 #include "simulator/SimulatedConsole.h"
 #include "simulator/UdpConsoleServer.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
@@ -32,10 +34,16 @@ void OnSignal(int) {
 void PrintHelp() {
     std::printf(
         "Usage: zep-console-sim [OPTION]...\n"
-        "A simulated ZEP console on UDP 127.0.0.1. The first line of output says where it listens:\n"
-        "  zep-console-sim listening on udp 127.0.0.1:PORT\n\n"
+        "A simulated ZEP console on UDP 127.0.0.1 or on a pseudo-terminal. The first line of output says\n"
+        "where it listens:\n"
+        "  zep-console-sim listening on udp 127.0.0.1:PORT\n"
+        "  zep-console-sim listening on pty /dev/pts/N\n\n"
         "Console:\n"
         "  --port N              UDP port (0, the default, picks a free one)\n"
+        "  --pty                 serve a serial line instead: a pseudo-terminal whose device path the\n"
+        "                        utility opens as its port (e.g. ZEP_SERIAL_PORT_MAP=COM7=/dev/pts/N)\n"
+        "  --baud N              with --pty: answer only while the line runs at N baud (9600, 19200,\n"
+        "                        38400, 57600 or 115200; default: at any rate)\n"
         "  --name TEXT           unit name (at most 20 bytes; default ZEP-SIM)\n"
         "  --firmware A.B.C.D    firmware version (default 2.3.9.3; below 2.0.0.0 allows no read-all)\n"
         "  --unit-byte HEX       settings byte at console address 0x000 (default 11)\n"
@@ -90,6 +98,8 @@ bool ParseVersion(const std::string& text, std::array<uint8_t, 4>& version) {
 struct Options {
     ConsoleConfig config;
     uint16_t port = 0;
+    bool pty = false;
+    unsigned long baud = 0;
     std::string stateFile;
     std::string logFile;
     unsigned long unsolicitedEveryMs = 0;
@@ -107,6 +117,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
             return -1;
         }
         const auto flag = [&](const char* wanted) { return name == wanted; };
+        if (flag("--pty")) {
+            options.pty = true;
+            continue;
+        }
         if (flag("--second-unit")) {
             options.config.identity.secondUnit = true;
             continue;
@@ -131,6 +145,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
         if (name == "--port") {
             ok = ParseUnsigned(value, 10, 65535, number);
             options.port = static_cast<uint16_t>(number);
+        } else if (name == "--baud") {
+            ok = ParseUnsigned(value, 10, 230400, options.baud) && options.baud > 0;
         } else if (name == "--name") {
             ok = !value.empty() && value.size() <= 20;
             id.unitName = value;
@@ -174,6 +190,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
             return 2;
         }
     }
+    if (options.baud != 0 && !options.pty) {
+        std::fprintf(stderr, "zep-console-sim: --baud needs --pty (see --help)\n");
+        return 2;
+    }
     return 0;
 }
 
@@ -206,7 +226,7 @@ bool HandleAgentCommand(const std::string& line, AgentPeer* agent) {
 }
 
 // Handles one line of standard input; false for "quit".
-bool HandleCommand(const std::string& line, UdpConsoleServer& server, AgentPeer* agent) {
+bool HandleCommand(const std::string& line, const std::function<bool(uint8_t)>& sendUnsolicited, AgentPeer* agent) {
     unsigned code = 0;
     if (line == "quit") return false;
     if (HandleAgentCommand(line, agent)) return true;
@@ -215,7 +235,7 @@ bool HandleCommand(const std::string& line, UdpConsoleServer& server, AgentPeer*
         for (uint8_t candidate : kUnsolicitedCodes) known = known || candidate == code;
         if (!known) {
             std::fprintf(stderr, "zep-console-sim: status codes are 81 83 84 88 89 B0\n");
-        } else if (!server.SendUnsolicited(static_cast<uint8_t>(code))) {
+        } else if (!sendUnsolicited(static_cast<uint8_t>(code))) {
             std::fprintf(stderr, "zep-console-sim: nobody has spoken to the console yet\n");
         }
     } else if (!line.empty()) {
@@ -265,11 +285,23 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     UdpConsoleServer server(service);
-    if (!server.Start(options.port, error)) {
-        std::fprintf(stderr, "zep-console-sim: %s\n", error.c_str());
-        return 1;
+    PtyConsoleServer ptyServer(service);
+    std::function<bool(uint8_t)> sendUnsolicited;
+    if (options.pty) {
+        if (!ptyServer.Start(static_cast<uint32_t>(options.baud), error)) {
+            std::fprintf(stderr, "zep-console-sim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("zep-console-sim listening on pty %s\n", ptyServer.SlavePath().c_str());
+        sendUnsolicited = [&ptyServer](uint8_t code) { return ptyServer.SendUnsolicited(code); };
+    } else {
+        if (!server.Start(options.port, error)) {
+            std::fprintf(stderr, "zep-console-sim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("zep-console-sim listening on udp 127.0.0.1:%u\n", server.Port());
+        sendUnsolicited = [&server](uint8_t code) { return server.SendUnsolicited(code); };
     }
-    std::printf("zep-console-sim listening on udp 127.0.0.1:%u\n", server.Port());
     AgentPeer agentPeer(options.agentConfig);
     if (options.agent) {
         if (log) {
@@ -295,7 +327,7 @@ int main(int argc, char** argv) {
         const int ready = poll(watched, 2, timeout);
         if (ready < 0 && errno != EINTR) break;
         if (ready == 0) { // the unsolicited-status timer
-            server.SendUnsolicited(kUnsolicitedCodes[nextStatus++ % kUnsolicitedCodes.size()]);
+            sendUnsolicited(kUnsolicitedCodes[nextStatus++ % kUnsolicitedCodes.size()]);
             continue;
         }
         if (watched[0].revents & POLLIN) break;
@@ -311,13 +343,14 @@ int main(int argc, char** argv) {
                     line.push_back(chunk[i]);
                     continue;
                 }
-                running = HandleCommand(line, server, options.agent ? &agentPeer : nullptr);
+                running = HandleCommand(line, sendUnsolicited, options.agent ? &agentPeer : nullptr);
                 line.clear();
             }
         }
     }
     agentPeer.Stop();
     server.Stop();
+    ptyServer.Stop();
     SaveState(console, options.stateFile);
     if (log && log != stderr) std::fclose(log);
     return 0;

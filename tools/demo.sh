@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The main job until the GUI exists: start the simulated console on a free loopback port, read it
-# completely with `zep-cli info`, and stop the simulator again.
+# The main job: start the simulated console on a free loopback port and the utility connected to it.
+# With a display the utility stays open for you to use; without one it runs under Xvfb, saves a
+# picture of the connected window and ends. zep-cli reads the same console first.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BIN=${ZEP_BIN_DIR:-$ROOT/build/default/bin}
+SHOT=${ZEP_DEMO_SCREENSHOT:-$ROOT/build/demo/zep-connected.png}
 
 out=$(mktemp)
 trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; rm -f "$out"' EXIT
-"$BIN/zep-console-sim" --port 0 </dev/null >"$out" &
+"$BIN/zep-console-sim" --port 0 --name "ROOM 101 LECTERN" </dev/null >"$out" &
 sim=$!
 for _ in $(seq 50); do
     [ -s "$out" ] && break
@@ -21,3 +23,15 @@ fi
 echo "== simulated console listening on $address"
 echo "== zep-cli --ip $address info"
 "$BIN/zep-cli" --ip "$address" info
+
+# The utility keeps its language choice and data in a folder of the demo's own.
+export ZEP_DATA_ROOT=${ZEP_DATA_ROOT:-$ROOT/build/demo/data}
+mkdir -p "$ZEP_DATA_ROOT" "$(dirname "$SHOT")"
+if [ -n "${DISPLAY:-}" ] && [ -z "${ZEP_DEMO_HEADLESS:-}" ]; then
+    echo "== zep /ip=$address (close the window to end the demo)"
+    "$BIN/zep" "/ip=$address"
+else
+    echo "== zep /ip=$address under Xvfb"
+    xvfb-run -a -s "-screen 0 1280x900x24" "$BIN/zep" "/ip=$address" "--screenshot=$SHOT"
+    echo "demo: the connected window is in $SHOT"
+fi

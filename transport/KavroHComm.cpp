@@ -14,6 +14,7 @@ constexpr std::chrono::milliseconds kLinkPollPeriod{10};
 constexpr std::chrono::milliseconds kKeepAliveInterval{3000};
 constexpr uint32_t kKeepAliveTimeoutMs = 1000;
 constexpr uint32_t kGoodbyeTimeoutMs = 1000;
+constexpr uint32_t kHelloTimeoutMs = 1000;
 
 } // namespace
 
@@ -43,7 +44,10 @@ int CKavroHComm::SendSimpleFrame(uint8_t messageNumber, uint8_t value, uint32_t 
 
 int CKavroHComm::TxD(uint8_t messageNumber, size_t length, const uint8_t* frame, uint32_t timeoutMs) {
     if (length > 2 && frame[2] != kReqSystemCommand) LogFrame("CKavroHComm::TxD", messageNumber, frame, length);
-    if (timeoutMs != 0) return Queue(messageNumber, length, frame, timeoutMs);
+    if (timeoutMs != 0) {
+        if (replyTimeoutOverride_.count() > 0) timeoutMs = static_cast<uint32_t>(replyTimeoutOverride_.count());
+        return Queue(messageNumber, length, frame, timeoutMs);
+    }
     if (Write(frame, length) != length) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 1;
@@ -51,8 +55,8 @@ int CKavroHComm::TxD(uint8_t messageNumber, size_t length, const uint8_t* frame,
 
 void CKavroHComm::CloseLink() {
     if (linkInfo.address != 0) SendSimpleFrame(kMsgHello, 0, kGoodbyeTimeoutMs);
+    Close(); // first: the keep-alive reads the link information
     ClearState();
-    Close();
 }
 
 void CKavroHComm::OnPortData() {
@@ -113,7 +117,7 @@ int CKavroHComm::Search(int port, bool start) {
     portNumber = port;
     if (Create(notifyTarget) == kSerialOpened) {
         linkInfo.address = 0;
-        if (SendSimpleFrame(kMsgHello, 1, helloTimeoutMs) == 1) return 1;
+        if (SendSimpleFrame(kMsgHello, 1, kHelloTimeoutMs) == 1) return 1;
     }
     // The port cannot be opened (or the hello not queued): the next candidate after a pause.
     StartRetryTimer();

@@ -68,9 +68,10 @@ public:
     void SetRetryTimer(std::function<void(int timerId, std::chrono::milliseconds interval)> start,
                        std::function<void(int timerId)> stop);
 
-    // The hello's reply time during a search, and the pause before the next candidate when a port
-    // cannot be opened (tests shorten both).
-    uint32_t helloTimeoutMs = 1000;
+    // Every queued request waits this long for its reply instead of its own time-out (tests shorten
+    // it; zero restores the requests' own).
+    void OverrideReplyTimeout(std::chrono::milliseconds timeout) { replyTimeoutOverride_ = timeout; }
+    // The pause before the next candidate when a port cannot be opened.
     std::chrono::milliseconds retryInterval{500};
 
 private:
@@ -79,6 +80,7 @@ private:
     void StartRetryTimer();
 
     bool searching_ = false;
+    std::chrono::milliseconds replyTimeoutOverride_{0};
     std::function<void(int, std::chrono::milliseconds)> startTimer_;
     std::function<void(int)> stopTimer_;
 };

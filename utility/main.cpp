@@ -8,9 +8,11 @@
 #include "utility/MainApp.h"
 #include "utility/MainForm.h"
 #include "utility/MainFrm.h"
+#include "utility/controls/CaptureImage.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
         std::printf("Usage: zep [/ip=HOST[:PORT]] [/debug]\n"
                     "  /ip=HOST[:PORT], --ip=HOST[:PORT]  connect to the console at that address at once\n"
                     "  /debug, --debug                    write the debug log to standard error\n"
+                    "  --screenshot=FILE                  once connected (or after 30 s), save the window\n"
+                    "                                     as a PNG, disconnect and end\n"
                     "  --version                          print the version\n");
         return 0;
     }
@@ -84,6 +88,27 @@ int main(int argc, char** argv) {
     CMainFrm frame(form);
     QuitOnTerminationSignals(application);
     frame.show();
+
+    // For the demonstration and the manual: a picture of the window once the console is read.
+    const QString screenshot = QString::fromStdString(GetCommandLineOption("--screenshot="));
+    if (!screenshot.isEmpty()) {
+        auto save = [&frame, &application, screenshot] {
+            CCaptureImage image;
+            const bool saved = image.Capture(frame) && image.Save(screenshot);
+            std::printf(saved ? "zep: saved %s\n" : "zep: could not save %s\n", qPrintable(screenshot));
+            std::fflush(stdout);
+            application.quit();
+        };
+        auto* poll = new QTimer(&frame);
+        QObject::connect(poll, &QTimer::timeout, &frame, [&function, form, save, poll] {
+            if (function.IsDeviceReady() && form->Pages().isEnabled() && form->StatusText().isEmpty()) {
+                poll->stop();
+                QTimer::singleShot(500, save); // let the pages settle on screen
+            }
+        });
+        poll->start(100);
+        QTimer::singleShot(30000, &frame, save);
+    }
     const int result = application.exec();
     form->Shutdown();
     return result;

@@ -71,6 +71,9 @@ public:
             line.push_back(c);
         }
     }
+    void Signal(int signalNumber) {
+        if (pid_ > 0 && !exited_) kill(pid_, signalNumber);
+    }
     void Write(const std::string& text) { [[maybe_unused]] auto n = write(stdin_, text.data(), text.size()); }
 
     // Waits for the end; the exit code (or -1), with everything it wrote.

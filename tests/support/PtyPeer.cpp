@@ -1,5 +1,7 @@
 #include "support/PtyPeer.h"
 
+#include "protocol/FrameCodec.h"
+#include "simulator/RequestDecoder.h"
 #include "support/RecordingLink.h"
 
 #include <cerrno>
@@ -9,34 +11,6 @@
 #include <unistd.h>
 
 namespace zep::test {
-
-size_t RequestFrameLength(const uint8_t* data, size_t available) {
-    if (available < 3) return 0;
-    size_t length = 6;
-    switch (data[2]) {
-    case 0x0A: length = 11; break;
-    case 0x0B:
-    case 0x0E:
-        if (available < 9) return 0;
-        length = 11 + (data[7] | (data[8] << 8));
-        break;
-    case 0x0F: length = 9; break;
-    case 0x42:
-    case 0x45:
-    case 0x4C: length = 5; break;
-    case 0x4D: length = 12; break;
-    case 0x51:
-    case 0x52:
-    case 0x54:
-    case 0x56:
-    case 0x60:
-    case 0x6A: length = 7; break;
-    case 0x53:
-    case 0x57: length = 8; break;
-    default: break;
-    }
-    return available >= length ? length : 0;
-}
 
 PtyPeer::PtyPeer(Script script) : script_(std::move(script)) {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -116,12 +90,12 @@ void PtyPeer::Run(std::stop_token stop) {
         }
         pending.insert(pending.end(), chunk, chunk + received);
         while (!pending.empty()) {
-            if (pending[0] != 0xFA) {
+            const size_t length = sim::DecodeRequest(pending.data(), pending.size());
+            if (length == kFrameIncomplete) break;
+            if (length == kFrameGarbage) {
                 pending.erase(pending.begin());
                 continue;
             }
-            const size_t length = RequestFrameLength(pending.data(), pending.size());
-            if (length == 0) break;
             const Bytes frame(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));
             pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));
             const termios settings = SlaveSettings();

@@ -18,10 +18,6 @@ namespace zep::test {
 
 using Bytes = std::vector<uint8_t>;
 
-// Length of the request frame at the front of data (0 when it is not complete yet). Requests are
-// the console's inbound frames: block codes carry a length field, the rest have fixed lengths.
-size_t RequestFrameLength(const uint8_t* data, size_t available);
-
 struct ReceivedRequest {
     Bytes frame;
     speed_t speed; // the slave's output speed when the frame arrived

@@ -57,7 +57,7 @@ protected:
         function.SetSerialLink(&comm);
         comm.events = &function;
         comm.notifyTarget = &host;
-        comm.helloTimeoutMs = 100;
+        comm.OverrideReplyTimeout(100ms);
         comm.retryInterval = 20ms;
         comm.SetRetryTimer(
             [this](int id, std::chrono::milliseconds interval) {
@@ -198,7 +198,7 @@ TEST_F(KavroHCommTest, WithoutAnyPortTheRetryTimerKeepsLooking) {
 TEST_F(KavroHCommTest, TimeOutForAnotherPortIsIgnored) {
     PtyPeer silent;
     MapPorts("COM7=" + silent.SlavePath());
-    comm.helloTimeoutMs = 60000;
+    comm.OverrideReplyTimeout(60000ms);
     ASSERT_EQ(comm.Search(7, true), 1);
     const RegisteredMessages& rwm = Rwm();
     EXPECT_FALSE(comm.HandleHostMessage(rwm.RWM_SERIALPORT__RXTIMEOUT, 9, kMsgHello));
@@ -215,7 +215,7 @@ TEST_F(KavroHCommTest, TimeOutForAnotherPortIsIgnored) {
 TEST_F(KavroHCommTest, OtherTimeOutsGoToTheFunctionLayer) {
     PtyPeer silent;
     MapPorts("COM7=" + silent.SlavePath());
-    comm.helloTimeoutMs = 60000;
+    comm.OverrideReplyTimeout(60000ms);
     ASSERT_EQ(comm.Search(7, true), 1);
     // Three unanswered tries of an ordinary request give it up.
     for (int i = 0; i < 3; ++i)

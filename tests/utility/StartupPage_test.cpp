@@ -13,6 +13,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace zep::test {
 namespace {
 
@@ -43,20 +45,22 @@ protected:
         link.image[At(7)] = 0x5A;
         link.image[At(14)] = 0b1010'0111; // delay 7 s, upper bits 101
         function.SetUdpLink(&link);
-        page.show();
-        page.Refresh();
+        page_ = std::make_unique<CTabPageSTARTUP>(function);
+        Page().show();
+        Page().Refresh();
     }
+    CTabPageSTARTUP& Page() { return *page_; }
     void SetFirmware(Bytes version) { std::copy(version.begin(), version.end(), link.linkInfo.version1); }
-    QAbstractButton& Button(int id) { return *page.controlAs<QAbstractButton>(id); }
+    QAbstractButton& Button(int id) { return *Page().controlAs<QAbstractButton>(id); }
     void Click(int id) { QTest::mouseClick(&Button(id), Qt::LeftButton); }
 
     RecordingLink link;
     CKavroHFunc function;
-    CTabPageSTARTUP page{function};
+    std::unique_ptr<CTabPageSTARTUP> page_; // made once the application exists
 };
 
 TEST_F(StartupPageTest, RefreshFillsEveryControlFromTheImage) {
-    EXPECT_TRUE(page.IsReady());
+    EXPECT_TRUE(Page().IsReady());
     EXPECT_TRUE(Button(1811).isChecked());
     EXPECT_FALSE(Button(1821).isChecked());
     EXPECT_TRUE(Button(2112).isChecked());
@@ -68,7 +72,7 @@ TEST_F(StartupPageTest, RefreshFillsEveryControlFromTheImage) {
     // Audio inputs 0b01'10: PC input #2, LAPTOP input #1.
     EXPECT_TRUE(Button(2145).isChecked());
     EXPECT_TRUE(Button(2148).isChecked());
-    EXPECT_EQ(page.controlAs<QSpinBox>(2117)->value(), 7);
+    EXPECT_EQ(Page().controlAs<QSpinBox>(2117)->value(), 7);
     EXPECT_TRUE(Button(2191).isChecked());
     EXPECT_TRUE(Button(2192).isEnabled());
     EXPECT_TRUE(link.sent.empty()); // filling the controls writes nothing back
@@ -102,7 +106,7 @@ TEST_F(StartupPageTest, SensorClicksSendAddressesSixAndSevenTogether) {
 
 TEST_F(StartupPageTest, ClearingSystemPowerDisablesTheStartModeWithoutChangingIt) {
     link.image[At(6)] |= 0x10; // start mode #2
-    page.Refresh();
+    Page().Refresh();
     Click(2191);
     EXPECT_FALSE(Button(2192).isEnabled());
     EXPECT_FALSE(Button(2193).isEnabled());
@@ -111,7 +115,7 @@ TEST_F(StartupPageTest, ClearingSystemPowerDisablesTheStartModeWithoutChangingIt
 }
 
 TEST_F(StartupPageTest, TheDelayIsWrittenOnceItSettles) {
-    auto* spin = page.controlAs<QSpinBox>(2117);
+    auto* spin = Page().controlAs<QSpinBox>(2117);
     spin->stepUp();   // 8
     spin->stepDown(); // 7 again, within the settling time
     QTest::qWait(700);
@@ -127,33 +131,33 @@ TEST_F(StartupPageTest, TheDelayIsWrittenOnceItSettles) {
 }
 
 TEST_F(StartupPageTest, TheDelayOffersOnlyWhatFiveBitsHold) {
-    auto* spin = page.controlAs<QSpinBox>(2117);
+    auto* spin = Page().controlAs<QSpinBox>(2117);
     EXPECT_EQ(spin->maximum(), 31);
-    EXPECT_EQ(page.control(2118), spin);
+    EXPECT_EQ(Page().control(2118), spin);
 }
 
 TEST_F(StartupPageTest, TheDelayExistsFromFirmware2034) {
-    EXPECT_TRUE(page.control(2117)->isVisible());
+    EXPECT_TRUE(Page().control(2117)->isVisible());
     SetFirmware({2, 0, 3, 3});
-    page.Refresh();
-    EXPECT_FALSE(page.control(2117)->isVisible());
-    EXPECT_FALSE(page.control(2116)->isVisible());
+    Page().Refresh();
+    EXPECT_FALSE(Page().control(2117)->isVisible());
+    EXPECT_FALSE(Page().control(2116)->isVisible());
 }
 
 TEST_F(StartupPageTest, WithoutAConsoleEverythingIsClearedAndNothingIsWritten) {
-    auto* spin = page.controlAs<QSpinBox>(2117);
+    auto* spin = Page().controlAs<QSpinBox>(2117);
     spin->stepUp(); // a pending change...
     link.linkInfo.address = 0;
-    page.Refresh(); // ...then the console is gone
+    Page().Refresh(); // ...then the console is gone
     QTest::qWait(700);
     EXPECT_TRUE(link.sent.empty());
-    EXPECT_FALSE(page.IsReady());
-    for (const ControlSpec& spec : page.Controls()) {
+    EXPECT_FALSE(Page().IsReady());
+    for (const ControlSpec& spec : Page().Controls()) {
         if (spec.kind == ControlKind::CheckBox || spec.kind == ControlKind::RadioButton) {
             EXPECT_FALSE(Button(spec.id).isChecked()) << spec.id;
         }
     }
-    EXPECT_FALSE(page.control(2117)->isVisible());
+    EXPECT_FALSE(Page().control(2117)->isVisible());
     Click(1811);
     EXPECT_TRUE(link.sent.empty());
 }

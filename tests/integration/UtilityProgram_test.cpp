@@ -1,0 +1,57 @@
+// zep itself, started as an installer starts it: connected at once with /ip=, and ended by a signal
+// or by closing, always with a goodbye to the console it had read.
+
+#include "common/TempFolder.h"
+#include "integration/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+namespace zep::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (testing_support::ReadFile(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+class UtilityProgramTest : public testing::TestWithParam<int> {};
+
+TEST_P(UtilityProgramTest, ASignalEndsItWithAGoodbyeToTheConsole) {
+    testing_support::TempFolder folder;
+    const std::string log = folder.File("console.log");
+    ChildProcess simulator("zep-console-sim", {"--log", log});
+    const std::string first = simulator.ReadLine();
+    const std::string address = first.substr(first.rfind(' ') + 1);
+    ASSERT_EQ(address.rfind("127.0.0.1:", 0), 0u) << first;
+
+    setenv("ZEP_DATA_ROOT", folder.File("data").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ChildProcess utility("zep", {"/ip=" + address});
+    // Connected: the read-all ended with the end marker and the identification after it.
+    ASSERT_TRUE(WaitForText(log, "rx   FA 11 0A 00 08", 30s)) << utility.Err();
+    ASSERT_TRUE(WaitForText(log, "tx   FA 11 82", 10s));
+    std::this_thread::sleep_for(300ms);
+
+    utility.Signal(GetParam());
+    EXPECT_EQ(utility.Wait(), 0) << utility.Err();
+    EXPECT_TRUE(WaitForText(log, "rx   FA 11 50 00 61 FB", 5s)) << "goodbye";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, UtilityProgramTest, testing::Values(SIGTERM, SIGINT),
+                         [](const testing::TestParamInfo<int>& signal) {
+                             return signal.param == SIGTERM ? std::string("SIGTERM") : std::string("SIGINT");
+                         });
+
+} // namespace
+} // namespace zep::test
