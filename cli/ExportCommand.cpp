@@ -31,7 +31,6 @@ int RunExport(const Arguments& arguments) {
 
 } // namespace
 
-ZEP_CLI_COMMAND(export, "export FILE", "Connect (--ip), read all settings and save them to a configuration file",
-                RunExport);
+ZEP_CLI_COMMAND(export, "export FILE", "Connect, read all settings and save them to a configuration file", RunExport);
 
 } // namespace zep::cli

@@ -46,7 +46,7 @@ int RunFactoryReset(const Arguments& arguments) {
 
 } // namespace
 
-ZEP_CLI_COMMAND_NAMED(factory_reset, "factory-reset", "factory-reset", "Connect (--ip) and reset the console to its factory settings",
-                RunFactoryReset);
+ZEP_CLI_COMMAND_NAMED(factory_reset, "factory-reset", "factory-reset",
+                      "Connect and reset the console to its factory settings", RunFactoryReset);
 
 } // namespace zep::cli

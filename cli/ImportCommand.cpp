@@ -132,6 +132,6 @@ int RunImport(const Arguments& arguments) {
 } // namespace
 
 ZEP_CLI_COMMAND(import, "import FILE [--network yes|no]",
-                "Connect (--ip), write a configuration file's settings to the console", RunImport);
+                "Connect, write a configuration file's settings to the console", RunImport);
 
 } // namespace zep::cli
