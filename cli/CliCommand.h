@@ -13,6 +13,7 @@ enum ExitCode : int {
     kExitFailed = 1,    // the command ran and failed (its message says why)
     kExitUsage = 2,     // the command line is wrong
     kExitNoConsole = 3, // no console answered
+    kExitIncomplete = 4, // the console did not take every write; the message names them
 };
 
 using Arguments = std::vector<std::string>;
@@ -40,5 +41,7 @@ const GlobalOptions& Options();
 
 } // namespace zep::cli
 
-#define ZEP_CLI_COMMAND(id, usage, summary, function)                                                   \
-    static const ::zep::cli::CommandRegistrar zepCliCommand_##id({#id, usage, summary, function})
+#define ZEP_CLI_COMMAND(id, usage, summary, function) ZEP_CLI_COMMAND_NAMED(id, #id, usage, summary, function)
+// For a command whose name is no identifier ("factory-reset").
+#define ZEP_CLI_COMMAND_NAMED(id, name, usage, summary, function)                                       \
+    static const ::zep::cli::CommandRegistrar zepCliCommand_##id({name, usage, summary, function})

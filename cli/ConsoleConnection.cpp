@@ -5,6 +5,7 @@
 #include "transport/PortList.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -69,6 +70,16 @@ ConsoleConnection::~ConsoleConnection() { Close(); }
 
 void ConsoleConnection::OnReadProgress(int percent) {
     if (progress_) progress_(percent);
+}
+
+void ConsoleConnection::OnGivenUp() {
+    ++givenUp_;
+    // Once ready, a request given up does not undo the connection: the command decides.
+    if (outcome_ == Outcome::Pending) outcome_ = Outcome::GivenUp;
+}
+
+void ConsoleConnection::OnReply(uint8_t messageNumber, int64_t value) {
+    if (replies_) replies_(messageNumber, value);
 }
 
 int ConsoleConnection::Open(const std::string& address, std::string& message) {
@@ -139,11 +150,47 @@ void ConsoleConnection::WaitUntilIdle(std::chrono::milliseconds atMost) {
         host_.PumpUntil(idle, std::chrono::milliseconds(5));
 }
 
+size_t ConsoleConnection::QueuedBytes() const {
+    return function_.SerialLink() != nullptr ? serial_.txQueue.Size() : link_.QueuedBytes();
+}
+
+bool ConsoleConnection::WaitUntilQueueEmpty(std::chrono::milliseconds atMost) {
+    // A queued request leaves the link's queue only when answered or given up.
+    const auto empty = [this] { return QueuedBytes() == 0; };
+    const auto deadline = std::chrono::steady_clock::now() + atMost;
+    while (!empty() && std::chrono::steady_clock::now() < deadline)
+        host_.PumpUntil(empty, std::chrono::milliseconds(5));
+    return empty();
+}
+
 void ConsoleConnection::Close() {
     if (!attached_) return;
     attached_ = false;
     function_.Disconnect();
     session_.Reset();
+}
+
+int ConnectForCommand(const char* command, ConsoleConnection& connection) {
+    int shown = -1;
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    connection.SetProgressSink([&shown, terminal](int percent) {
+        // A terminal gets one updating line; a log gets a line every quarter.
+        if (percent == shown || (!terminal && percent / 25 == shown / 25)) return;
+        shown = percent;
+        if (terminal) {
+            std::fprintf(stderr, "\rreading settings %3d%%%s", percent, percent >= 100 ? "\n" : "");
+        } else {
+            std::fprintf(stderr, "reading settings %d%%\n", percent);
+        }
+    });
+    std::string message;
+    const int result = connection.OpenFromOptions(message);
+    connection.SetProgressSink(nullptr);
+    if (result != kExitOk) {
+        if (terminal && shown >= 0 && shown < 100) std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "zep-cli %s: %s\n", command, message.c_str());
+    }
+    return result;
 }
 
 } // namespace zep::cli

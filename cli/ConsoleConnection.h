@@ -20,6 +20,7 @@ namespace zep::cli {
 class ConsoleConnection : private ConnectionObserver {
 public:
     using ProgressSink = std::function<void(int percent)>;
+    using ReplySink = std::function<void(uint8_t messageNumber, int64_t value)>;
 
     ConsoleConnection();
     ~ConsoleConnection() override;
@@ -28,6 +29,8 @@ public:
 
     // Read-all progress (on the calling thread, while Open runs).
     void SetProgressSink(ProgressSink sink) { progress_ = std::move(sink); }
+    // Every reply the function layer reported (on the calling thread, while the host is pumped).
+    void SetReplySink(ReplySink sink) { replies_ = std::move(sink); }
     // The longest a connection may take before Open gives up (a read-all retries lost blocks forever).
     void SetDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
 
@@ -40,6 +43,11 @@ public:
     int OpenFromOptions(std::string& message);
     // Handles replies and timers until the link has sent everything queued (or the time passes).
     void WaitUntilIdle(std::chrono::milliseconds atMost);
+    // Handles replies and timers until every queued request has been answered or given up; false
+    // when that took longer than atMost.
+    bool WaitUntilQueueEmpty(std::chrono::milliseconds atMost);
+    // How many requests the function layer has given up (three unanswered tries) so far.
+    int GivenUpCount() const { return givenUp_; }
     // Goodbye to the console and the link closed.
     void Close();
 
@@ -55,7 +63,9 @@ private:
     void OnReady() override { outcome_ = Outcome::Ready; }
     void OnFirmwareTooOld() override { outcome_ = Outcome::FirmwareTooOld; }
     void OnNotFound() override { outcome_ = Outcome::NotFound; }
-    void OnGivenUp() override { outcome_ = Outcome::GivenUp; }
+    void OnGivenUp() override;
+    void OnReply(uint8_t messageNumber, int64_t value) override;
+    size_t QueuedBytes() const;
     int WaitForOutcome(const std::string& where, std::string& message);
 
     HeadlessHost host_;
@@ -65,8 +75,14 @@ private:
     ConnectionSession session_;
     Outcome outcome_ = Outcome::Pending;
     ProgressSink progress_;
+    ReplySink replies_;
+    int givenUp_ = 0;
     std::chrono::milliseconds deadline_{std::chrono::seconds(60)};
     bool attached_ = false;
 };
+
+// What every console command does first: connect as --ip or --port say, with read-all progress on
+// standard error, and say why when that fails. Returns a zep-cli exit code.
+int ConnectForCommand(const char* command, ConsoleConnection& connection);
 
 } // namespace zep::cli

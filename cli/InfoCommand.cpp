@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace zep::cli {
 namespace {
@@ -50,25 +49,7 @@ int RunInfo(const Arguments& arguments) {
         return kExitUsage;
     }
     ConsoleConnection connection;
-    int shown = -1;
-    const bool terminal = isatty(STDERR_FILENO) != 0;
-    connection.SetProgressSink([&shown, terminal](int percent) {
-        // A terminal gets one updating line; a log gets a line every quarter.
-        if (percent == shown || (!terminal && percent / 25 == shown / 25)) return;
-        shown = percent;
-        if (terminal) {
-            std::fprintf(stderr, "\rreading settings %3d%%%s", percent, percent >= 100 ? "\n" : "");
-        } else {
-            std::fprintf(stderr, "reading settings %d%%\n", percent);
-        }
-    });
-    std::string message;
-    const int result = connection.OpenFromOptions(message);
-    if (result != kExitOk) {
-        if (terminal && shown >= 0 && shown < 100) std::fprintf(stderr, "\n");
-        std::fprintf(stderr, "zep-cli info: %s\n", message.c_str());
-        return result;
-    }
+    if (const int result = ConnectForCommand("info", connection); result != kExitOk) return result;
     // A second unit is identified right after the first; give its answer time to arrive.
     connection.WaitUntilIdle(std::chrono::seconds(5));
 

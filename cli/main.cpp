@@ -26,16 +26,17 @@ void PrintHelp() {
     std::vector<Command> sorted = Commands();
     std::sort(sorted.begin(), sorted.end(),
               [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
-    for (const Command& command : sorted) std::printf("  %-28s %s\n", command.usage, command.summary);
+    for (const Command& command : sorted) std::printf("  %-30s %s\n", command.usage, command.summary);
     std::printf("\nOptions:\n"
-                "  --ip HOST[:PORT]             reach the console over UDP (port 65535 when none is given)\n"
-                "  --port COMn|DEVICE|SERIAL    reach the console over a serial port; SERIAL searches all\n"
-                "  --debug                      write the debug log (every frame) to standard error\n"
+                "  --ip HOST[:PORT]               reach the console over UDP (port 65535 when none is given)\n"
+                "  --port COMn|DEVICE|SERIAL      reach the console over a serial port; SERIAL searches all\n"
+                "  --debug                        write the debug log (every frame) to standard error\n"
                 "\nExit codes:\n"
                 "  0  success\n"
                 "  1  the command failed; the message says why\n"
                 "  2  wrong command line\n"
-                "  3  no console answered\n");
+                "  3  no console answered\n"
+                "  4  import: the console did not take every write (the message names them)\n");
 }
 
 // Accepts "--name value" and "--name=value".

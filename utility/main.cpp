@@ -4,6 +4,7 @@
 #include "protocol/KavroHFunc.h"
 #include "transport/KavroHComm.h"
 #include "transport/KavroHSock.h"
+#include "utility/ConfigFileActions.h"
 #include "utility/MainApp.h"
 #include "utility/MainForm.h"
 #include "utility/MainFrm.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     udp.events = &function;
 
     auto* form = new CMainForm(app, function, serial, udp);
+    CConfigFileActions::AttachTo(*form, function);
     CMainFrm frame(form);
     QuitOnTerminationSignals(application);
     frame.show();

@@ -40,6 +40,7 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDS_FILTER_EXTPROTOCOL", FileDialog()},
         {"IDC_MSG_ENVFILE_ERROR", Message()},
         {"IDC_MSG_ENVFILE_ETH", Message()},
+        {"IDS_MSG_ENVFILE_CREATE_ERROR", Message()},
         {"IDS_MSGBOX_KAVROWOL_NOTFOUND", Message()},
         {"IDS_MSGBOX_RTC_TIMESET", Message()},
         {"IDC_MSG_FACTORYDATA_SAVED", Text()},

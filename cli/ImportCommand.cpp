@@ -1,0 +1,137 @@
+// zep-cli import: connects as the utility does, reads a configuration file into the settings and
+// writes them to the console in the utility's order. Unlike the utility's button it stays until
+// the console has answered every write, and names the writes the console never took.
+
+#include "cli/CliCommand.h"
+#include "cli/ConsoleConnection.h"
+
+#include "protocol/ConfigTransfer.h"
+#include "protocol/KavroHFunc.h"
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace zep::cli {
+namespace {
+
+// Three tries of 500 ms, with room for a keep-alive queued in between.
+constexpr auto kWriteWait = std::chrono::seconds(10);
+
+bool ParseYesNo(const std::string& text, std::optional<bool>& answer) {
+    if (text == "yes") answer = true;
+    else if (text == "no") answer = false;
+    else return false;
+    return true;
+}
+
+bool AskOnTerminal() {
+    std::fprintf(stderr, "The file also holds network settings (address, subnet mask, gateway, name servers).\n"
+                         "Write them to the console as well? [y/N] ");
+    std::string line;
+    for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin)) line.push_back(static_cast<char>(c));
+    return line == "y" || line == "Y" || line == "yes";
+}
+
+int RunImport(const Arguments& arguments) {
+    std::string file;
+    std::optional<bool> network;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        std::string value;
+        bool isNetwork = false;
+        if (argument == "--network" && i + 1 < arguments.size()) {
+            value = arguments[++i];
+            isNetwork = true;
+        } else if (argument.rfind("--network=", 0) == 0) {
+            value = argument.substr(10);
+            isNetwork = true;
+        }
+        if (isNetwork) {
+            if (!ParseYesNo(value, network)) {
+                std::fprintf(stderr, "zep-cli import: --network takes yes or no\n");
+                return kExitUsage;
+            }
+        } else if (file.empty() && !argument.empty() && argument.rfind("--", 0) != 0) {
+            file = argument;
+        } else {
+            std::fprintf(stderr, "zep-cli import: unexpected \"%s\" (see --help)\n", argument.c_str());
+            return kExitUsage;
+        }
+    }
+    if (file.empty()) {
+        std::fprintf(stderr, "zep-cli import: give the configuration file to import (see --help)\n");
+        return kExitUsage;
+    }
+    // The utility writes the unchanged settings back even for a file it cannot read; a script is
+    // better told before anything is sent.
+    if (!std::ifstream(file, std::ios::binary)) {
+        std::fprintf(stderr, "zep-cli import: cannot read \"%s\"; nothing was written\n", file.c_str());
+        return kExitFailed;
+    }
+
+    ConsoleConnection connection;
+    if (const int result = ConnectForCommand("import", connection); result != kExitOk) return result;
+    CKavroHFunc& function = connection.Function();
+
+    // As in the utility, a request given up ends the conversation: the writes after it are not
+    // sent, and neither is the closing system command.
+    std::optional<ConfigRegion> givenUp;
+    ImportHooks hooks;
+    hooks.write = [&](uint32_t address, size_t n, const uint8_t* bytes, uint32_t timeoutMs) {
+        if (givenUp) return 0;
+        const int givenUpBefore = connection.GivenUpCount();
+        if (function.WriteBlock(address, n, bytes, timeoutMs) != 1) return 0;
+        if (connection.WaitUntilQueueEmpty(kWriteWait) && connection.GivenUpCount() == givenUpBefore) return 1;
+        givenUp = ConfigRegion{address, static_cast<uint16_t>(n)};
+        return 0;
+    };
+    hooks.askApplyNetwork = [&network] {
+        if (network) return *network;
+        if (isatty(STDIN_FILENO)) return AskOnTerminal();
+        std::fprintf(stderr, "zep-cli import: the file holds network settings; the console keeps its own "
+                             "(--network yes writes them)\n");
+        return false;
+    };
+    hooks.sleep = [&connection](std::chrono::milliseconds pause) { connection.Host().PumpFor(pause); };
+
+    const ImportReport report = ImportConfiguration(function, file, hooks);
+    if (report.read.status == ConfigReadStatus::WrongDevice) {
+        connection.Close();
+        std::fprintf(stderr, "zep-cli import: \"%s\" was saved from another device (its first line does not name "
+                             "the connected unit); nothing was written\n", file.c_str());
+        return kExitFailed;
+    }
+    const int givenUpBefore = connection.GivenUpCount();
+    const bool closed = report.finished && connection.WaitUntilQueueEmpty(kWriteWait) &&
+                        connection.GivenUpCount() == givenUpBefore;
+    connection.Close();
+
+    std::printf("%zu records read from %s, %zu writes sent%s\n", report.read.recordsApplied, file.c_str(),
+                report.writes.size(),
+                report.networkAsked ? (report.networkWritten ? ", network settings written"
+                                                             : ", network settings kept")
+                                    : "");
+    if (givenUp) {
+        std::fprintf(stderr, "zep-cli import: the console did not take the write of %u bytes at 0x%04X\n",
+                     givenUp->length, givenUp->address);
+    }
+    if (!report.refused.empty()) {
+        const size_t unsent = report.refused.size() - (givenUp ? 1 : 0);
+        if (unsent > 0) std::fprintf(stderr, "zep-cli import: %zu later writes were not sent\n", unsent);
+        std::fprintf(stderr, "zep-cli import: the console was not told to take the settings\n");
+        return kExitIncomplete;
+    }
+    if (closed) return kExitOk;
+    std::fprintf(stderr, "zep-cli import: the console did not answer the closing system command\n");
+    return kExitIncomplete;
+}
+
+} // namespace
+
+ZEP_CLI_COMMAND(import, "import FILE [--network yes|no]",
+                "Connect, write a configuration file's settings to the console", RunImport);
+
+} // namespace zep::cli

@@ -1,0 +1,75 @@
+#pragma once
+// The configuration file: the installer's backup of a console's settings. A comment header naming
+// the unit and its firmware, an empty line, Intel HEX data records of the settings regions in a
+// fixed order, and the end record. Lines end in CR LF; the reader takes either ending.
+
+#include "protocol/LinkInformation.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zep {
+
+struct ConfigRegion {
+    uint32_t address;
+    uint16_t length;
+};
+
+// The regions of an export, in file order. The last one (0x4000) only when HasExtendedRegion.
+extern const std::array<ConfigRegion, 20> kExportRegions;
+
+// The network block (address, subnet mask, gateway, name servers): written back only on request.
+constexpr ConfigRegion kNetworkBlock{0x010, 29};
+// Records starting or reaching into 0x010..0x02D count as network settings.
+constexpr uint32_t kNetworkRecordsEnd = 0x02E;
+// The 0x4000 region belongs to consoles whose byte at address 0x000 is 0x11.
+constexpr ConfigRegion kExtendedRegion{0x4000, 4096};
+constexpr uint8_t kExtendedRegionMarker = 0x11;
+
+bool HasExtendedRegion(const SettingsImage& image);
+
+// Image bytes of `length` console bytes from `address`; null unless the whole run lies in one range
+// of the address map.
+const uint8_t* ImageBytesAt(const SettingsImage& image, uint32_t address, size_t length);
+
+// "/* NAME-vA.B.C.D Configuration File */" for the first unit of the link information.
+std::string ConfigurationHeader(const LinkInformation& info);
+// The UTF-8 form of the first unit's name, which an imported file's header must contain.
+std::string FirstUnitNameUtf8(const LinkInformation& info);
+
+// The whole file: header, empty line, the export regions, end record.
+std::string BuildConfigurationText(const LinkInformation& info, const SettingsImage& image);
+
+// Creates or truncates the file and writes the text in one piece. False when it could not.
+bool WriteConfigurationFile(const std::filesystem::path& path, const std::string& text);
+
+enum class ConfigReadStatus {
+    Applied,     // the header names the unit; every valid data record went into the image
+    WrongDevice, // the header does not name the unit: nothing applied
+    Unreadable,  // the file could not be opened or is empty: nothing applied
+};
+
+struct ConfigReadResult {
+    ConfigReadStatus status = ConfigReadStatus::Unreadable;
+    size_t recordsApplied = 0;    // data records handed to the image
+    size_t linesSkipped = 0;      // lines that were not valid records (the empty line included)
+    bool networkSettings = false; // a data record touched the network block
+};
+
+// Reads a configuration file line by line (at most 1023 characters a line; a longer line is read as
+// several) and stores its data records into the image. A null image reads without storing.
+ConfigReadResult ApplyConfiguration(std::istream& in, std::string_view unitNameUtf8, SettingsImage* image);
+ConfigReadResult ApplyConfigurationFile(const std::filesystem::path& path, std::string_view unitNameUtf8,
+                                        SettingsImage* image);
+
+// One write of the import's write-back: steps 1 to 19, slices expanded, in order. The 0x4000 region
+// only when the image's byte at 0x000 is 0x11. The network block is not part of it.
+std::vector<ConfigRegion> ImportWritePlan(const SettingsImage& image);
+
+} // namespace zep

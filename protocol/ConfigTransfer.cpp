@@ -1,0 +1,62 @@
+#include "protocol/ConfigTransfer.h"
+
+#include "common/DebugLog.h"
+#include "protocol/CommandCatalogue.h"
+#include "protocol/KavroHFunc.h"
+
+#include <thread>
+
+namespace zep {
+
+ExportStatus ExportConfiguration(const CKavroHFunc& function, const std::filesystem::path& path) {
+    const LinkInformation* info = function.GetLinkInfo();
+    const ConsoleLink* link = function.ActiveLink();
+    if (info == nullptr || link == nullptr) return ExportStatus::NoSettings;
+    const std::string text = BuildConfigurationText(*info, link->image);
+    return WriteConfigurationFile(path, text) ? ExportStatus::Written : ExportStatus::CannotCreate;
+}
+
+ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::path& path,
+                                 const ImportHooks& hooks) {
+    ImportReport report;
+    ConsoleLink* link = function.ActiveLink();
+    SettingsImage* image = link ? &link->image : nullptr;
+    const std::string unitName = link ? FirstUnitNameUtf8(link->linkInfo) : std::string();
+    report.read = ApplyConfigurationFile(path, unitName, image);
+    DebugLog(true, "ImportConfiguration: status %d, %zu records, %zu lines skipped, network %d\n",
+             static_cast<int>(report.read.status), report.read.recordsApplied, report.read.linesSkipped,
+             report.read.networkSettings ? 1 : 0);
+    if (report.read.status == ConfigReadStatus::WrongDevice) return report;
+
+    const auto write = [&](const ConfigRegion& region) {
+        const uint8_t* bytes = image ? ImageBytesAt(*image, region.address, region.length) : nullptr;
+        int queued = 0;
+        if (bytes != nullptr) {
+            queued = hooks.write ? hooks.write(region.address, region.length, bytes, kImportWriteTimeoutMs)
+                                 : function.WriteBlock(region.address, region.length, bytes, kImportWriteTimeoutMs);
+        }
+        (queued ? report.writes : report.refused).push_back(region);
+    };
+
+    const std::vector<ConfigRegion> plan = image ? ImportWritePlan(*image) : std::vector<ConfigRegion>{};
+    for (const ConfigRegion& region : plan) write(region);
+
+    if (report.read.networkSettings) {
+        report.networkAsked = true;
+        report.networkWritten = hooks.askApplyNetwork && hooks.askApplyNetwork();
+        if (report.networkWritten) write(kNetworkBlock);
+    }
+
+    if (hooks.sleep) {
+        hooks.sleep(kImportSettlePause);
+    } else {
+        std::this_thread::sleep_for(kImportSettlePause);
+    }
+    // A write-back with a write missing is incomplete: the console is not told to take it.
+    if (report.refused.empty()) report.finished = function.SendSystemCommand(kSysAfterImport) == 1;
+    return report;
+}
+
+int FactoryReset(CKavroHFunc& function) { return function.SendSystemCommand(kSysFactoryReset); }
+
+} // namespace zep

@@ -1,0 +1,62 @@
+#pragma once
+// Export, import and factory reset of the connected console's settings, shared by the utility's
+// buttons and zep-cli. The caller chooses the file and brings the questions and the waiting: the
+// GUI with dialogs and a queued link, zep-cli with its options and a link it waits on.
+
+#include "protocol/ConfigFile.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zep {
+
+class CKavroHFunc;
+
+// Reply time-out of every write of an import.
+constexpr uint32_t kImportWriteTimeoutMs = 500;
+// The pause between the last write and the command that makes the console take the settings.
+constexpr std::chrono::milliseconds kImportSettlePause{1000};
+
+enum class ExportStatus {
+    Written,
+    NoSettings,   // no console is connected
+    CannotCreate, // the file could not be created or written
+};
+
+// Writes the connected console's settings image to the file.
+ExportStatus ExportConfiguration(const CKavroHFunc& function, const std::filesystem::path& path);
+
+struct ImportHooks {
+    // The file holds network settings: write them to the console as well? Unset means no.
+    std::function<bool()> askApplyNetwork;
+    // The pause before the closing system command (a real sleep unless a test replaces it).
+    std::function<void(std::chrono::milliseconds)> sleep;
+    // Sends one write. Unset: CKavroHFunc::WriteBlock, queued without waiting. zep-cli waits for
+    // each write's answer here to tell which ones the console never took. Returns 1 when the write
+    // went out (or was queued), 0 when it did not or the console did not take it.
+    std::function<int(uint32_t address, size_t n, const uint8_t* bytes, uint32_t timeoutMs)> write;
+};
+
+struct ImportReport {
+    ConfigReadResult read;             // what the file gave
+    bool networkAsked = false;         // the network question was asked
+    bool networkWritten = false;       // ... and answered yes
+    std::vector<ConfigRegion> writes;  // every write handed to the link, in order
+    std::vector<ConfigRegion> refused; // writes that did not go out or were not taken (write hook 0)
+    bool finished = false;             // the closing system command went out (only when no write was refused)
+};
+
+// Reads the file into the connected console's image and writes the image back region by region.
+// A file of another device writes nothing. A file that cannot be read still writes the unchanged
+// image back, as the console expects a complete write-back after an import was started.
+ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::path& path,
+                                 const ImportHooks& hooks);
+
+// Asks the console to reset itself to factory settings; its answer comes as reply 0x80, whose
+// value has kFactoryDataResultBit set when the console carried it out.
+int FactoryReset(CKavroHFunc& function);
+
+} // namespace zep

@@ -1,0 +1,105 @@
+#include "protocol/HexRecord.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace zep {
+namespace {
+
+std::atomic<uint32_t> extendedBase{0};
+
+constexpr uint8_t kTypeData = 0x00;
+constexpr uint8_t kTypeEnd = 0x01;
+constexpr uint8_t kTypeExtendedLinear = 0x04;
+constexpr size_t kBytesPerRecord = 16;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The byte written as two hexadecimal digits at `at`, or -1 when the line is too short there or
+// holds anything else.
+int HexByte(std::string_view line, size_t at) {
+    if (at + 2 > line.size()) return -1;
+    const int high = HexDigit(line[at]);
+    const int low = HexDigit(line[at + 1]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+} // namespace
+
+uint32_t ExtendedAddressBase() { return extendedBase.load(); }
+void SetExtendedAddressBase(uint32_t base) { extendedBase = base; }
+
+uint8_t HexRecordChecksum(uint8_t count, uint16_t address, uint8_t type, const uint8_t* data, size_t n) {
+    unsigned sum = count + (address >> 8) + (address & 0xFF) + type;
+    for (size_t i = 0; i < n; ++i) sum += data[i];
+    return static_cast<uint8_t>(-sum);
+}
+
+size_t WriteHexRegion(uint32_t start, size_t length, const uint8_t* data, std::string& output) {
+    const size_t before = output.size();
+    for (size_t done = 0; done < length; done += kBytesPerRecord) {
+        const size_t n = length - done < kBytesPerRecord ? length - done : kBytesPerRecord;
+        const auto address = static_cast<uint16_t>(start + done);
+        char field[16];
+        std::snprintf(field, sizeof field, ":%.2X%.4X00", static_cast<unsigned>(n), static_cast<unsigned>(address));
+        output += field;
+        for (size_t i = 0; i < n; ++i) {
+            std::snprintf(field, sizeof field, "%.2X", static_cast<unsigned>(data[done + i]));
+            output += field;
+        }
+        const uint8_t checksum = HexRecordChecksum(static_cast<uint8_t>(n), address, kTypeData, data + done, n);
+        std::snprintf(field, sizeof field, "%.2X\r\n", static_cast<unsigned>(checksum));
+        output += field;
+    }
+    return output.size() - before;
+}
+
+std::string HexEndRecord() { return ":00000001FF"; }
+
+int ParseHexRecord(std::string_view line, uint32_t& address, std::vector<uint8_t>& data) {
+    if (line.empty() || line[0] != ':') return -1;
+    const int count = HexByte(line, 1);
+    const int addressHigh = HexByte(line, 3);
+    const int addressLow = HexByte(line, 5);
+    const int type = HexByte(line, 7);
+    if (count < 0 || addressHigh < 0 || addressLow < 0 || type < 0) return -1;
+
+    std::vector<uint8_t> bytes(static_cast<size_t>(count));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const int byte = HexByte(line, 9 + 2 * i);
+        if (byte < 0) return -1;
+        bytes[i] = static_cast<uint8_t>(byte);
+    }
+    // Every record is checked, not only data records: a damaged type-04 record would move all
+    // records after it to the wrong addresses.
+    const int checksum = HexByte(line, 9 + 2 * bytes.size());
+    const auto recordAddress = static_cast<uint16_t>((addressHigh << 8) | addressLow);
+    if (checksum < 0 || checksum != HexRecordChecksum(static_cast<uint8_t>(count), recordAddress,
+                                                      static_cast<uint8_t>(type), bytes.data(), bytes.size()))
+        return -1;
+
+    switch (type) {
+    case kTypeData:
+        address = recordAddress + extendedBase.load();
+        data = std::move(bytes);
+        return count;
+    case kTypeEnd:
+        extendedBase = 0;
+        return 0;
+    case kTypeExtendedLinear: {
+        uint32_t upper = 0;
+        for (uint8_t byte : bytes) upper = (upper << 8) | byte;
+        extendedBase = upper << 16;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace zep

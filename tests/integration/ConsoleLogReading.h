@@ -1,0 +1,59 @@
+#pragma once
+// Reading what the simulated console logged, and running zep-cli against it: shared by the
+// integration tests of the core and of the utility's windows.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <utility>
+#include <vector>
+
+namespace zep::test {
+
+// Address and length of every block write the console received, in order
+// (log lines "rx   FA 11 0B a0 a1 a2 a3 n0 n1 ...").
+inline std::vector<std::pair<uint32_t, size_t>> WritesInLog(const std::vector<std::string>& log) {
+    std::vector<std::pair<uint32_t, size_t>> writes;
+    for (const std::string& line : log) {
+        if (line.rfind("rx   FA 11 0B", 0) != 0) continue;
+        std::istringstream in(line.substr(14));
+        unsigned b[6] = {};
+        for (unsigned& byte : b) in >> std::hex >> byte;
+        writes.emplace_back(b[0] | (b[1] << 8) | (b[2] << 16) | (b[3] << 24), b[4] | (b[5] << 8));
+    }
+    return writes;
+}
+
+struct CliRun {
+    int exitCode = -1;
+    std::string output; // standard output and standard error
+};
+
+// The folder of the built programs: ZEP_BIN_DIR, else "bin" beside the tests' folder of the build.
+inline std::string ProgramFolder() {
+    const char* binDir = std::getenv("ZEP_BIN_DIR");
+    if (binDir != nullptr && *binDir != '\0') return binDir;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (self.parent_path().parent_path() / "bin").string();
+}
+
+// Runs the built zep-cli against the console at address, without a terminal.
+inline CliRun RunZepCli(const std::string& address, const std::string& arguments) {
+    const std::string command =
+        ProgramFolder() + "/zep-cli --ip " + address + " " + arguments + " </dev/null 2>&1";
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+} // namespace zep::test

@@ -1,0 +1,180 @@
+// The export, import and factory-reset buttons' handlers: dialogs answered by the test, frames
+// recorded by a link double.
+
+#include "utility/ConfigFileActions.h"
+
+#include "protocol/CommandCatalogue.h"
+#include "protocol/KavroHFunc.h"
+#include "protocol/SettingsMap.h"
+#include "support/RecordingLink.h"
+#include "utility/FileDialogFilter.h"
+#include "utility/Language.h"
+#include "utility/QtApp.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace zep {
+namespace {
+
+std::string SourceLanguageFile(const char* language) {
+    return (std::filesystem::path(__FILE__).parent_path() / "../../resources/language/utility" /
+            (std::string(language) + ".ini"))
+        .lexically_normal()
+        .string();
+}
+
+class ConfigFileActionsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetCurrentLanguageFile(QString::fromStdString(SourceLanguageFile("English")));
+        dir = std::filesystem::temp_directory_path() /
+              ("zep-actions-" + std::to_string(getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        function.SetUdpLink(&link);
+        link.linkInfo.address = 0x11;
+        const std::u16string name = u"ZEP-1000";
+        std::copy(name.begin(), name.end(), link.linkInfo.name1);
+        link.linkInfo.version1[0] = 2;
+
+        dialogs.saveFileName = [this](QWidget*, const QString& folder, const QString& filter, const QString& suffix) {
+            folders.push_back(folder);
+            filters.push_back(filter + "|" + suffix);
+            return nextFile;
+        };
+        dialogs.openFileName = dialogs.saveFileName;
+        dialogs.question = [this](QWidget*, const char* key) {
+            shown.push_back(std::string("question ") + key);
+            return answer;
+        };
+        dialogs.error = [this](QWidget*, const char* key, const QString&) {
+            shown.push_back(std::string("error ") + key);
+        };
+        actions = std::make_unique<CConfigFileActions>(&form, function, dialogs);
+        actions->SetPause([this](std::chrono::milliseconds d) { paused.push_back(d.count()); });
+    }
+    void TearDown() override {
+        actions.reset();
+        std::filesystem::remove_all(dir);
+    }
+    QString Path(const char* name) const { return QString::fromStdString((dir / name).string()); }
+    void WriteFile(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+
+    QApplication& app = test::TestApp(); // before any widget
+    QWidget form;
+    test::RecordingLink link;
+    CKavroHFunc function;
+    CConfigFileActions::Dialogs dialogs;
+    std::unique_ptr<CConfigFileActions> actions;
+    std::filesystem::path dir;
+    QString nextFile;
+    bool answer = false;
+    std::vector<QString> folders;
+    std::vector<QString> filters;
+    std::vector<std::string> shown;
+    std::vector<long> paused;
+};
+
+TEST_F(ConfigFileActionsTest, ExportWritesTheFileAndTheNextDialogOpensInItsFolder) {
+    QSignalSpy exported(actions.get(), &CConfigFileActions::configurationExported);
+    nextFile = Path("room.cfg");
+    actions->ExportConfiguration();
+    ASSERT_TRUE(std::filesystem::exists(dir / "room.cfg"));
+    ASSERT_EQ(exported.count(), 1);
+    EXPECT_EQ(exported[0][1].toBool(), true);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(folders[0], QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(filters[0], "ZEP configuration files (*.cfg);;All files (*.*)|cfg");
+
+    nextFile.clear(); // cancelled
+    actions->ImportConfiguration();
+    EXPECT_EQ(folders[1], QString::fromStdString(dir.string()));
+    EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(ConfigFileActionsTest, AnExportThatCannotCreateItsFileTellsTheUser) {
+    QSignalSpy exported(actions.get(), &CConfigFileActions::configurationExported);
+    nextFile = Path("no-such-folder/room.cfg");
+    actions->ExportConfiguration();
+    EXPECT_THAT(shown, testing::ElementsAre("error IDS_MSG_ENVFILE_CREATE_ERROR"));
+    ASSERT_EQ(exported.count(), 1);
+    EXPECT_EQ(exported[0][1].toBool(), false); // the screenshots still follow
+}
+
+TEST_F(ConfigFileActionsTest, ACancelledExportDoesNothing) {
+    QSignalSpy exported(actions.get(), &CConfigFileActions::configurationExported);
+    actions->ExportConfiguration();
+    EXPECT_EQ(exported.count(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+TEST_F(ConfigFileActionsTest, AFileOfAnotherDeviceIsRefusedWithAMessage) {
+    WriteFile("other.cfg", "/* ZEP-2000-v2.0.0.0 Configuration File */\r\n\r\n:0300300002337A1E\r\n");
+    nextFile = Path("other.cfg");
+    actions->ImportConfiguration();
+    EXPECT_THAT(shown, testing::ElementsAre("error IDC_MSG_ENVFILE_ERROR"));
+    EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(ConfigFileActionsTest, NetworkSettingsAreWrittenOnlyWhenTheUserSaysYes) {
+    WriteFile("net.cfg", "/* ZEP-1000-v2.3.9.3 Configuration File */\r\n\r\n"
+                         ":100010000102030405060708090A0B0C0D0E0F1058\r\n");
+    nextFile = Path("net.cfg");
+    answer = false;
+    actions->ImportConfiguration();
+    EXPECT_THAT(shown, testing::ElementsAre("question IDC_MSG_ENVFILE_ETH"));
+    EXPECT_FALSE(actions->LastImport().networkWritten);
+    EXPECT_EQ(paused, std::vector<long>{1000});
+    EXPECT_EQ(link.Last(), test::ReplyFrame(0x11, kReqSystemCommand, {kSysAfterImport}));
+    const size_t withoutNetwork = link.sent.size();
+
+    link.ClearSent();
+    answer = true;
+    actions->ImportConfiguration();
+    EXPECT_TRUE(actions->LastImport().networkWritten);
+    EXPECT_EQ(link.sent.size(), withoutNetwork + 1);
+}
+
+TEST_F(ConfigFileActionsTest, TheFactoryResetButtonSendsSystemCommandTwoAtOnce) {
+    QPushButton button(&form);
+    QObject::connect(&button, &QPushButton::clicked, actions.get(), &CConfigFileActions::FactoryReset);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(link.Frames(), std::vector<test::Bytes>{test::ReplyFrame(0x11, kReqSystemCommand, {kSysFactoryReset})});
+    EXPECT_TRUE(shown.empty());
+}
+
+struct FilterCase {
+    const char* name;
+    const char* language;
+    const char* qt;
+};
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
+
+class FileDialogFilterTest : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(FileDialogFilterTest, BecomesAQtFilter) {
+    EXPECT_EQ(QtFileDialogFilter(QString::fromUtf8(GetParam().language)).toStdString(), GetParam().qt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, FileDialogFilterTest,
+    testing::Values(FilterCase{"patternsShown", "Files (*.cfg)|*.cfg|All files (*.*)|*.*||", "Files (*.cfg);;All files (*.*)"},
+                    FilterCase{"patternsAdded", "Settings|*.cfg;*.txt||", "Settings (*.cfg *.txt)"},
+                    FilterCase{"noDescription", "|*.cfg||", "*.cfg (*.cfg)"},
+                    FilterCase{"korean", "ZEP 설정 파일 (*.cfg)|*.cfg||", "ZEP 설정 파일 (*.cfg)"},
+                    FilterCase{"empty", "", ""}),
+    [](const testing::TestParamInfo<FilterCase>& test) { return std::string(test.param.name); });
+
+} // namespace
+} // namespace zep

@@ -1,0 +1,108 @@
+#include "utility/ConfigFileActions.h"
+
+#include "protocol/KavroHFunc.h"
+#include "utility/FileDialogFilter.h"
+#include "utility/Language.h"
+#include "utility/MainForm.h"
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace zep {
+namespace {
+
+QString AskFileName(QWidget* parent, QFileDialog::AcceptMode mode, const QString& folder, const QString& filter,
+                    const QString& suffix) {
+    QFileDialog dialog(parent, QString(), folder, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setDefaultSuffix(suffix);
+    if (mode == QFileDialog::AcceptSave) {
+        dialog.setFileMode(QFileDialog::AnyFile); // asks before overwriting
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+// Handles the link's notifications for the duration, but no clicks or keys.
+void PauseHandlingNotifications(std::chrono::milliseconds duration) {
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+CConfigFileActions::Dialogs CConfigFileActions::StandardDialogs() {
+    Dialogs dialogs;
+    dialogs.saveFileName = [](QWidget* parent, const QString& folder, const QString& filter, const QString& suffix) {
+        return AskFileName(parent, QFileDialog::AcceptSave, folder, filter, suffix);
+    };
+    dialogs.openFileName = [](QWidget* parent, const QString& folder, const QString& filter, const QString& suffix) {
+        return AskFileName(parent, QFileDialog::AcceptOpen, folder, filter, suffix);
+    };
+    dialogs.question = [](QWidget* parent, const char* key) {
+        return QMessageBox::question(parent, LangCaption(key), LangMessage(key), QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    dialogs.error = [](QWidget* parent, const char* key, const QString& detail) {
+        QString text = LangMessage(key);
+        if (!detail.isEmpty()) text += QStringLiteral("\n\n") + detail;
+        QMessageBox::critical(parent, LangCaption(key), text);
+    };
+    return dialogs;
+}
+
+CConfigFileActions::CConfigFileActions(QWidget* parent, CKavroHFunc& function, Dialogs dialogs)
+    : QObject(parent), parent_(parent), function_(function), dialogs_(std::move(dialogs)),
+      pause_(PauseHandlingNotifications) {}
+
+CConfigFileActions* CConfigFileActions::AttachTo(CMainForm& form, CKavroHFunc& function, Dialogs dialogs) {
+    auto* actions = new CConfigFileActions(&form, function, std::move(dialogs));
+    connect(&form, &CMainForm::exportRequested, actions, &CConfigFileActions::ExportConfiguration);
+    connect(&form, &CMainForm::importRequested, actions, &CConfigFileActions::ImportConfiguration);
+    connect(&form, &CMainForm::factoryResetRequested, actions, &CConfigFileActions::FactoryReset);
+    return actions;
+}
+
+QString CConfigFileActions::StartFolder() const {
+    if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir()) return lastFolder_;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void CConfigFileActions::Remember(const QString& path) { lastFolder_ = QFileInfo(path).absolutePath(); }
+
+void CConfigFileActions::ExportConfiguration() {
+    const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER");
+    const QString path = dialogs_.saveFileName(parent_, StartFolder(), texts.filter, texts.defaultSuffix);
+    if (path.isEmpty()) return;
+    Remember(path);
+    const ExportStatus status = zep::ExportConfiguration(function_, std::filesystem::path(path.toStdU16String()));
+    // An installer who does not learn that the backup is missing loses it.
+    if (status != ExportStatus::Written) dialogs_.error(parent_, "IDS_MSG_ENVFILE_CREATE_ERROR", path);
+    emit configurationExported(path, status == ExportStatus::Written);
+}
+
+void CConfigFileActions::ImportConfiguration() {
+    const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER");
+    const QString path = dialogs_.openFileName(parent_, StartFolder(), texts.filter, texts.defaultSuffix);
+    if (path.isEmpty()) return;
+    Remember(path);
+    ImportHooks hooks;
+    hooks.askApplyNetwork = [this] { return dialogs_.question(parent_, "IDC_MSG_ENVFILE_ETH"); };
+    hooks.sleep = pause_;
+    lastImport_ = zep::ImportConfiguration(function_, std::filesystem::path(path.toStdU16String()), hooks);
+    if (lastImport_.read.status == ConfigReadStatus::WrongDevice)
+        dialogs_.error(parent_, "IDC_MSG_ENVFILE_ERROR", QString());
+}
+
+void CConfigFileActions::FactoryReset() { zep::FactoryReset(function_); }
+
+} // namespace zep

@@ -1,0 +1,70 @@
+#pragma once
+// The main form's export (1031), import (1032) and factory-reset (1033) buttons: the file dialogs,
+// the questions and messages around the shared export and import of protocol/ConfigTransfer.h.
+// The console's answer to a factory reset is shown by the main form with its other replies.
+
+#include "protocol/ConfigTransfer.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+class QWidget;
+
+namespace zep {
+
+class CKavroHFunc;
+class CMainForm;
+
+class CConfigFileActions : public QObject {
+    Q_OBJECT
+public:
+    // What the user is asked and told. The defaults show Qt's dialogs; tests answer themselves.
+    struct Dialogs {
+        // A file name, or empty when the user cancelled.
+        std::function<QString(QWidget* parent, const QString& folder, const QString& filter, const QString& suffix)>
+            saveFileName;
+        std::function<QString(QWidget* parent, const QString& folder, const QString& filter, const QString& suffix)>
+            openFileName;
+        // A message box of a language key: question (yes/no) or error.
+        std::function<bool(QWidget* parent, const char* key)> question;
+        std::function<void(QWidget* parent, const char* key, const QString& detail)> error;
+    };
+    static Dialogs StandardDialogs();
+
+    CConfigFileActions(QWidget* parent, CKavroHFunc& function, Dialogs dialogs = StandardDialogs());
+
+    // Handlers for the main form's buttons 1031, 1032 and 1033, owned by the form.
+    static CConfigFileActions* AttachTo(CMainForm& form, CKavroHFunc& function, Dialogs dialogs = StandardDialogs());
+
+    // Where the dialogs open: the folder of the last file used, else the user's documents.
+    QString StartFolder() const;
+    // The pause before the import's closing command. By default the UI keeps handling the link's
+    // notifications (not the user's input) while it waits.
+    void SetPause(std::function<void(std::chrono::milliseconds)> pause) { pause_ = std::move(pause); }
+    // What the last import did (for tests and the status line).
+    const ImportReport& LastImport() const { return lastImport_; }
+
+public slots:
+    void ExportConfiguration();
+    void ImportConfiguration();
+    void FactoryReset();
+
+signals:
+    // After every export that got a file name, written or not: the page screenshots follow it.
+    void configurationExported(const QString& path, bool written);
+
+private:
+    void Remember(const QString& path);
+
+    QWidget* parent_;
+    CKavroHFunc& function_;
+    Dialogs dialogs_;
+    QString lastFolder_;
+    std::function<void(std::chrono::milliseconds)> pause_;
+    ImportReport lastImport_;
+};
+
+} // namespace zep

@@ -1,0 +1,34 @@
+#include "utility/FileDialogFilter.h"
+
+#include "utility/Language.h"
+
+#include <QStringList>
+
+namespace zep {
+
+QString QtFileDialogFilter(const QString& languageFilter) {
+    const QStringList parts = languageFilter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString patterns = parts[i + 1].trimmed();
+        if (description.isEmpty() && patterns.isEmpty()) break; // the closing "||"
+        if (patterns.isEmpty()) continue;
+        const QString shown = QString(patterns).replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (description.contains(QLatin1Char('(') + shown + QLatin1Char(')'))) {
+            entries << description;
+        } else {
+            entries << (description.isEmpty() ? shown : description) + QStringLiteral(" (") + shown +
+                           QLatin1Char(')');
+        }
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+FileDialogTexts FileDialogTextsOf(const char* key) {
+    QString suffix = LangCaption(key).trimmed();
+    if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+    return {QtFileDialogFilter(LangMessage(key)), suffix};
+}
+
+} // namespace zep
