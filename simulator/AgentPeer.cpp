@@ -18,36 +18,15 @@ namespace zep::sim {
 
 AgentPeer::~AgentPeer() { Stop(); }
 
-bool AgentPeer::Start(uint16_t port, std::string& error) {
-    socket_ = OpenLoopbackUdp(port, port_, error);
-    if (socket_ < 0) {
-        error = "agents: " + error;
-        return false;
-    }
-    thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
-    return true;
-}
-
-void AgentPeer::Stop() {
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        thread_.join();
-    }
-    if (socket_ >= 0) {
-        ::close(socket_);
-        socket_ = -1;
-    }
-}
-
 void AgentPeer::Serve(std::stop_token stop) {
     std::vector<uint8_t> block(2048);
     while (!stop.stop_requested()) {
-        pollfd ready{socket_, POLLIN, 0};
+        pollfd ready{Socket(), POLLIN, 0};
         if (::poll(&ready, 1, 50) <= 0) continue;
         sockaddr_in sender{};
         socklen_t length = sizeof sender;
         const ssize_t n =
-            ::recvfrom(socket_, block.data(), block.size(), 0, reinterpret_cast<sockaddr*>(&sender), &length);
+            ::recvfrom(Socket(), block.data(), block.size(), 0, reinterpret_cast<sockaddr*>(&sender), &length);
         if (n <= 0) continue;
         // A datagram may hold several frames, and noise between them.
         size_t at = 0;
@@ -87,7 +66,7 @@ void AgentPeer::Answer(const uint8_t* frame, size_t length, const void* senderAd
     }
     if (silent_.load()) return;
     if (log_) log_("agent tx" + HexBytes(reply.data(), reply.size()));
-    ::sendto(socket_, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&sender), sizeof sender);
+    ::sendto(Socket(), reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&sender), sizeof sender);
 }
 
 } // namespace zep::sim

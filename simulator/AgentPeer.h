@@ -5,6 +5,7 @@
 // silent.
 
 #include "common/HardwareAddress.h"
+#include "simulator/LoopbackSocket.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,17 +21,11 @@ struct AgentPeerConfig {
     uint32_t shutDownAfterPolls = 0; // ask for the shut-down from this poll on (0 = never by itself)
 };
 
-class AgentPeer {
+class AgentPeer : public LoopbackUdpServer {
 public:
     explicit AgentPeer(AgentPeerConfig config) : config_(config) {}
-    ~AgentPeer();
-    AgentPeer(const AgentPeer&) = delete;
-    AgentPeer& operator=(const AgentPeer&) = delete;
+    ~AgentPeer() override;
 
-    // Binds 127.0.0.1:port (0 picks a free port) and starts answering. False with `error` on failure.
-    bool Start(uint16_t port, std::string& error);
-    void Stop();
-    uint16_t Port() const { return port_; }
 
     void RequestShutDown() { shutDown_ = true; } // polls are answered with 1
     void Cancel() { shutDown_ = false; }         // polls are answered with 0
@@ -45,12 +40,10 @@ public:
     void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
 private:
-    void Serve(std::stop_token stop);
+    void Serve(std::stop_token stop) override;
     void Answer(const uint8_t* frame, size_t length, const void* sender);
 
     const AgentPeerConfig config_;
-    int socket_ = -1;
-    uint16_t port_ = 0;
     std::atomic<bool> shutDown_{false};
     std::atomic<bool> silent_{false};
     std::atomic<int> searches_{0};
@@ -58,7 +51,6 @@ private:
     std::atomic<int> countdowns_{0};
     std::atomic<int> lastCountdown_{-1};
     std::function<void(const std::string&)> log_;
-    std::jthread thread_;
 };
 
 } // namespace zep::sim

@@ -30,3 +30,25 @@ int OpenLoopbackUdp(uint16_t port, uint16_t& boundPort, std::string& error) {
 }
 
 } // namespace zep::sim
+
+namespace zep::sim {
+
+bool LoopbackUdpServer::Start(uint16_t port, std::string& error) {
+    socket_ = OpenLoopbackUdp(port, port_, error);
+    if (socket_ < 0) return false;
+    thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
+    return true;
+}
+
+void LoopbackUdpServer::Stop() {
+    if (thread_.joinable()) {
+        thread_.request_stop();
+        thread_.join();
+    }
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
+    }
+}
+
+} // namespace zep::sim

@@ -13,26 +13,6 @@ namespace zep::sim {
 
 UdpConsoleServer::~UdpConsoleServer() { Stop(); }
 
-bool UdpConsoleServer::Start(uint16_t port, std::string& error) {
-    socket_ = OpenLoopbackUdp(port, port_, error);
-    if (socket_ < 0) {
-        return false;
-    }
-    thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
-    return true;
-}
-
-void UdpConsoleServer::Stop() {
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        thread_.join();
-    }
-    if (socket_ >= 0) {
-        ::close(socket_);
-        socket_ = -1;
-    }
-}
-
 bool UdpConsoleServer::SendUnsolicited(uint8_t replyCode) {
     sockaddr_in peer{};
     {
@@ -52,7 +32,7 @@ void UdpConsoleServer::SendOutputs(const std::vector<Output>& outputs, const soc
             if (stop.stop_requested()) return;
         }
         std::lock_guard guard(sendLock_);
-        ::sendto(socket_, output.bytes.data(), output.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+        ::sendto(Socket(), output.bytes.data(), output.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                  sizeof to);
     }
 }
@@ -60,12 +40,12 @@ void UdpConsoleServer::SendOutputs(const std::vector<Output>& outputs, const soc
 void UdpConsoleServer::Serve(std::stop_token stop) {
     std::vector<uint8_t> block(65536);
     while (!stop.stop_requested()) {
-        pollfd ready{socket_, POLLIN, 0};
+        pollfd ready{Socket(), POLLIN, 0};
         if (::poll(&ready, 1, 50) <= 0) continue;
         sockaddr_in sender{};
         socklen_t length = sizeof sender;
         const ssize_t n =
-            ::recvfrom(socket_, block.data(), block.size(), 0, reinterpret_cast<sockaddr*>(&sender), &length);
+            ::recvfrom(Socket(), block.data(), block.size(), 0, reinterpret_cast<sockaddr*>(&sender), &length);
         if (n <= 0) continue;
         {
             std::lock_guard guard(peerLock_);

@@ -3,6 +3,7 @@
 // each reply goes back to its sender as one datagram. Unsolicited replies go to whoever spoke last.
 
 #include "simulator/ConsoleService.h"
+#include "simulator/LoopbackSocket.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -13,35 +14,26 @@
 
 namespace zep::sim {
 
-class UdpConsoleServer {
+class UdpConsoleServer : public LoopbackUdpServer {
 public:
     explicit UdpConsoleServer(ConsoleService& service) : service_(service) {}
-    ~UdpConsoleServer();
-    UdpConsoleServer(const UdpConsoleServer&) = delete;
-    UdpConsoleServer& operator=(const UdpConsoleServer&) = delete;
+    ~UdpConsoleServer() override;
 
-    // Binds 127.0.0.1:port (0 picks a free port) and starts serving. False with `error` on failure.
-    bool Start(uint16_t port, std::string& error);
-    void Stop();
-    uint16_t Port() const { return port_; }
 
     // Sends an unsolicited reply to the last peer; false when nobody has spoken yet.
     bool SendUnsolicited(uint8_t replyCode);
 
 private:
-    void Serve(std::stop_token stop);
+    void Serve(std::stop_token stop) override;
     void SendOutputs(const std::vector<Output>& outputs, const sockaddr_in& to, std::stop_token stop);
 
     ConsoleService& service_;
-    int socket_ = -1;
-    uint16_t port_ = 0;
     std::mutex peerLock_;
     bool hasPeer_ = false;
     sockaddr_in lastPeer_{};
     std::mutex sendLock_; // one datagram at a time, replies and unsolicited alike
     std::mutex waitLock_;
     std::condition_variable_any waitForStop_;
-    std::jthread thread_;
 };
 
 } // namespace zep::sim
