@@ -466,7 +466,7 @@ void CKavroHFunc::ReadAllStep(int64_t address, bool resend) {
             info.readAllIndex = 0;
             info.readAllComplete = 0;
         }
-        const int index = std::clamp<int>(info.readAllIndex, 0, kReadAllEntries - 1);
+        const int index = std::clamp(static_cast<int>(info.readAllIndex), 0, kReadAllEntries - 1);
         ReadBlock(kReadAllTable[index].length, kReadAllTable[index].address);
         return;
     }

@@ -118,7 +118,7 @@ TEST_F(ConnectionOverSerial, SearchFindsTheConsoleAtItsRateAndReadsEverySetting)
     EXPECT_FALSE(link.IsSearching());
     EXPECT_EQ(function.ConnectedPortNumber(), 7);
     EXPECT_EQ(std::u16string(link.linkInfo.name1), u"LAB-7");
-    EXPECT_EQ(link.linkInfo.readAllComplete, 1);
+    EXPECT_EQ(int{link.linkInfo.readAllComplete}, 1); // a copy: the field is packed
     EXPECT_EQ(CountLogged("rx  ", "FA 11 0A"), kReadAllEntries);
     ExpectImageMatchesConsole();
     EXPECT_EQ(observer.progress.back(), 100);

@@ -35,7 +35,7 @@ TEST_F(ConnectionOverUdp, ConnectsIdentifiesAndReadsEverySettingInOrder) {
     ExpectImageMatchesConsole();
     const LinkInformation& info = link.linkInfo;
     EXPECT_EQ(info.address, 0x11);
-    EXPECT_EQ(info.readAllComplete, 1);
+    EXPECT_EQ(int{info.readAllComplete}, 1); // a copy: the field is packed
     EXPECT_EQ(std::u16string(info.name1), u"ROOM-101");
     EXPECT_EQ(VersionNumber(info.version1), 0x02010007u);
     EXPECT_EQ(info.status, 0x5A);

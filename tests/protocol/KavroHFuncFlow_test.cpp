@@ -185,8 +185,8 @@ TEST_P(ReadAllTest, WalksTheTableToTheEndMarker) {
     else
         EXPECT_THAT(others, testing::ElementsAre(kReqDeviceInfo, kReqIdentify));
 
-    EXPECT_EQ(link.linkInfo.readAllComplete, 1);
-    EXPECT_EQ(link.linkInfo.readAllIndex, 0);
+    EXPECT_EQ(int{link.linkInfo.readAllComplete}, 1); // a copy: the field is packed
+    EXPECT_EQ(int{link.linkInfo.readAllIndex}, 0); // a copy: the field is packed
     EXPECT_EQ(link.linkInfo.address, 0x11);
     EXPECT_TRUE(link.keepAlive);
     EXPECT_EQ(ready, 1);

@@ -211,7 +211,7 @@ TEST_F(RepliesTest, FirstIdentificationLearnsTheUnitAndStartsTheReadAll) {
     EXPECT_EQ(std::u16string(link.linkInfo.name1), u"ZEP-2000 LECTERN XY");
     EXPECT_EQ(Bytes(link.linkInfo.version1, link.linkInfo.version1 + 4), (Bytes{2, 3, 9, 1}));
     EXPECT_EQ(link.linkInfo.address, 0); // learnt again after the read-all
-    EXPECT_EQ(link.linkInfo.readAllIndex, 0);
+    EXPECT_EQ(int{link.linkInfo.readAllIndex}, 0); // a copy: the field is packed
     EXPECT_EQ(link.Last(), (Bytes{0xFA, 0x11, 0x0A, 0, 0, 0, 0, 0x10, 0x00, 0x2B, 0xFB}));
 }
 
