@@ -1,5 +1,6 @@
 #include "agent/CountdownPopup.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,6 +64,13 @@ void CountdownPopup::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(1.5, 1.5, kWidth - 3, kHeight - 3), kCornerRadius, kCornerRadius);
     for (size_t i = 0; i < kLineStyles.size(); ++i) {
+        // A line longer than the popup is wide (a long translation) is drawn smaller, never clipped.
+        QFont lineFont = font();
+        while (lineFont.pointSizeF() > 6 &&
+               QFontMetrics(lineFont).horizontalAdvance(lines_[i]) > kLineStyles[i].rect.width()) {
+            lineFont.setPointSizeF(lineFont.pointSizeF() - 0.5);
+        }
+        painter.setFont(lineFont);
         painter.setPen(kLineStyles[i].colour);
         painter.drawText(kLineStyles[i].rect, Qt::AlignCenter | Qt::TextSingleLine, lines_[i]);
     }
