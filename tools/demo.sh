@@ -27,6 +27,11 @@ echo "== zep-cli --ip $address info"
 # The utility keeps its language choice and data in a folder of the demo's own.
 export ZEP_DATA_ROOT=${ZEP_DATA_ROOT:-$ROOT/build/demo/data}
 mkdir -p "$ZEP_DATA_ROOT" "$(dirname "$SHOT")"
+# Qt wants a private runtime folder; a root shell or a bare container may not have one.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$ROOT/build/demo/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 if [ -n "${DISPLAY:-}" ] && [ -z "${ZEP_DEMO_HEADLESS:-}" ]; then
     echo "== zep /ip=$address (close the window to end the demo)"
     "$BIN/zep" "/ip=$address"
