@@ -18,25 +18,14 @@ namespace zep::sim {
 
 AgentPeer::~AgentPeer() { Stop(); }
 
-void AgentPeer::Serve(std::stop_token stop) {
-    std::vector<uint8_t> block(2048);
-    while (!stop.stop_requested()) {
-        pollfd ready{Socket(), POLLIN, 0};
-        if (::poll(&ready, 1, 50) <= 0) continue;
-        sockaddr_in sender{};
-        socklen_t length = sizeof sender;
-        const ssize_t n =
-            ::recvfrom(Socket(), block.data(), block.size(), 0, reinterpret_cast<sockaddr*>(&sender), &length);
-        if (n <= 0) continue;
-        // A datagram may hold several frames, and noise between them.
-        size_t at = 0;
-        const auto size = static_cast<size_t>(n);
-        while (at < size) {
-            const size_t step = DecodeAgentRequest(block.data() + at, size - at);
-            if (step == 0) break;
-            if (step > 1) Answer(block.data() + at, step, &sender);
-            at += step;
-        }
+void AgentPeer::OnDatagram(const uint8_t* bytes, size_t size, const sockaddr_in& sender, std::stop_token) {
+    // A datagram may hold several frames, and noise between them.
+    size_t at = 0;
+    while (at < size) {
+        const size_t step = DecodeAgentRequest(bytes + at, size - at);
+        if (step == 0) break;
+        if (step > 1) Answer(bytes + at, step, &sender);
+        at += step;
     }
 }
 

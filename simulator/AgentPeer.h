@@ -40,7 +40,7 @@ public:
     void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
 private:
-    void Serve(std::stop_token stop) override;
+    void OnDatagram(const uint8_t* bytes, size_t n, const sockaddr_in& sender, std::stop_token stop) override;
     void Answer(const uint8_t* frame, size_t length, const void* sender);
 
     const AgentPeerConfig config_;

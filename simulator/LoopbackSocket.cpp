@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zep::sim {
 
@@ -38,6 +40,19 @@ bool LoopbackUdpServer::Start(uint16_t port, std::string& error) {
     if (socket_ < 0) return false;
     thread_ = std::jthread([this](std::stop_token stop) { Serve(stop); });
     return true;
+}
+
+void LoopbackUdpServer::Serve(std::stop_token stop) {
+    std::vector<uint8_t> block(65536);
+    while (!stop.stop_requested()) {
+        pollfd ready{socket_, POLLIN, 0};
+        if (::poll(&ready, 1, 50) <= 0) continue;
+        sockaddr_in sender{};
+        socklen_t length = sizeof sender;
+        const ssize_t n =
+            ::recvfrom(socket_, block.data(), block.size(), 0, reinterpret_cast<sockaddr*>(&sender), &length);
+        if (n > 0) OnDatagram(block.data(), static_cast<size_t>(n), sender, stop);
+    }
 }
 
 void LoopbackUdpServer::Stop() {

@@ -2,7 +2,9 @@
 // The simulator's UDP servers: bound to 127.0.0.1 only, so nothing outside this machine reaches
 // them, with one serving thread each.
 
+#include <cstddef>
 #include <cstdint>
+#include <netinet/in.h>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -27,11 +29,14 @@ public:
     uint16_t Port() const { return port_; }
 
 protected:
-    // Runs on the serving thread until a stop is requested (poll the socket with a short wait).
-    virtual void Serve(std::stop_token stop) = 0;
+    // Called on the serving thread for every datagram received.
+    virtual void OnDatagram(const uint8_t* bytes, size_t n, const sockaddr_in& sender, std::stop_token stop) = 0;
     int Socket() const { return socket_; }
 
 private:
+    // Waits for datagrams (with a short poll, so a stop is noticed) until a stop is requested.
+    void Serve(std::stop_token stop);
+
     int socket_ = -1;
     uint16_t port_ = 0;
     std::jthread thread_;

@@ -37,23 +37,14 @@ void UdpConsoleServer::SendOutputs(const std::vector<Output>& outputs, const soc
     }
 }
 
-void UdpConsoleServer::Serve(std::stop_token stop) {
-    std::vector<uint8_t> block(65536);
-    while (!stop.stop_requested()) {
-        pollfd ready{Socket(), POLLIN, 0};
-        if (::poll(&ready, 1, 50) <= 0) continue;
-        sockaddr_in sender{};
-        socklen_t length = sizeof sender;
-        const ssize_t n =
-            ::recvfrom(Socket(), block.data(), block.size(), 0, reinterpret_cast<sockaddr*>(&sender), &length);
-        if (n <= 0) continue;
-        {
-            std::lock_guard guard(peerLock_);
-            lastPeer_ = sender;
-            hasPeer_ = true;
-        }
-        SendOutputs(service_.Receive(block.data(), static_cast<size_t>(n)), sender, stop);
+void UdpConsoleServer::OnDatagram(const uint8_t* bytes, size_t n, const sockaddr_in& sender,
+                                  std::stop_token stop) {
+    {
+        std::lock_guard guard(peerLock_);
+        lastPeer_ = sender;
+        hasPeer_ = true;
     }
+    SendOutputs(service_.Receive(bytes, n), sender, stop);
 }
 
 } // namespace zep::sim

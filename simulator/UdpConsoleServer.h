@@ -24,7 +24,7 @@ public:
     bool SendUnsolicited(uint8_t replyCode);
 
 private:
-    void Serve(std::stop_token stop) override;
+    void OnDatagram(const uint8_t* bytes, size_t n, const sockaddr_in& sender, std::stop_token stop) override;
     void SendOutputs(const std::vector<Output>& outputs, const sockaddr_in& to, std::stop_token stop);
 
     ConsoleService& service_;
