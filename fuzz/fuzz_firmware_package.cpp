@@ -12,7 +12,8 @@
 
 namespace {
 
-// The fuzzer's own folder: the input is written to package.zip, images are unpacked below tmp/.
+// The fuzzer's own folder, removed at exit: the input is written to package.zip, images are unpacked
+// below tmp/.
 const std::string& WorkFolder() {
     static const std::string folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "zep-fuzz-package-XXXXXX").string();
@@ -20,6 +21,11 @@ const std::string& WorkFolder() {
         std::filesystem::create_directory(pattern + "/tmp");
         return pattern;
     }();
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 
