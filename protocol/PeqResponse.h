@@ -88,7 +88,7 @@ struct PeqCentreDrag {
 };
 PeqCentreDrag DragCentreHandle(PeqPoint mouse);
 
-// Dragging a side handle of a band whose centre is in column centreX: Q 15 within 5 pixels of the
+// Dragging a side handle (Left or Right) of a band whose centre is in column centreX: Q 15 within 5 pixels of the
 // centre, one less every 2 pixels further out, never below 1. A side handle dragged back to where it
 // was drawn gives the band's own Q.
 uint8_t DragSideHandle(PeqHandle side, int centreX, int mouseX);
