@@ -33,7 +33,7 @@ void PrintHelp() {
                 "  --debug                        write the debug log (every frame) to standard error\n"
                 "\nExit codes:\n"
                 "  0  success\n"
-                "  1  the command failed; the message says why\n"
+                "  1  the command failed; the message says why (diff: the settings differ)\n"
                 "  2  wrong command line\n"
                 "  3  no console answered\n"
                 "  4  import: the console did not take every write (the message names them)\n");
