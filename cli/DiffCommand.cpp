@@ -65,7 +65,7 @@ int RunDiff(const Arguments& given) {
 
 } // namespace
 
-ZEP_CLI_COMMAND(diff, "diff FILE [--lang L]",
+ZEP_CLI_COMMAND(diff, "diff FILE",
                 "Compare the console's settings with a configuration file (exit 1 when they differ)", RunDiff);
 
 } // namespace zep::cli

@@ -33,6 +33,6 @@ int RunGet(const Arguments& given) {
 
 } // namespace
 
-ZEP_CLI_COMMAND(get, "get NAME [--lang L]", "Print one setting's value", RunGet);
+ZEP_CLI_COMMAND(get, "get NAME", "Print one setting's value", RunGet);
 
 } // namespace zep::cli

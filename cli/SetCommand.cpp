@@ -63,7 +63,7 @@ int RunSet(const Arguments& given) {
 
 } // namespace
 
-ZEP_CLI_COMMAND(set, "set NAME VALUE [--lang L]",
+ZEP_CLI_COMMAND(set, "set NAME VALUE",
                 "Change one setting on the console (a number, a value's name, a text, an address, HH:MM)", RunSet);
 
 } // namespace zep::cli

@@ -56,7 +56,7 @@ int RunShow(const Arguments& given) {
 
 } // namespace
 
-ZEP_CLI_COMMAND(show, "show [PATTERN] [--file FILE] [--lang L]",
+ZEP_CLI_COMMAND(show, "show [PATTERN] [--file F]",
                 "Show the named settings (all, or those matching a pattern such as \"sound.*\")", RunShow);
 
 } // namespace zep::cli
