@@ -154,6 +154,12 @@ size_t ConsoleConnection::QueuedBytes() const {
     return function_.SerialLink() != nullptr ? serial_.txQueue.Size() : link_.QueuedBytes();
 }
 
+bool ConsoleConnection::SendAndWait(const std::function<int()>& send, std::chrono::milliseconds atMost) {
+    const int givenUpBefore = givenUp_;
+    if (send() != 1) return false;
+    return WaitUntilQueueEmpty(atMost) && givenUp_ == givenUpBefore;
+}
+
 bool ConsoleConnection::WaitUntilQueueEmpty(std::chrono::milliseconds atMost) {
     // A queued request leaves the link's queue only when answered or given up.
     const auto empty = [this] { return QueuedBytes() == 0; };

@@ -46,6 +46,9 @@ public:
     // Handles replies and timers until every queued request has been answered or given up; false
     // when that took longer than atMost.
     bool WaitUntilQueueEmpty(std::chrono::milliseconds atMost);
+    // Sends one request (send returns 1 when it was queued) and handles replies until the console has
+    // answered it; false when it was not queued, was given up, or atMost passed.
+    bool SendAndWait(const std::function<int()>& send, std::chrono::milliseconds atMost);
     // How many requests the function layer has given up (three unanswered tries) so far.
     int GivenUpCount() const { return givenUp_; }
     // Goodbye to the console and the link closed.

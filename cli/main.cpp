@@ -31,12 +31,13 @@ void PrintHelp() {
                 "  --ip HOST[:PORT]               reach the console over UDP (port 65535 when none is given)\n"
                 "  --port COMn|DEVICE|SERIAL      reach the console over a serial port; SERIAL searches all\n"
                 "  --debug                        write the debug log (every frame) to standard error\n"
+                "  --lang LANGUAGE                show, get, set, diff: value names in this language (English)\n"
                 "\nExit codes:\n"
                 "  0  success\n"
-                "  1  the command failed; the message says why\n"
+                "  1  the command failed; the message says why (diff: the settings differ)\n"
                 "  2  wrong command line\n"
                 "  3  no console answered\n"
-                "  4  import: the console did not take every write (the message names them)\n");
+                "  4  import, set: the console did not take every write (the message names them)\n");
 }
 
 // Accepts "--name value" and "--name=value".

@@ -2,6 +2,7 @@
 
 #include "common/DebugLog.h"
 #include "common/IniFile.h"
+#include "common/LanguageFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,9 +14,7 @@
 namespace zep {
 namespace {
 
-constexpr size_t kLanguageValueMaxChars = 8191;
 constexpr size_t kRememberedChoiceMaxChars = 1023;
-constexpr const char* kStringSection = "STRING";
 constexpr const char* kLanguageKey = "Language";
 
 // Set on the user-interface thread, read by lookups from any thread.
@@ -88,11 +87,7 @@ bool UseLanguage(const QString& programFolder, const QString& choiceFile, const 
 QString LangText(const char* key) {
     const QString file = CurrentLanguageFile();
     if (file.isEmpty() || key == nullptr) return {};
-    QString text = QString::fromStdString(
-        CIniFile(LocalPath(file)).ReadString(kStringSection, key, "", kLanguageValueMaxChars));
-    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
-    return text;
+    return QString::fromStdString(ReadLanguageText(LocalPath(file), key));
 }
 
 QString LangMessage(const char* key) {

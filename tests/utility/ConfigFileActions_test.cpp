@@ -28,7 +28,7 @@ namespace zep {
 namespace {
 
 std::string SourceLanguageFile(const char* language) {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../resources/language/utility" /
+    return (std::filesystem::path(ZEP_SOURCE_DIR) / "resources/language/utility" /
             (std::string(language) + ".ini"))
         .lexically_normal()
         .string();

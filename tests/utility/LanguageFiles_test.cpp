@@ -28,7 +28,7 @@ std::string LanguageFile(const std::string& language) {
         std::string path = std::string(binDir) + "/language/utility/" + language + ".ini";
         if (std::filesystem::exists(path)) return path;
     }
-    const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path() / "../../resources/language/utility";
+    const std::filesystem::path source = std::filesystem::path(ZEP_SOURCE_DIR) / "resources/language/utility";
     return (source / (language + ".ini")).lexically_normal().string();
 }
 

@@ -46,6 +46,11 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_MSG_FACTORYDATA_SAVED", Text()},
         {"IDC_MSG_FACTORYDATA_UNUSED", Text()},
 
+        // Setting values
+        {"IDS_VALUE_OFF", Text()},
+        {"IDS_VALUE_ON", Text()},
+        {"IDS_MSG_TIME_INVALID", Text()},
+
         // Tabs
         {"IDD_PAGESTARTUP", Text()},
         {"IDD_PAGEHDMI4", Text()},
