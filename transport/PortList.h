@@ -28,8 +28,11 @@ int PortNumberForKernelName(std::string_view kernelName);
 // The inverse: "/dev/ttyS0" for 1, "" for a number no known kind of device uses.
 std::string KernelDevicePathForPort(int portNumber);
 
-// Parses "COM7=/dev/pts/5;COM8=..." (COM in any case, numbers 1..255). Malformed entries are skipped.
-std::vector<SerialPortEntry> ParsePortMap(std::string_view text);
+// Parses "COM7=/dev/pts/5;COM8=..." (COM in any case, numbers 1..255). Malformed entries are
+// skipped; when `malformed` is given they are added to it as written. Empty entries are no fault.
+std::vector<SerialPortEntry> ParsePortMap(std::string_view text, std::vector<std::string>* malformed = nullptr);
+// The entries of ZEP_SERIAL_PORT_MAP that ParsePortMap skips, as written (empty when it is unset).
+std::vector<std::string> MalformedPortMapEntries();
 
 // The map in force: what SetPortMap gave, else ZEP_SERIAL_PORT_MAP. An empty text clears a map set
 // by the program (the environment's map applies again).

@@ -373,6 +373,10 @@ void CMainForm::OnReply(uint8_t messageNumber, int64_t value) {
     switch (messageNumber) {
     case 0:
         if (value & 0x10) {
+            // After the reset button every setting is read again: the pages wait for the new image
+            // as after connecting, so that no old value is written back.
+            emit factoryDataCarriedOut();
+            if (!function_.IsDeviceReady()) SetAvailability(PageAvailability::NotConnected);
             QMessageBox::information(this, LangCaption("IDS_MSG_FACTORYDATA_SUCCESS"),
                                      LangMessage("IDS_MSG_FACTORYDATA_SUCCESS"));
         }

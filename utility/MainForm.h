@@ -68,6 +68,8 @@ signals:
     void exportRequested();
     void importRequested();
     void factoryResetRequested();
+    // The console answered a factory-data command with success (before the message box shows it).
+    void factoryDataCarriedOut();
 
 private:
     int64_t HandleMessage(MessageId message, uint64_t wParam, int64_t lParam);
