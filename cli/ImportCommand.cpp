@@ -4,6 +4,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/ConsoleConnection.h"
+#include "cli/SettingsText.h"
 #include "cli/StatusLine.h"
 
 #include "protocol/ConfigTransfer.h"
@@ -26,37 +27,6 @@ bool ParseYesNo(const std::string& text, std::optional<bool>& answer) {
     else if (text == "no") answer = false;
     else return false;
     return true;
-}
-
-std::string FaultText(HexRecordFault fault) {
-    switch (fault) {
-    case HexRecordFault::NotARecord: return "not a record";
-    case HexRecordFault::WrongLength: return "wrong length";
-    case HexRecordFault::BadChecksum: return "bad checksum";
-    case HexRecordFault::None: break;
-    }
-    return "damaged";
-}
-
-// Why a file is not imported, naming the file and, for a damaged one, its first bad line.
-std::string WhyRefused(const std::string& file, const ConfigReadResult& read) {
-    const std::string quoted = "\"" + file + "\"";
-    switch (read.status) {
-    case ConfigReadStatus::WrongDevice:
-        return quoted + " was saved from another device (its first line does not name the connected unit)";
-    case ConfigReadStatus::Damaged:
-        return quoted + " is damaged: line " + std::to_string(read.badLine) + ", " + FaultText(read.fault) + ": \"" +
-               read.badText + "\"";
-    case ConfigReadStatus::NoSettings: return quoted + " holds no settings (no data record)";
-    case ConfigReadStatus::Unreadable: {
-        std::error_code error;
-        if (std::filesystem::is_directory(file, error)) return quoted + " is a folder, not a configuration file";
-        if (!std::filesystem::exists(file, error)) return quoted + " does not exist";
-        return "cannot read " + quoted;
-    }
-    case ConfigReadStatus::Applied: break;
-    }
-    return quoted;
 }
 
 bool AskOnTerminal() {

@@ -163,7 +163,7 @@ TEST_F(SettingsCommands, ShowReadsAFileWithoutAConsoleInEitherLanguage) {
     EXPECT_EQ(Cli({"show", "nothing.here", "--file", file}, false).exitCode, 2);
     const Result missing = Cli({"show", "--file", (dir / "missing.cfg").string()}, false);
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_THAT(missing.err, HasSubstr("cannot read"));
+    EXPECT_THAT(missing.err, HasSubstr("does not exist"));
 }
 
 } // namespace
