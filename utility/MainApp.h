@@ -3,6 +3,7 @@
 // settings files, the embedded font and the two user-interface fonts). The GUI builds the windows
 // on top of it; tests build only the environment.
 
+#include "common/ProgramVersion.h"
 #include "utility/FontInstaller.h"
 
 #include <QFont>
@@ -10,7 +11,6 @@
 
 namespace zep {
 
-inline constexpr const char* kProgramVersion = "2.3.9.3";
 inline constexpr const char* kApplicationTitle = "VELMOR.ZEP UTILITY";
 // The embedded font's face name and the file name it is written under.
 inline constexpr const char* kFontResourceList = "나눔고딕코딩|f_ngc.ttf";
