@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// $ZEP_PACKAGE_DIR, else the build/packages folder `./run package` fills.
+// $ZEP_PACKAGE_DIR, else the packages folder of this build (package_tests.BuildPackages fills it).
 fs::path PackageFolder() {
     if (const char* folder = std::getenv("ZEP_PACKAGE_DIR"); folder != nullptr && *folder != '\0') return folder;
     return ZEP_PACKAGE_DIR;
@@ -66,7 +66,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(missing_.empty()) << "not unpacked from " << PackageFolder() << ": " << missing_
-                                      << "(./run package builds them)";
+                                      << "(package_tests.BuildPackages builds them)";
     }
 
     static fs::path Root() { return root_->path(); }
