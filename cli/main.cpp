@@ -4,6 +4,7 @@
 
 #include "common/CommandLineOption.h"
 #include "common/DebugLog.h"
+#include "common/ProgramVersion.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,12 +27,18 @@ void PrintHelp() {
     std::vector<Command> sorted = Commands();
     std::sort(sorted.begin(), sorted.end(),
               [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
-    for (const Command& command : sorted) std::printf("  %-30s %s\n", command.usage, command.summary);
+    for (const Command& command : sorted) std::printf("  %-31s %s\n", command.usage, command.summary);
     std::printf("\nOptions:\n"
-                "  --ip HOST[:PORT]               reach the console over UDP (port 65535 when none is given)\n"
-                "  --port COMn|DEVICE|SERIAL      reach the console over a serial port; SERIAL searches all\n"
-                "  --debug                        write the debug log (every frame) to standard error\n"
-                "  --lang LANGUAGE                show, get, set, diff: value names in this language (English)\n"
+                "  --ip HOST[:PORT]                reach the console over UDP (port 65535 when none is given)
+"
+                "  --port COMn|DEVICE|SERIAL       reach the console over a serial port; SERIAL searches all
+"
+                "  --debug                         write the debug log (every frame) to standard error
+"
+                "  --lang LANGUAGE                 show, get, set, diff: value names in this language (English)
+"
+                "  --version                       print the version
+"
                 "\nExit codes:\n"
                 "  0  success\n"
                 "  1  the command failed; the message says why (diff: the settings differ)\n"
@@ -88,6 +95,10 @@ int main(int argc, char** argv) {
         const std::string argument = argv[index];
         if (argument == "--help" || argument == "-h") {
             PrintHelp();
+            return kExitOk;
+        }
+        if (argument == "--version") {
+            std::printf("zep-cli %s\n", zep::kProgramVersion);
             return kExitOk;
         }
         if (argument == "--debug") continue; // the debug log reads it from the command line itself

@@ -1,5 +1,6 @@
 #include "utility/Language.h"
 
+#include "common/DataPaths.h"
 #include "common/DebugLog.h"
 #include "common/IniFile.h"
 #include "common/LanguageFile.h"
@@ -36,7 +37,8 @@ QString CurrentLanguageFile() {
 }
 
 QString LanguageFolder(const QString& programFolder) {
-    return QDir(programFolder).filePath(QStringLiteral("language/utility")) + QLatin1Char('/');
+    const QString resources = QFile::decodeName(QByteArray::fromStdString(ResourceFolder(LocalPath(programFolder))));
+    return QDir(resources).filePath(QStringLiteral("language/utility")) + QLatin1Char('/');
 }
 
 QString LanguageFilePath(const QString& programFolder, const QString& language) {

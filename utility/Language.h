@@ -1,7 +1,8 @@
 #pragma once
 // The language tables: every text the utility shows is a key of section "STRING" in the current
-// language file, "<program folder>/language/utility/<language>.ini". Nothing is cached, so an
-// edited file takes effect at the next lookup. Until a language is chosen every lookup is empty.
+// language file, "<program folder>/language/utility/<language>.ini" (an installed program's are in
+// its resource folder, see LanguageFolder). Nothing is cached, so an edited file takes effect at the
+// next lookup. Until a language is chosen every lookup is empty.
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,8 @@ inline constexpr const char* kDefaultLanguage = "Korean";
 void SetCurrentLanguageFile(const QString& path);
 QString CurrentLanguageFile();
 
-// "<program folder>/language/utility/" and the file of one language in it.
+// "<resource folder>/language/utility/" and the file of one language in it: beside the program in a
+// build, "<prefix>/share/zep/language/utility/" when it is installed.
 QString LanguageFolder(const QString& programFolder);
 QString LanguageFilePath(const QString& programFolder, const QString& language);
 

@@ -199,7 +199,7 @@ void CMainForm::RefreshPortList() {
         ports_->addItem(QString::fromStdString(item.text), item.portNumber);
     // FillPortCombo keeps the serial port that was selected, or the first one.
     if (serialPorts.selectedIndex >= 0) ports_->setCurrentIndex(serialPorts.selectedIndex + 1);
-    ports_->addItems(ReadDeviceList(QDir(app_.programFolder()).filePath(QString::fromLatin1(kDeviceListFileName))));
+    ports_->addItems(ReadDeviceList(QDir(app_.resourceFolder()).filePath(QString::fromLatin1(kDeviceListFileName))));
 
     for (int i = 0; i < ports_->count(); ++i) {
         if (ports_->itemText(i).compare(remembered, Qt::CaseInsensitive) == 0) {

@@ -1,6 +1,7 @@
 // zep, the configuration utility of the ZEP console.
 
 #include "common/CommandLineOption.h"
+#include "common/qt/ProjectIcon.h"
 #include "protocol/KavroHFunc.h"
 #include "transport/KavroHComm.h"
 #include "transport/KavroHSock.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     SetCommandLineArguments(argc, argv);
 
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(ProjectIcon(QStringLiteral("zep")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.zep")); // the installed desktop entry
     CMainApp app;
     if (!app.InitEnvironment(QCoreApplication::applicationFilePath())) return 1;
     QApplication::setFont(app.normalFont());

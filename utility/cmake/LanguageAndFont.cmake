@@ -16,7 +16,7 @@ if(UNIX AND NOT APPLE)
     target_compile_definitions(zep_app PRIVATE ZEP_HAVE_FONTCONFIG)
 endif()
 
-# Language files land beside the program as language/utility/*.ini.
+# Language files land beside the program as language/utility/*.ini; installed, in share/zep.
 file(GLOB zep_language_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/language/utility/*.ini)
 set(zep_language_outputs)
 foreach(source ${zep_language_sources})
@@ -30,4 +30,4 @@ foreach(source ${zep_language_sources})
 endforeach()
 add_custom_target(zep_language_files ALL DEPENDS ${zep_language_outputs})
 add_dependencies(zep_app zep_language_files)
-install(FILES ${zep_language_sources} DESTINATION bin/language/utility)
+install(FILES ${zep_language_sources} DESTINATION ${ZEP_INSTALL_RESOURCE_DIR}/language/utility COMPONENT utility)
