@@ -44,7 +44,10 @@ int CKavroHFunc::Transmit(uint8_t* frame, size_t length, uint32_t timeoutMs, uin
     ConsoleLink* link = ActiveLink();
     if (link == nullptr) return 0;
     BuildFrame(address, link->linkInfo.address, frame, length);
-    return link->TxD(RequestMessageNumber(frame[2]), length, frame, timeoutMs);
+    const uint8_t messageNumber = RequestMessageNumber(frame[2]);
+    const int sent = link->TxD(messageNumber, length, frame, timeoutMs);
+    if (sent == 1 && timeoutMs == 0) unawaited_.Sent(messageNumber);
+    return sent;
 }
 
 int CKavroHFunc::SendBlock(uint8_t code, uint32_t address, size_t n, const uint8_t* bytes,
@@ -219,7 +222,7 @@ size_t CKavroHFunc::HandleReceived(const uint8_t* data, size_t available) {
     int64_t value = 0;
     const size_t length = RxD(data, available, messageNumber, value);
     if (length <= kFrameGarbage) return length;
-    CompleteRequest(messageNumber);
+    if (!unawaited_.Claim(messageNumber)) CompleteRequest(messageNumber);
     ConsoleLink* link = ActiveLink();
     if (link != nullptr && link->notifyTarget != nullptr)
         link->notifyTarget->Post(Rwm().RWM_KAVROHFUNC__RXDATA, messageNumber, value);
@@ -451,6 +454,7 @@ void CKavroHFunc::Disconnect() {
     serialLink_ = nullptr;
     udpLink_ = nullptr;
     moduleQueue_.Clear();
+    unawaited_.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "protocol/ConsoleLink.h"
 #include "protocol/LinkInformation.h"
+#include "protocol/UnawaitedReplies.h"
 #include "transport/SafeBuffer.h"
 
 #include <chrono>
@@ -60,7 +61,8 @@ public:
     void SetSleeper(Sleeper sleeper) { sleep_ = std::move(sleeper); }
 
     // ---- Requests. Each returns 1 when queued (or fully written for a time-out of 0), else 0;
-    // with no active link nothing is sent.
+    // with no active link nothing is sent. The reply to a request sent with time-out 0 completes no
+    // queued request of the same message number.
     int ReadBlock(uint16_t length, uint32_t address);
     int WriteBlock(uint32_t address, size_t n, const uint8_t* bytes, uint32_t timeoutMs);
     int SendFlashData(uint32_t address, size_t n, const uint8_t* bytes);
@@ -100,6 +102,7 @@ public:
     // Decodes the frame at the front of data and acts on it: 0 wait, 1 garbage, L frame length.
     size_t RxD(const uint8_t* data, size_t available, uint8_t& messageNumber, int64_t& value);
     void CompleteRequest(uint8_t messageNumber);
+    UnawaitedReplies& Unawaited() { return unawaited_; }
 
     // Goodbye to an identified console, both links closed and detached.
     void Disconnect();
@@ -147,6 +150,8 @@ private:
     CSafeBuffer moduleQueue_;
     DeviceClock deviceClock_;
     Sleeper sleep_;
+    // Requests sent with time-out 0: their replies complete no queued request.
+    UnawaitedReplies unawaited_{std::chrono::milliseconds(kRequestTimeoutMs)};
 };
 
 } // namespace zep
