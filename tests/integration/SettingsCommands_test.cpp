@@ -72,6 +72,10 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
         {"network.ip", "10.0.0.7", "10.0.0.7", 0x017, {10, 0, 0, 7}},
         {"network.tcp.server", "서버.example", "\"서버.example\"", 0x307, {}},
         {"projector1.ir.offset", "-5", "-5", 0x117, {0xFB}},
+        {"sound.mic2.treble", "-7", "-7", 1024 + 6 * 5 + 5, {0xF9}},
+        {"sound.mic.equaliser", "1", "1 (P.EQ)", 5, {}},
+        {"sound.mic1.geq.1khz", "-15", "-15", 1060 + 4, {0xF1}},
+        {"sound.mic2.peq2.frequency", "1500", "1500", 1100 + 4, {0xDC, 0x05}},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> before = Memory(0, 0x5000);
@@ -120,6 +124,8 @@ TEST_F(SettingsCommands, ABadNameOrValueIsRefusedBeforeAnythingIsSent) {
         {{"set", "touchlcd.schedule.on1.time", "24:00"}, "HH:MM"},
         {{"set", "network.tcp.server", std::string(60, 'x')}, "at most 59 bytes"},
         {{"set", "power.wol.port"}, "name and its new value"},
+        {{"set", "sound.pc.volume", "100"}, "out of range (0..99)"},
+        {{"set", "sound.pc.live_level", "5"}, "reported by the console"},
         {{"get", "sound"}, "there is no setting \"sound\""},
         {{"show", "startup.*", "--lang", "../English"}, "no language"},
         {{"show", "startup.*", "--lang", "Klingon"}, "no language"},
