@@ -85,5 +85,7 @@ public:
 
 // A reply frame with a correct checksum: FA address code payload checksum FB.
 Bytes ReplyFrame(uint8_t address, uint8_t code, const Bytes& payload);
+// The block write (0x0B) of these bytes at a console address, to unit 0x11, as a link receives it.
+Bytes WriteBlockFrame(uint32_t address, const Bytes& data);
 
 } // namespace zep::test

@@ -445,6 +445,7 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_COMBO_HDMI_OSD", ValueList(1)},
 
         // Sound page
+        {"IDC_PAGESOUND_HEADER", Text()},
         {"IDC_CHECK_SOUNDSET01", Text()},
         {"IDC_CHECK_SOUNDSET02", Text()},
         {"IDC_CHECK_SOUNDSET03", Text()},
@@ -469,6 +470,8 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_RADIO_SOUNDOPT_MICEQ0", Text()},
         {"IDC_STATIC_VOLUME_MUTE", Text()},
         {"IDC_CHECK_VOLUME_MUTE", Text()},
+        {"IDC_STATIC_SOUND_LIVE", Format("i")},
+        {"IDC_STATIC_SOUND_LIVE_MUTED", Format("i")},
         {"IDC_STATIC_GEQ01", Text()},
         {"IDC_STATIC_GEQ02", Text()},
         {"IDC_STATIC_GEQ03", Text()},
@@ -481,6 +484,9 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_STATIC_GEQ10", Text()},
         {"IDC_SUBPEQ_STATIC_BAND", Text()},
         {"IDC_SUBPEQ_LIST_BAND_HDR", List(4)},
+        {"IDC_SUBPEQ_BUTTON_DEFAULT", Text()},
+        {"IDC_SUBPEQ_BUTTON_FLATTEN", Text()},
+        {"IDC_SUBPEQ_STATIC_HINT", Text()},
 
         // Update page
         {"IDC_PAGEUPDATE_HEADER", Text()},

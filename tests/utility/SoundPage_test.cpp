@@ -1,0 +1,479 @@
+// The sound page with its channel panels and both equalisers: real widgets clicked, dragged and
+// typed into, the frames handed to the link checked byte by byte.
+
+#include "utility/pages/av/TabPageSOUND.h"
+
+#include "protocol/PeqResponse.h"
+#include "support/RecordingLink.h"
+#include "utility/Language.h"
+#include "utility/LanguageFileForTests.h"
+#include "utility/QtApp.h"
+#include "utility/RequiredLanguageKeys.h"
+#include "utility/pages/av/SubGEQ.h"
+#include "utility/pages/av/SubPEQ.h"
+#include "utility/pages/av/SubSND.h"
+#include "utility/pages/av/WndPEQ.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace zep::test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr int kPc = 0, kAux1 = 2, kAux2 = 3, kMic1 = 4, kMic2 = 5;
+
+// Image offsets of the console addresses the page writes.
+constexpr size_t kRecords = 70;      // 1024: six bytes per channel
+constexpr size_t kMicOptions = 21;   // 5
+constexpr size_t kGraphic = 106;     // 1060: ten bytes per microphone
+constexpr size_t kParametric = 126;  // 1080: five four-byte bands per microphone
+constexpr size_t kLiveChannel = 866; // reply 0x83: current channel, then the level of channels 0-5
+
+uint32_t RecordAddress(int channel, int byte) { return 1024 + 6 * channel + byte; }
+uint32_t BandAddress(int mic, int band) { return 1080 + 20 * mic + 4 * band; }
+
+Bytes Request(uint8_t code, const Bytes& payload) { return ReplyFrame(0x11, code, payload); }
+
+class SoundPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        SetCurrentLanguageFile(QString::fromStdString(testing_support::LanguageFile("English")));
+        link.linkInfo.address = 0x11;
+        for (int channel = 0; channel < 6; ++channel) {
+            Record(channel, 0) = 20;             // keep the last volume; 20 at start
+            Record(channel, 1) = 40;             // volume 40, not muted
+            Record(channel, 2) = 2;              // gain +2
+            Record(channel, 3) = 0xFD;           // bass -3
+            link.image[kLiveChannel + 1 + channel] = 40;
+        }
+        link.image[kMicOptions] = 0b1010'0000;  // graphic equalisers, phantom power and compressor off
+        link.image[kLiveChannel] = kAux1;
+        function.SetUdpLink(&link);
+        page_ = std::make_unique<CTabPageSOUND>(function);
+        page_->resize(1100, 700);
+        page_->LoadCaptions();
+        page_->show();
+        page_->Refresh();
+    }
+
+    CTabPageSOUND& Page() { return *page_; }
+    uint8_t& Record(int channel, int byte) { return link.image[kRecords + 6 * channel + byte]; }
+    uint8_t& Band(int mic, int band, int byte) { return link.image[kParametric + 20 * mic + 4 * band + byte]; }
+    void SetBand(int mic, int band, uint16_t frequency, uint8_t q, int8_t gain) {
+        Band(mic, band, 0) = static_cast<uint8_t>(frequency);
+        Band(mic, band, 1) = static_cast<uint8_t>(frequency >> 8);
+        Band(mic, band, 2) = q;
+        Band(mic, band, 3) = static_cast<uint8_t>(gain);
+    }
+    // The user clicks a channel button; what that sends is forgotten.
+    void Choose(int channel) {
+        QTest::mouseClick(&Page().ChannelButton(channel), Qt::LeftButton);
+        link.ClearSent();
+    }
+    CSubSND& Channel(int channel) { return Page().ChannelPanel(channel); }
+    template <typename Widget> Widget& In(SettingsPanel& panel, int id) {
+        Widget* widget = panel.controlAs<Widget>(id);
+        EXPECT_NE(widget, nullptr) << id;
+        return *widget;
+    }
+    void Click(SettingsPanel& panel, int id) { QTest::mouseClick(&In<QAbstractButton>(panel, id), Qt::LeftButton); }
+    void Type(QSpinBox& spin, const QString& text) {
+        spin.setFocus();
+        spin.selectAll();
+        QTest::keyClicks(&spin, text);
+        QTest::keyClick(&spin, Qt::Key_Return);
+    }
+    std::vector<uint32_t> Timeouts() const {
+        std::vector<uint32_t> timeouts;
+        for (const SentFrame& frame : link.sent) timeouts.push_back(frame.timeoutMs);
+        return timeouts;
+    }
+    // Bands of MIC#1 in distinct places: 60, 250, 1000, 4000 and 12000 Hz, Q 10, flat.
+    void SpreadBands(int mic) {
+        const uint16_t frequencies[] = {60, 250, 1000, 4000, 12000};
+        for (int band = 0; band < kPeqBandCount; ++band) SetBand(mic, band, frequencies[band], 10, 0);
+    }
+    void UseParametric() { link.image[kMicOptions] |= 0x02; }
+
+    RecordingLink link;
+    CKavroHFunc function;
+    std::unique_ptr<CTabPageSOUND> page_;
+};
+
+// ---- Channels
+
+TEST_F(SoundPageTest, ARefreshChoosesTheConsolesChannelAndSendsNothing) {
+    EXPECT_EQ(Page().CurrentChannel(), kAux1);
+    EXPECT_TRUE(Page().ChannelButton(kAux1).isChecked());
+    EXPECT_TRUE(Channel(kAux1).isVisible());
+    EXPECT_FALSE(Channel(kPc).isVisible());
+    EXPECT_EQ(In<QSpinBox>(Channel(kAux1), 5013).value(), 40);
+    EXPECT_EQ(In<QSlider>(Channel(kAux1), 5032).value(), -3);
+
+    // The console reports channel levels again and again: the chosen channel stays, nothing is sent.
+    link.image[kLiveChannel] = kAux2;
+    for (int notification = 0; notification < 3; ++notification) Page().Refresh();
+    Page().LoadCaptions();
+    EXPECT_EQ(Page().CurrentChannel(), kAux1);
+    EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(SoundPageTest, AChannelTheConsoleCannotHaveShowsPcWithoutSwitching) {
+    link.linkInfo.address = 0;
+    Page().Refresh(); // disconnected: nothing chosen
+    link.linkInfo.address = 0x11;
+    link.image[kLiveChannel] = 9;
+    Page().Refresh();
+    EXPECT_EQ(Page().CurrentChannel(), kPc);
+    EXPECT_TRUE(Channel(kPc).isVisible());
+    EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(SoundPageTest, ChoosingASourceSwitchesTheConsoleToItAndAMicrophoneDoesNot) {
+    QTest::mouseClick(&Page().ChannelButton(kAux2), Qt::LeftButton);
+    EXPECT_THAT(link.Frames(), ElementsAre(Request(0x56, {0x13, 0})));
+    EXPECT_THAT(Timeouts(), ElementsAre(1000u));
+    EXPECT_TRUE(Page().ChannelButton(kAux2).isChecked());
+    EXPECT_FALSE(Page().ChannelButton(kAux1).isChecked());
+
+    link.ClearSent();
+    QTest::mouseClick(&Page().ChannelButton(kMic1), Qt::LeftButton);
+    EXPECT_TRUE(link.sent.empty());
+    // A second click on the pressed button keeps it pressed.
+    QTest::mouseClick(&Page().ChannelButton(kMic1), Qt::LeftButton);
+    EXPECT_TRUE(Page().ChannelButton(kMic1).isChecked());
+}
+
+TEST_F(SoundPageTest, OnlyTheMicrophonesShowTheirOptions) {
+    struct Case {
+        int channel;
+        bool phantomPower;
+        bool micOptions;
+    } cases[] = {{kMic1, true, true}, {kMic2, false, true}, {kPc, false, false}};
+    for (const Case& c : cases) {
+        Choose(c.channel);
+        SettingsPanel& panel = Channel(c.channel);
+        auto shown = [&panel](int id) { return panel.control(id) != nullptr && panel.control(id)->isVisible(); };
+        EXPECT_EQ(shown(5074), c.phantomPower) << c.channel;
+        EXPECT_EQ(shown(5077), c.micOptions) << c.channel;
+        EXPECT_EQ(shown(5080), c.micOptions) << c.channel;
+    }
+}
+
+TEST_F(SoundPageTest, WithoutAConsoleNothingIsChosenOrSent) {
+    link.linkInfo.address = 0;
+    Page().Refresh();
+    EXPECT_EQ(Page().CurrentChannel(), -1);
+    for (int channel = 0; channel < CTabPageSOUND::kChannels; ++channel) {
+        EXPECT_FALSE(Page().ChannelButton(channel).isChecked());
+        EXPECT_FALSE(Channel(channel).isVisible());
+    }
+    QTest::mouseClick(&Page().ChannelButton(kAux2), Qt::LeftButton);
+    EXPECT_FALSE(Page().ChannelButton(kAux2).isChecked());
+    EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(SoundPageTest, TheConsolesLevelOfTheChannelIsShown) {
+    link.image[kLiveChannel + 1 + kAux1] = 0x80 | 33;
+    Page().Refresh();
+    EXPECT_EQ(In<QLabel>(Channel(kAux1), 5085).text(), QStringLiteral("Controller level now: 33 (muted)"));
+}
+
+// ---- The channel panel
+
+TEST_F(SoundPageTest, TheVolumeTrackBarRunsFromZeroAtTheBottomToNinetyNineAtTheTop) {
+    QSlider& volume = In<QSlider>(Channel(kAux1), 5012);
+    volume.setFocus();
+    QTest::keyClick(&volume, Qt::Key_Home);
+    QTest::keyClick(&volume, Qt::Key_End);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(RecordAddress(kAux1, 1), {0}),
+                                           WriteBlockFrame(RecordAddress(kAux1, 1), {99})));
+    EXPECT_THAT(Timeouts(), ElementsAre(300u, 300u));
+    EXPECT_EQ(In<QSpinBox>(Channel(kAux1), 5013).value(), 99);
+}
+
+TEST_F(SoundPageTest, TypingAVolumeUnmutesTheChannel) {
+    Record(kAux1, 1) = 0x80 | 30;
+    Page().Refresh();
+    ASSERT_TRUE(In<QAbstractButton>(Channel(kAux1), 5081).isChecked());
+    Type(In<QSpinBox>(Channel(kAux1), 5013), QStringLiteral("50"));
+    EXPECT_FALSE(In<QAbstractButton>(Channel(kAux1), 5081).isChecked());
+    EXPECT_EQ(In<QSlider>(Channel(kAux1), 5012).value(), 50);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(RecordAddress(kAux1, 1), {50})));
+    EXPECT_THAT(Timeouts(), ElementsAre(300u));
+}
+
+TEST_F(SoundPageTest, MuteWritesOnlyItsBitOfTheVolumeByte) {
+    Click(Channel(kAux1), 5081);
+    EXPECT_EQ(Record(kAux1, 1), 0x80 | 40);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(RecordAddress(kAux1, 1), {0x80 | 40})));
+    EXPECT_THAT(Timeouts(), ElementsAre(1000u));
+}
+
+TEST_F(SoundPageTest, ANewStartUpVolumeKeepsItsMode) {
+    Record(kAux1, 0) = 0x80 | 20; // the console sets the volume at start
+    Page().Refresh();
+    QSpinBox& startup = In<QSpinBox>(Channel(kAux1), 5064);
+    EXPECT_TRUE(startup.isEnabled());
+    Type(startup, QStringLiteral("35"));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(RecordAddress(kAux1, 0), {0x80 + 35})));
+    EXPECT_THAT(Timeouts(), ElementsAre(300u));
+
+    link.ClearSent();
+    Click(Channel(kAux1), 5062); // keep the last volume instead
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(RecordAddress(kAux1, 0), {35})));
+    EXPECT_FALSE(startup.isEnabled());
+}
+
+TEST_F(SoundPageTest, ALevelsTrackBarAndNumberShowEachOther) {
+    QSlider& bass = In<QSlider>(Channel(kAux1), 5032);
+    bass.setFocus();
+    QTest::keyClick(&bass, Qt::Key_Up); // one step up: -2
+    EXPECT_EQ(In<QSpinBox>(Channel(kAux1), 5033).value(), -2);
+    Type(In<QSpinBox>(Channel(kAux1), 5053), QStringLiteral("-14")); // treble
+    EXPECT_EQ(In<QSlider>(Channel(kAux1), 5052).value(), -14);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(RecordAddress(kAux1, 3), {0xFE}),
+                                           WriteBlockFrame(RecordAddress(kAux1, 5), {0xF2})));
+    EXPECT_THAT(Timeouts(), ElementsAre(300u, 300u));
+}
+
+TEST_F(SoundPageTest, AStoredValueOutOfRangeIsShownLimitedAndNotWrittenBack) {
+    Record(kAux1, 2) = 20; // gain +20; the console takes -10 to +10
+    Page().Refresh();
+    EXPECT_EQ(In<QSlider>(Channel(kAux1), 5022).value(), 10);
+    QTest::qWait(600); // past the settling time
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(Record(kAux1, 2), 20);
+}
+
+TEST_F(SoundPageTest, MicrophoneOptionsChangeOnlyTheirBitOfAddressFive) {
+    Choose(kMic1);
+    Click(Channel(kMic1), 5074); // phantom power on
+    Click(Channel(kMic1), 5077); // compressor on
+    EXPECT_THAT(link.Frames(),
+                ElementsAre(WriteBlockFrame(5, {0b1010'0001}), WriteBlockFrame(5, {0b1010'0101})));
+    EXPECT_THAT(Timeouts(), ElementsAre(1000u, 1000u));
+}
+
+// ---- Equalisers
+
+TEST_F(SoundPageTest, EachMicrophoneShowsTheEqualiserOfTheKindTheConsoleUses) {
+    Choose(kMic1);
+    EXPECT_TRUE(Page().GraphicPanel(0).isVisible());
+    EXPECT_FALSE(Page().ParametricPanel(0).isVisible());
+    EXPECT_FALSE(Page().GraphicPanel(1).isVisible());
+
+    UseParametric();
+    Choose(kMic2);
+    EXPECT_TRUE(Page().ParametricPanel(1).isVisible());
+    EXPECT_FALSE(Page().GraphicPanel(1).isVisible());
+    EXPECT_FALSE(Page().GraphicPanel(0).isVisible());
+
+    // G.EQ for MIC#2: written, and the graphic equaliser of MIC#2 takes the parametric one's place.
+    Click(Channel(kMic2), 5082);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(5, {0b1010'0000})));
+    EXPECT_TRUE(Page().GraphicPanel(1).isVisible());
+    EXPECT_FALSE(Page().ParametricPanel(1).isVisible());
+
+    Choose(kPc);
+    for (int mic = 0; mic < 2; ++mic) {
+        EXPECT_FALSE(Page().GraphicPanel(mic).isVisible());
+        EXPECT_FALSE(Page().ParametricPanel(mic).isVisible());
+    }
+}
+
+TEST_F(SoundPageTest, AGraphicBandRunsFromPlus15AtTheTopToMinus15AtTheBottomWrittenAtOnce) {
+    link.image[kGraphic + 10 + 3] = 15; // MIC#2, 630 Hz
+    Choose(kMic2);
+    QSlider& band = In<QSlider>(Page().GraphicPanel(1), 5114);
+    EXPECT_EQ(band.value(), band.maximum());
+    band.setFocus();
+    QTest::keyClick(&band, Qt::Key_Home);
+    EXPECT_EQ(link.image[kGraphic + 10 + 3], 0xF1);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(1060 + 10 + 3, {0xF1})));
+    EXPECT_THAT(Timeouts(), ElementsAre(0u));
+    EXPECT_EQ(In<QLabel>(Page().GraphicPanel(1), 5124).text(), QStringLiteral("-15 dB"));
+}
+
+TEST_F(SoundPageTest, BandsNeverSetShowTheirDefaultsAndWriteNothing) {
+    UseParametric();
+    Choose(kMic2); // MIC#2's bands are all zero
+    CSubPEQ& peq = Page().ParametricPanel(1);
+    const int frequencies[] = {30, 100, 360, 1500, 6000};
+    for (int band = 0; band < kPeqBandCount; ++band) {
+        EXPECT_EQ(peq.List().item(band, 1)->text().toInt(), frequencies[band]);
+        EXPECT_EQ(peq.List().item(band, 3)->text(), QStringLiteral("10"));
+        EXPECT_EQ(peq.List().item(band, 2)->text(), QStringLiteral("0"));
+    }
+    EXPECT_EQ(peq.SelectedBand(), 0);
+    QTest::mouseClick(&In<QPushButton>(peq, CSubPEQ::kDefaultAllId), Qt::LeftButton);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(Band(1, 0, 0), 0); // the image still mirrors the console
+}
+
+TEST_F(SoundPageTest, FlattenAllAndDefaultAllWriteWhatDiffersBandByBand) {
+    UseParametric();
+    SpreadBands(0);
+    SetBand(0, 1, 250, 10, 3);
+    SetBand(0, 3, 4000, 5, -2);
+    Choose(kMic1);
+    CSubPEQ& peq = Page().ParametricPanel(0);
+    QTest::mouseClick(&In<QPushButton>(peq, CSubPEQ::kFlattenAllId), Qt::LeftButton);
+    EXPECT_THAT(link.Frames(),
+                ElementsAre(WriteBlockFrame(BandAddress(0, 1) + 3, {0}), WriteBlockFrame(BandAddress(0, 3) + 3, {0})));
+    link.ClearSent();
+    QTest::mouseClick(&In<QPushButton>(peq, CSubPEQ::kDefaultAllId), Qt::LeftButton);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(BandAddress(0, 3) + 2, {10})));
+    EXPECT_THAT(Timeouts(), ElementsAre(1000u));
+    EXPECT_EQ(peq.List().item(3, 3)->text(), QStringLiteral("10"));
+}
+
+// ---- The response graph
+
+class PeqGraphTest : public SoundPageTest {
+protected:
+    void SetUp() override {
+        SoundPageTest::SetUp();
+        UseParametric();
+        SpreadBands(0);
+        Choose(kMic1);
+    }
+    CSubPEQ& Peq() { return Page().ParametricPanel(0); }
+    CWndPEQ& Graph() { return Peq().Graph(); }
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), Graph().mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&Graph(), &event);
+    }
+    void Press(QPoint at) { Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton); }
+    void MoveTo(QPoint at) { Mouse(QEvent::MouseMove, at, Qt::LeftButton); }
+    void Release(QPoint at) { Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton); }
+    QPoint At(PeqPoint point) { return {point.x, point.y}; }
+};
+
+TEST_F(PeqGraphTest, DraggingACentreHandleSidewaysWritesOnlyTheFrequency) {
+    const PeqHandles handles = Graph().Handles(2); // 1000 Hz
+    Press(At(handles.centre));
+    EXPECT_EQ(Peq().SelectedBand(), 2);
+    EXPECT_EQ(Graph().HighlightedBand(), 2);
+    MoveTo(At(handles.centre) + QPoint(17, 0));
+    Release(At(handles.centre) + QPoint(17, 0));
+    const int frequency = static_cast<int>(PeqColumnFrequency(handles.centre.x + 17)); // 1412 Hz
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(BandAddress(0, 2), {static_cast<uint8_t>(frequency),
+                                                                               static_cast<uint8_t>(frequency >> 8)})));
+    EXPECT_THAT(Timeouts(), ElementsAre(0u));
+    EXPECT_EQ(Peq().List().item(2, 1)->text().toInt(), frequency);
+    EXPECT_EQ(Graph().Handles(2).centre.x, handles.centre.x + 17); // the handle followed the mouse
+}
+
+TEST_F(PeqGraphTest, ADragBeyondTheGraphStopsAtItsEdgeAndAReleaseThereEndsIt) {
+    const PeqHandles handles = Graph().Handles(2);
+    Press(At(handles.centre));
+    MoveTo(QPoint(600, -40)); // far right of and above the graph: the top right corner counts
+    Release(QPoint(600, -40));
+    EXPECT_FALSE(Graph().Dragging());
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(BandAddress(0, 2), {0xD8, 0x4C, 10, 25}))); // 19672 Hz
+    link.ClearSent();
+    MoveTo(QPoint(100, 150));
+    EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(PeqGraphTest, ASideHandleDraggedBackToItsPlaceKeepsQAndFurtherOutNarrowsTheBand) {
+    const PeqHandles handles = Graph().Handles(2);
+    Press(At(handles.right));
+    MoveTo(At(handles.right) + QPoint(1, 0));
+    MoveTo(At(handles.right));
+    EXPECT_TRUE(link.sent.empty());
+    MoveTo(At(handles.right) + QPoint(12, 0));
+    Release(At(handles.right) + QPoint(12, 0));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(BandAddress(0, 2) + 2, {4})));
+    EXPECT_EQ(Peq().List().item(2, 3)->text(), QStringLiteral("4"));
+}
+
+TEST_F(PeqGraphTest, TheFirstChangeOfABandNeverSetWritesItsDefaultsToo) {
+    SetBand(0, 0, 0, 0, 0); // band 1 never set: shown at 30 Hz, Q 10
+    Page().Refresh();
+    const PeqHandles handles = Graph().Handles(0);
+    EXPECT_EQ(handles.centre.x, PeqColumnOfFrequency(30));
+    Press(At(handles.centre));
+    MoveTo(At(handles.centre) + QPoint(0, -20)); // up 20 rows: +5 dB
+    const auto frequency = static_cast<uint8_t>(PeqColumnFrequency(handles.centre.x));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(BandAddress(0, 0), {frequency, 0, 10, 5})));
+}
+
+TEST_F(PeqGraphTest, TheCurveAndHandlesArePaintedWhereTheBandsAre) {
+    SetBand(0, 2, 1000, 10, 10); // +10 dB at 1000 Hz
+    Page().Refresh();
+    const QImage picture = Graph().Picture();
+    EXPECT_EQ(picture.size(), QSize(kPeqColumns, kPeqRows));
+    std::vector<PeqBandResponse> responses;
+    for (int band = 0; band < kPeqBandCount; ++band) responses.push_back(ResponseOfBand(Peq().ShownBand(band)));
+    const std::array<int, kPeqColumns> rows = PeqCurveRows(responses);
+    EXPECT_EQ(rows[233], 62); // the peak, +9.6 dB
+    for (const int column : {20, 100, 229, 240, 380})
+        EXPECT_EQ(QColor(picture.pixel(column, rows[static_cast<size_t>(column)])), QColor(0, 255, 0)) << column;
+    EXPECT_EQ(Graph().Handles(2).centre, (PeqPoint{233, 60}));
+
+    // The selected band's centre handle is cyan, the others' white, the side handles yellow.
+    auto colourBeside = [this](PeqPoint handle) {
+        return QColor(Graph().Picture().pixel(handle.x + 2, handle.y)).name();
+    };
+    Peq().SelectBand(2);
+    EXPECT_EQ(colourBeside(Graph().Handles(2).centre), QStringLiteral("#00ffff"));
+    EXPECT_EQ(colourBeside(Graph().Handles(1).centre), QStringLiteral("#ffffff"));
+    EXPECT_EQ(colourBeside(Graph().Handles(2).left), QStringLiteral("#ffff00"));
+    EXPECT_TRUE(link.sent.empty());
+}
+
+// ---- Screenshots and captions
+
+TEST_F(SoundPageTest, ASingleChannelForAPictureSendsNothingAndComesBack) {
+    for (int channel = 0; channel < CTabPageSOUND::kChannels; ++channel) {
+        Page().ShowSingleChannel(channel);
+        for (int other = 0; other < CTabPageSOUND::kChannels; ++other) {
+            EXPECT_EQ(Page().ChannelButton(other).isVisible(), other == channel);
+            EXPECT_EQ(Channel(other).isVisible(), other == channel);
+        }
+    }
+    Page().ShowSingleChannel(-1);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(Page().CurrentChannel(), kAux1);
+    EXPECT_TRUE(Channel(kAux1).isVisible());
+    EXPECT_FALSE(Channel(kMic2).isVisible());
+    for (int channel = 0; channel < CTabPageSOUND::kChannels; ++channel) {
+        EXPECT_TRUE(Page().ChannelButton(channel).isVisible());
+        EXPECT_EQ(Page().ChannelButton(channel).isChecked(), channel == kAux1);
+    }
+}
+
+TEST_F(SoundPageTest, EveryCaptionKeyOfThePageAndItsPanelsIsRequiredOfTheLanguageFiles) {
+    std::set<std::string> required;
+    for (const auto& key : testing_support::RequiredLanguageKeys()) required.insert(key.key);
+    std::vector<SettingsPanel*> panels{&Page()};
+    for (SettingsPanel* panel : Page().findChildren<SettingsPanel*>()) panels.push_back(panel);
+    EXPECT_EQ(panels.size(), 1u + 6u + 2u + 2u);
+    for (const SettingsPanel* panel : panels) {
+        for (const ControlDef& def : panel->Controls()) {
+            if (def.captionKey.empty()) continue;
+            EXPECT_TRUE(required.count(std::string(def.captionKey))) << def.captionKey;
+        }
+    }
+}
+
+} // namespace
+} // namespace zep::test
