@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The main job: start the simulated console on a free loopback port and the utility connected to it.
 # With a display the utility stays open for you to use; without one it runs under Xvfb, saves a
-# picture of the connected window and ends. zep-cli reads the same console first.
+# picture of the connected window and of every settings page, and ends. zep-cli reads the same
+# console first.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BIN=${ZEP_BIN_DIR:-$ROOT/build/default/bin}
 SHOT=${ZEP_DEMO_SCREENSHOT:-$ROOT/build/demo/zep-connected.png}
+PAGES=${ZEP_DEMO_PAGES:-$ROOT/build/demo/pages}
 
 out=$(mktemp)
 trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; rm -f "$out"' EXIT
@@ -37,6 +39,6 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${ZEP_DEMO_HEADLESS:-}" ]; then
     "$BIN/zep" "/ip=$address"
 else
     echo "== zep /ip=$address under Xvfb"
-    xvfb-run -a -s "-screen 0 1280x900x24" "$BIN/zep" "/ip=$address" "--screenshot=$SHOT"
-    echo "demo: the connected window is in $SHOT"
+    xvfb-run -a -s "-screen 0 1280x900x24" "$BIN/zep" "/ip=$address" "--screenshot=$SHOT" "--screenshots=$PAGES"
+    echo "demo: the connected window is in $SHOT, every settings page in $PAGES"
 fi

@@ -4,6 +4,7 @@
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
 #include "utility/MainForm.h"
+#include "utility/PageScreenshots.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -84,6 +85,9 @@ CConfigFileActions* CConfigFileActions::AttachTo(CMainForm& form, CKavroHFunc& f
     connect(&form, &CMainForm::importRequested, actions, &CConfigFileActions::ImportConfiguration);
     connect(&form, &CMainForm::factoryResetRequested, actions, &CConfigFileActions::FactoryReset);
     connect(&form, &CMainForm::factoryDataCarriedOut, actions, &CConfigFileActions::OnFactoryDataCarriedOut);
+    // Whether the file could be written or not, a picture of every page goes beside it.
+    connect(actions, &CConfigFileActions::configurationExported, &form,
+            [&form](const QString& path) { SavePageScreenshots(form, ScreenshotBaseName(path)); });
     return actions;
 }
 

@@ -31,7 +31,7 @@ class CPageContainer : public QTabWidget {
 public:
     static constexpr int kControlId = 1021;
     static constexpr int kPageCount = 14;
-    enum Tab { kTabStartup = 0, kTabHdmi = 1, kTabUpdate = 12, kTabTlk3300 = 13 };
+    enum Tab { kTabStartup = 0, kTabHdmi = 1, kTabSound = 8, kTabUpdate = 12, kTabTlk3300 = 13 };
 
     explicit CPageContainer(CKavroHFunc& function, QWidget* parent = nullptr);
 

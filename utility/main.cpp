@@ -9,6 +9,7 @@
 #include "utility/MainApp.h"
 #include "utility/MainForm.h"
 #include "utility/MainFrm.h"
+#include "utility/PageScreenshots.h"
 #include "utility/controls/CaptureImage.h"
 
 #include <QApplication>
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
                     "  /debug, --debug                    write the debug log to standard error\n"
                     "  --screenshot=FILE                  once connected (or after 30 s), save the window\n"
                     "                                     as a PNG, disconnect and end\n"
+                    "  --screenshots=DIR                  the same with a picture of every settings page,\n"
+                    "                                     \"DIR/zep (01).png\" to \"DIR/zep (18).png\"\n"
                     "  --version                          print the version\n");
         return 0;
     }
@@ -94,13 +97,23 @@ int main(int argc, char** argv) {
 
     // For the demonstration and the manual: a picture of the window once the console is read.
     const QString screenshot = QString::fromStdString(GetCommandLineOption("--screenshot="));
-    if (!screenshot.isEmpty()) {
-        auto save = [&frame, &application, screenshot] {
-            CCaptureImage image;
-            const bool saved = image.Capture(frame) && image.Save(screenshot);
-            std::printf(saved ? "zep: saved %s\n" : "zep: could not save %s\n", qPrintable(screenshot));
+    const QString pagesFolder = QString::fromStdString(GetCommandLineOption("--screenshots="));
+    if (!screenshot.isEmpty() || !pagesFolder.isEmpty()) {
+        auto save = [&frame, &application, form, screenshot, pagesFolder] {
+            if (!screenshot.isEmpty()) {
+                CCaptureImage image;
+                const bool saved = image.Capture(frame) && image.Save(screenshot);
+                std::printf(saved ? "zep: saved %s\n" : "zep: could not save %s\n", qPrintable(screenshot));
+            }
+            int result = 0;
+            if (!pagesFolder.isEmpty()) {
+                const QStringList pages = SavePageScreenshotsInto(*form, pagesFolder);
+                std::printf("zep: saved %d of %d page pictures in %s\n", static_cast<int>(pages.size()),
+                            kPageScreenshotCount, qPrintable(pagesFolder));
+                if (pages.size() != kPageScreenshotCount) result = 1;
+            }
             std::fflush(stdout);
-            application.quit();
+            application.exit(result);
         };
         auto* poll = new QTimer(&frame);
         QObject::connect(poll, &QTimer::timeout, &frame, [&function, form, save, poll] {
