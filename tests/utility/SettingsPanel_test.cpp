@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -320,6 +321,12 @@ TEST_F(SettingsPanelTest, LampsChecklistsButtonsAndInnerPanels) {
     panel->inner->Refresh();
     QTest::mouseClick(sensor, Qt::LeftButton);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(6, {0b0000'0100, 0x5A})));
+}
+
+TEST_F(SettingsPanelTest, AGroupFrameIsAFramedChildOfItsPanel) {
+    QFrame* frame = GroupFrame(panel.get());
+    EXPECT_EQ(frame->parentWidget(), panel.get());
+    EXPECT_EQ(frame->frameShape(), QFrame::StyledPanel);
 }
 
 TEST_F(SettingsPanelTest, ASectionRefreshLeavesTheOtherSectionsAlone) {

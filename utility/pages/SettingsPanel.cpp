@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,6 +81,12 @@ QColor RoleColour(TextRole role) {
         break;
     }
     return {};
+}
+
+QFrame* GroupFrame(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    return frame;
 }
 
 SettingsPanel::SettingsPanel(CKavroHFunc& function, std::vector<ControlDef> controls, QWidget* parent)

@@ -24,11 +24,15 @@
 #include <utility>
 #include <vector>
 
+class QFrame;
 class QTimer;
 
 namespace zep {
 
 QColor RoleColour(TextRole role);
+
+// The frame a page draws around one group of its controls.
+QFrame* GroupFrame(QWidget* parent);
 
 class SettingsPanel : public QWidget {
     Q_OBJECT

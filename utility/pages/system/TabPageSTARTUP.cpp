@@ -65,12 +65,6 @@ std::vector<ControlDef> StartupControls() {
     return controls;
 }
 
-QFrame* GroupFrame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
 } // namespace
 
 CTabPageSTARTUP::CTabPageSTARTUP(CKavroHFunc& function, QWidget* parent)
