@@ -6,6 +6,7 @@
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/KavroHFunc.h"
+#include "support/RecordingLink.h"
 #include "transport/KavroHSock.h"
 #include "transport/LoopbackPeer.h"
 
@@ -19,11 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<uint8_t> WriteAnswer() {
-    std::vector<uint8_t> frame{0, 0, 0x8B, 0, 0, 0};
-    BuildFrame(kUnitFirst, 0, frame.data(), frame.size());
-    return frame;
-}
+Bytes WriteAnswer() { return ReplyFrame(kUnitFirst, 0x8B, {0}); }
 
 class TimeoutZeroWrites : public ::testing::Test {
 protected:

@@ -472,6 +472,7 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_CHECK_VOLUME_MUTE", Text()},
         {"IDC_STATIC_SOUND_LIVE", Format("i")},
         {"IDC_STATIC_SOUND_LIVE_MUTED", Format("i")},
+        {"IDC_SUBGEQ_STATIC_BAND", Text()},
         {"IDC_STATIC_GEQ01", Text()},
         {"IDC_STATIC_GEQ02", Text()},
         {"IDC_STATIC_GEQ03", Text()},

@@ -13,6 +13,7 @@ namespace {
 
 constexpr const schema::Field* kBandsOfMic[] = {schema::Get("sound.mic1.geq.{}"), schema::Get("sound.mic2.geq.{}")};
 
+constexpr int kTitleId = 5100;
 constexpr int kFirstLabel = 5101;
 constexpr int kFirstSlider = 5111;
 constexpr int kFirstGain = 5121; // the band's gain in dB under its track bar
@@ -22,7 +23,7 @@ constexpr int kTrackBarHeight = 140;
 schema::FieldRef BandField(int mic, int band) { return {kBandsOfMic[mic], static_cast<uint16_t>(band)}; }
 
 std::vector<ControlDef> GraphicControls(int mic) {
-    std::vector<ControlDef> controls;
+    std::vector<ControlDef> controls{Caption(kTitleId, "IDC_SUBGEQ_STATIC_BAND", TextRole::Normal)};
     for (int band = 0; band < CSubGEQ::kBands; ++band) {
         const schema::FieldRef field = BandField(mic, band);
         controls.push_back(Caption(kFirstLabel + band, field->CaptionOf(field.element), TextRole::Normal));
@@ -42,8 +43,8 @@ CSubGEQ::CSubGEQ(CKavroHFunc& function, int mic, QWidget* parent)
 void CSubGEQ::BuildLayout() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
+    outer->addWidget(control(kTitleId));
+    QFrame* frame = GroupFrame(this);
     auto* grid = new QGridLayout(frame);
     grid->setHorizontalSpacing(12);
     for (int band = 0; band < kBands; ++band) {
@@ -51,7 +52,7 @@ void CSubGEQ::BuildLayout() {
         slider->setTickPosition(QSlider::TicksBothSides);
         slider->setTickInterval(kTickInterval);
         slider->setPageStep(kTickInterval);
-        slider->setMinimumHeight(kTrackBarHeight);
+        slider->setFixedHeight(kTrackBarHeight);
         auto* gain = controlAs<QLabel>(kFirstGain + band);
         gain->setAlignment(Qt::AlignCenter);
         gain->setWordWrap(false);

@@ -53,7 +53,7 @@ constexpr int kMuteCaption = 10081;
 constexpr int kMuteBox = 5081;
 constexpr int kLiveLevelText = 5085;
 
-constexpr int kTrackBarHeight = 150;
+constexpr int kTrackBarHeight = 170;
 
 bool IsMic(int channel) { return channel == CSubSND::kMic1 || channel == CSubSND::kMic2; }
 
@@ -93,12 +93,6 @@ std::vector<ControlDef> ChannelControls(int channel) {
     return controls;
 }
 
-QFrame* GroupFrame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
 } // namespace
 
 CSubSND::CSubSND(CKavroHFunc& function, int channel, QWidget* parent)
@@ -120,14 +114,14 @@ void CSubSND::BuildLayout() {
         slider->setTickPosition(QSlider::TicksBothSides);
         slider->setTickInterval(level.tickInterval);
         slider->setPageStep(level.tickInterval);
-        slider->setMinimumHeight(kTrackBarHeight);
+        slider->setFixedHeight(kTrackBarHeight); // the same on every channel, whatever its options
         controlAs<QSpinBox>(level.label + 2)->setMinimumWidth(56);
         grid->addWidget(control(level.label), 0, column, Qt::AlignHCenter);
         grid->addWidget(slider, 1, column, Qt::AlignHCenter);
         grid->addWidget(control(level.label + 2), 2, column, Qt::AlignHCenter);
         ++column;
     }
-    panel->addWidget(levels, 3);
+    panel->addWidget(levels, 3, Qt::AlignTop);
 
     // Start-up volume, mute and the microphone options.
     auto* options = new QVBoxLayout;

@@ -53,13 +53,13 @@ void CTabPageSOUND::BuildLayout() {
     page->setSpacing(8);
     page->addWidget(control(kHeaderId));
 
-    auto* buttonFrame = new QFrame(this);
-    buttonFrame->setFrameShape(QFrame::StyledPanel);
+    QFrame* buttonFrame = GroupFrame(this);
     auto* buttons = new QHBoxLayout(buttonFrame);
     for (int channel = 0; channel < kChannels; ++channel) {
         QPushButton& button = ChannelButton(channel);
         button.setCheckable(true);
         button.setMinimumWidth(96);
+        button.setStyleSheet(QStringLiteral("QPushButton:checked { font-weight: bold; }"));
         buttons->addWidget(&button);
     }
     buttons->addStretch();
