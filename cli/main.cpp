@@ -29,16 +29,11 @@ void PrintHelp() {
               [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
     for (const Command& command : sorted) std::printf("  %-31s %s\n", command.usage, command.summary);
     std::printf("\nOptions:\n"
-                "  --ip HOST[:PORT]                reach the console over UDP (port 65535 when none is given)
-"
-                "  --port COMn|DEVICE|SERIAL       reach the console over a serial port; SERIAL searches all
-"
-                "  --debug                         write the debug log (every frame) to standard error
-"
-                "  --lang LANGUAGE                 show, get, set, diff: value names in this language (English)
-"
-                "  --version                       print the version
-"
+                "  --ip HOST[:PORT]                reach the console over UDP (port 65535 when none is given)\n"
+                "  --port COMn|DEVICE|SERIAL       reach the console over a serial port; SERIAL searches all\n"
+                "  --debug                         write the debug log (every frame) to standard error\n"
+                "  --lang LANGUAGE                 show, get, set, diff: value names in this language (English)\n"
+                "  --version                       print the version\n"
                 "\nExit codes:\n"
                 "  0  success\n"
                 "  1  the command failed; the message says why (diff: the settings differ)\n"
