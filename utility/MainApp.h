@@ -3,7 +3,7 @@
 // settings files, the embedded font and the two user-interface fonts). The GUI builds the windows
 // on top of it; tests build only the environment.
 
-#include "utility/FontInstaller.h"
+#include "common/qt/FontInstaller.h"
 
 #include <QFont>
 #include <QString>
