@@ -28,7 +28,8 @@ public:
     // then written there. Returns false only when the program cannot run.
     bool InitEnvironment(const QString& executablePath);
 
-    // Folder of the executable, without a trailing separator.
+    // The executable itself, and its folder without a trailing separator.
+    const QString& programPath() const { return m_programPath; }
     const QString& programFolder() const { return m_programFolder; }
     // "<data root>/VELMOR/", always ending in "/"; empty without a data root.
     const QString& dataFolder() const { return m_dataFolder; }
@@ -59,6 +60,7 @@ public:
     CFontInstaller& fontInstaller() { return m_fonts; }
 
 private:
+    QString m_programPath;
     QString m_programFolder;
     QString m_dataFolder;
     QString m_executableName;

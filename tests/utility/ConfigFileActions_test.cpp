@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -27,7 +28,13 @@
 namespace zep {
 namespace {
 
+// The file beside the built program (ZEP_BIN_DIR), else the one in the source tree (__FILE__ is
+// relative when ccache rewrites paths under its base folder).
 std::string SourceLanguageFile(const char* language) {
+    if (const char* binDir = std::getenv("ZEP_BIN_DIR"); binDir != nullptr && *binDir != '\0') {
+        const std::string path = std::string(binDir) + "/language/utility/" + language + ".ini";
+        if (std::filesystem::exists(path)) return path;
+    }
     return (std::filesystem::path(__FILE__).parent_path() / "../../resources/language/utility" /
             (std::string(language) + ".ini"))
         .lexically_normal()
