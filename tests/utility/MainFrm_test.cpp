@@ -12,7 +12,9 @@
 
 #include <QScreen>
 
+#include <fstream>
 #include <ostream>
+#include <unistd.h>
 
 namespace zep::test {
 namespace {
@@ -144,6 +146,20 @@ TEST_F(MainFrmTest, UnpluggingTheConnectedConsolesPortDisconnectsAndSaysWhy) {
     QTest::qWait(2200);
     EXPECT_EQ(form->StatusText(), LangFormat("IDS_MSG_COMREMOVED", QStringLiteral("COM7"))) << "stays until the user acts";
     pty.Stop();
+}
+
+// The system's own device events reach the frame through its socket notifier. The event is made by
+// asking the kernel to announce a "change" of a serial line, which needs the right to write its
+// uevent file; elsewhere the test is skipped.
+TEST_F(MainFrmTest, ARealDeviceEventMakesTheFrameLookAgain) {
+    std::string uevent;
+    for (const char* line : {"/sys/class/tty/ttyS0/uevent", "/sys/class/tty/ttyUSB0/uevent"})
+        if (::access(line, W_OK) == 0) uevent = line;
+    CreateFrame();
+    if (uevent.empty() || !frame->WatchDevices()) GTEST_SKIP() << "no device events this test may cause";
+    UsePorts({{33, "/dev/ttyUSB0", "FT232R USB UART"}}); // what the next look finds
+    std::ofstream(uevent) << "change";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return PortEntries().contains("COM33"); }, 10000));
 }
 
 TEST_F(MainFrmTest, NothingChangedNothingIsRefreshed) {
