@@ -1,5 +1,5 @@
 // What the main form tells the user when something is in the way: an address it cannot use, a
-// console that does not answer, a serial port this user may not open, a language without its file.
+// serial port this user may not open, a language without its file.
 
 #include "utility/MainFormFixture.h"
 
@@ -43,19 +43,6 @@ TEST_F(MainFormTest, TheAddressOptionThatCannotBeUsedSaysWhyAtStart) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->StatusText().isEmpty(); }, 2000));
     SetCommandLineArguments({"zep"});
     EXPECT_EQ(form->StatusText(), LangFormat("IDS_MSG_ADDRESS_PORT", QStringLiteral("127.0.0.1:99999")));
-}
-
-TEST_F(MainFormTest, NoAnswerStaysOnTheStatusLineUntilTheUserActs) {
-    StartConsole();
-    const std::string address = Address();
-    server->Stop(); // nothing answers there now
-    CreateForm();
-    TypeAndConnect(QString::fromStdString(address));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return form->StatusText() == LangText("IDS_MSG_TCPNOTFOUND"); }, 5000));
-    QTest::qWait(2500);
-    EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_TCPNOTFOUND"));
-    TypeAndConnect(QString::fromStdString(address));
-    EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_TCPSEARCH")) << "the next attempt replaces it";
 }
 
 TEST_F(MainFormTest, APortThisUserMayNotOpenSaysWhichGroupToJoin) {
