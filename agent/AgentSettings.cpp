@@ -23,12 +23,14 @@ long long ReadNumber(const CIniFile& file, const char* key, long long defaultVal
     return value;
 }
 
-bool ReadAddress(const CIniFile& file, const char* key, HardwareAddress& address, std::vector<std::string>& problems) {
+bool ReadAddress(const CIniFile& file, const char* key, HardwareAddress& address,
+                 std::vector<std::string>& problems) {
     const std::string text = file.ReadString(kSection, key, "", 255);
     if (ParseHaid(text, address)) return true;
-    problems.push_back(text.empty() ? std::string(key) + " is empty"
-                                    : std::string(key) + " \"" + text +
-                                          "\" is not a hardware address (six hexadecimal bytes separated by ':')");
+    problems.push_back(text.empty()
+                           ? std::string(key) + " is empty"
+                           : std::string(key) + " \"" + text +
+                                 "\" is not a hardware address (six hexadecimal bytes separated by ':')");
     return false;
 }
 
@@ -42,7 +44,8 @@ std::string AgentSettingsPath() {
 AgentSettings ReadAgentSettings(const std::string& path) {
     AgentSettings settings;
     if (path.empty()) {
-        settings.problems.push_back("the data folder is unknown (neither ZEP_DATA_ROOT, XDG_DATA_HOME nor HOME is set)");
+        settings.problems.push_back(
+            "the data folder is unknown (neither ZEP_DATA_ROOT, XDG_DATA_HOME nor HOME is set)");
         return settings;
     }
     std::error_code ignored;
@@ -63,8 +66,9 @@ AgentSettings ReadAgentSettings(const std::string& path) {
     const bool sysValid = ReadAddress(file, "SYS_HAID", settings.sysHaid, settings.problems);
     const bool wolValid = ReadAddress(file, "WOL_HAID", settings.wolHaid, settings.problems);
     if (settings.wolPort == 0) {
-        settings.problems.push_back(wolPort == 0 ? "WOL_PORT is 0 or missing (wake-on-LAN is off for this PC)"
-                                                 : "WOL_PORT " + std::to_string(wolPort) + " is not a port number");
+        settings.problems.push_back(wolPort == 0
+                                        ? "WOL_PORT is 0 or missing (wake-on-LAN is off for this PC)"
+                                        : "WOL_PORT " + std::to_string(wolPort) + " is not a port number");
     }
     settings.runProg = file.ReadString(kSection, "RUN_PROG", "", 1024);
     settings.runHwnd = file.ReadString(kSection, "RUN_HWND", "", 255);

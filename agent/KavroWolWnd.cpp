@@ -211,9 +211,7 @@ void CKavroWolWnd::Countdown(int mode, int seconds) {
 PowerOffResult CKavroWolWnd::ShutDownPc() {
     DebugLog(true, "KAVRO-WOL: switching the PC off\n");
     if (options_.powerOff == nullptr) return {false, QStringLiteral("no power-off action")};
-    PowerOffResult result = options_.powerOff->ShutDownPc();
-    if (!result.accepted) std::fprintf(stderr, "KAVRO-WOL: the power-off was refused: %s\n", result.reason.toUtf8().constData());
-    return result;
+    return options_.powerOff->ShutDownPc();
 }
 
 void CKavroWolWnd::OpenUtility() {

@@ -27,17 +27,19 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(kAgentName);
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A signal ends the event loop, so the endpoint's socket is removed on the way out. Set up before
+    // the socket exists: a signal that comes as soon as it appears is handled too.
+    zep::HandleTerminationSignals(&app, [] { QApplication::quit(); });
     // One agent per user: the endpoint "KAVRO-WOL" is the guard and takes the utility's RELOAD.
     zep::CLocalEndpoint endpoint;
     if (!endpoint.Claim(kAgentName)) return 0;
-    // A signal ends the event loop, so the endpoint's socket is removed on the way out.
-    zep::HandleTerminationSignals(&app, [] { QApplication::quit(); });
 
     const std::string dataFolder = zep::DataFolder();
     if (!dataFolder.empty()) zep::MakeDirectoryPath(dataFolder);
     zep::CFontInstaller fonts;
-    fonts.InstallFontResources(QString::fromStdString(dataFolder),
-                               {{QString::fromUtf8(kFontResourceList), QString::fromLatin1(kFontResourcePath)}});
+    fonts.InstallFontResources(
+        QString::fromStdString(dataFolder),
+        {{QString::fromUtf8(kFontResourceList), QString::fromLatin1(kFontResourcePath)}});
     const QString face = QString::fromUtf8(kFontResourceList).section('|', 0, 0);
 
     const std::unique_ptr<zep::PowerOff> powerOff = zep::MakePowerOff();
@@ -49,9 +51,10 @@ int main(int argc, char* argv[]) {
     options.boldFont = QFont(face, 9, QFont::Bold);
     zep::CKavroWolWnd window(options);
     if (!window.Reload()) return 0; // the window said on standard error what is missing
-    QObject::connect(&endpoint, &zep::CLocalEndpoint::requestReceived, &window, [&window](const QByteArray& request) {
-        if (request == "RELOAD") window.OnReloadRequest();
-    });
+    QObject::connect(&endpoint, &zep::CLocalEndpoint::requestReceived, &window,
+                     [&window](const QByteArray& request) {
+                         if (request == "RELOAD") window.OnReloadRequest();
+                     });
     QObject::connect(&window, &zep::CKavroWolWnd::closeRequested, &app, &QApplication::quit);
     return QApplication::exec();
 }

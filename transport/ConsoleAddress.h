@@ -8,9 +8,9 @@ namespace zep {
 
 enum class ConsoleAddressProblem {
     None,
-    Malformed,    // not "host" or "host:port" (empty, a sign, letters in the port ...)
+    Malformed,      // not "host" or "host:port" (empty, a sign, letters in the port ...)
     PortOutOfRange, // port 0 or above 65535
-    HostNotFound, // a name that does not resolve to an IPv4 address
+    HostNotFound,   // a name that does not resolve to an IPv4 address
 };
 
 // Checks "host[:port]" as the UDP link reads it (split at the last colon, port 65535 without one).

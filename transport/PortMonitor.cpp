@@ -17,7 +17,9 @@ bool UdevDaemonRuns() {
 
 } // namespace
 
-CPortMonitor::~CPortMonitor() { Close(); }
+CPortMonitor::~CPortMonitor() {
+    Close();
+}
 
 bool CPortMonitor::Open() {
     Close();
@@ -25,7 +27,8 @@ bool CPortMonitor::Open() {
     if (context_ == nullptr) return false;
     source_ = UdevDaemonRuns() ? "udev" : "kernel";
     monitor_ = udev_monitor_new_from_netlink(context_, source_.c_str());
-    if (monitor_ == nullptr || udev_monitor_filter_add_match_subsystem_devtype(monitor_, "tty", nullptr) < 0 ||
+    if (monitor_ == nullptr ||
+        udev_monitor_filter_add_match_subsystem_devtype(monitor_, "tty", nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor_) < 0) {
         DebugLog(true, "CPortMonitor: no %s device events\n", source_.c_str());
         Close();
@@ -42,7 +45,9 @@ void CPortMonitor::Close() {
     context_ = nullptr;
 }
 
-int CPortMonitor::Fd() const { return monitor_ != nullptr ? udev_monitor_get_fd(monitor_) : -1; }
+int CPortMonitor::Fd() const {
+    return monitor_ != nullptr ? udev_monitor_get_fd(monitor_) : -1;
+}
 
 int CPortMonitor::DrainEvents() {
     if (monitor_ == nullptr) return 0;

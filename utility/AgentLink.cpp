@@ -42,7 +42,9 @@ HardwareAddress MacAt(const uint8_t* image, uint32_t address) {
     return mac;
 }
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 } // namespace
 
@@ -55,7 +57,8 @@ struct CAgentLink::Values {
 std::optional<AgentFields> ReadAgentFields(const CKavroHFunc& function) {
     const LinkInformation* info = function.GetLinkInfo();
     const uint8_t* image = function.GetSettingsImage();
-    if (!function.IsDeviceReady() || info == nullptr || image == nullptr || info->readAllComplete == 0) return {};
+    if (!function.IsDeviceReady() || info == nullptr || image == nullptr || info->readAllComplete == 0)
+        return {};
     AgentFields fields;
     fields.wolEnabled = (*ImageAt(image, kPcControlAddress) & kWolEnabledBit) != 0;
     fields.console = MacAt(image, kConsoleMacAddress);
@@ -67,10 +70,12 @@ std::optional<AgentFields> ReadAgentFields(const CKavroHFunc& function) {
 
 CAgentLink::Environment CAgentLink::StandardEnvironment(const CMainApp& app) {
     Environment environment;
-    if (!app.dataFolder().isEmpty()) environment.settingsFile = app.dataFolder() + QString::fromLatin1(kSettingsFileName);
+    if (!app.dataFolder().isEmpty())
+        environment.settingsFile = app.dataFolder() + QString::fromLatin1(kSettingsFileName);
     environment.utilityProgram = app.programPath();
     environment.utilityTitle = QString::fromLatin1(kApplicationTitle);
-    environment.agentProgram = app.programFolder() + QLatin1Char('/') + QString::fromLatin1(kAgentProgramName);
+    environment.agentProgram =
+        app.programFolder() + QLatin1Char('/') + QString::fromLatin1(kAgentProgramName);
     return environment;
 }
 
@@ -104,7 +109,8 @@ std::optional<CAgentLink::Values> CAgentLink::ValuesToWrite(int offTime) const {
     values.keys[1] = {"WOL_HAID", on ? FormatHaid(fields->pc) : std::string()};
     values.keys[2] = {"WOL_PORT", on ? std::to_string(fields->wolPort) : std::string()};
     // Quoted, so that a folder with spaces starts the right program.
-    values.keys[3] = {"RUN_PROG", on ? "\"" + environment_.utilityProgram.toStdString() + "\"" : std::string()};
+    values.keys[3] = {"RUN_PROG",
+                      on ? "\"" + environment_.utilityProgram.toStdString() + "\"" : std::string()};
     values.keys[4] = {"RUN_HWND", on ? environment_.utilityTitle.toStdString() : std::string()};
     if (offTime != -1) {
         values.keys[5] = {"OFF_TIME", std::to_string(offTime)};
@@ -172,9 +178,13 @@ AgentUpdate CAgentLink::UpdateAgentSettingsIfChanged(int offTime) {
     return Notify();
 }
 
-void CAgentLink::Install(CAgentLink* link) { installedLink = link; }
+void CAgentLink::Install(CAgentLink* link) {
+    installedLink = link;
+}
 
-CAgentLink* CAgentLink::Installed() { return installedLink; }
+CAgentLink* CAgentLink::Installed() {
+    return installedLink;
+}
 
 AgentUpdate UpdateAgentSettings(int offTime) {
     if (installedLink == nullptr) {

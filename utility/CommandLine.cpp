@@ -20,14 +20,17 @@ namespace {
 
 std::string Upper(std::string_view text) {
     std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     return upper;
 }
 
 // Qt's own options, which QApplication takes off the command line; given with one dash or two.
+// clang-format off
 constexpr std::array<std::string_view, 15> kQtValuedOptions{
-    "platform", "platformpluginpath", "platformtheme", "plugin", "style", "stylesheet", "session", "display",
-    "geometry", "qwindowgeometry", "qwindowicon", "qwindowtitle", "title", "name", "font"};
+    "platform", "platformpluginpath", "platformtheme", "plugin", "style", "stylesheet", "session",
+    "display", "geometry", "qwindowgeometry", "qwindowicon", "qwindowtitle", "title", "name", "font"};
+// clang-format on
 constexpr std::array<std::string_view, 5> kQtFlags{"reverse", "nograb", "dograb", "sync", "widgetcount"};
 
 // "-platform" or "--platform" → "platform"; anything else → "".
@@ -48,7 +51,8 @@ std::string FirstUnknownArgument(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         const std::string upper = Upper(argument);
         if (upper.find("/IP=") != std::string::npos || upper.find("--IP=") != std::string::npos) continue;
-        if (upper == "/DEBUG" || upper == "--DEBUG" || argument == "--help" || argument == "--version") continue;
+        if (upper == "/DEBUG" || upper == "--DEBUG" || argument == "--help" || argument == "--version")
+            continue;
         if (argument.starts_with("--screenshot=")) continue;
         const std::string_view qtOption = QtOptionName(argument);
         if (Contains(kQtFlags, qtOption)) continue;

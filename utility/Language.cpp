@@ -61,7 +61,8 @@ QStringList AvailableLanguages(const QString& programFolder) {
 QString ReadRememberedLanguage(const QString& choiceFile, const QString& applicationTitle) {
     if (choiceFile.isEmpty()) return {};
     const std::string value = CIniFile(LocalPath(choiceFile))
-                                  .ReadString(applicationTitle.toStdString(), kLanguageKey, "", kRememberedChoiceMaxChars);
+                                  .ReadString(applicationTitle.toStdString(), kLanguageKey, "",
+                                              kRememberedChoiceMaxChars);
     return QString::fromStdString(value);
 }
 
@@ -82,15 +83,17 @@ QString DefaultLanguageFor(QLocale::Language desktop) {
     return QString::fromLatin1(desktop == QLocale::Korean ? "Korean" : kFallbackLanguage);
 }
 
-StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& remembered, QLocale::Language desktop) {
+StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& remembered,
+                                  QLocale::Language desktop) {
     const QStringList available = AvailableLanguages(programFolder);
     const auto usable = [&programFolder](const QString& language) {
-        return !language.isEmpty() &&
-               !CIniFile(LocalPath(LanguageFilePath(programFolder, language))).KeyNames(kStringSection).empty();
+        const CIniFile file(LocalPath(LanguageFilePath(programFolder, language)));
+        return !language.isEmpty() && !file.KeyNames(kStringSection).empty();
     };
     const bool nothingRemembered = remembered.isEmpty();
     // Only the name of a file in the folder is taken: a path or a missing file never matches.
-    const QString wanted = MatchRememberedLanguage(available, nothingRemembered ? DefaultLanguageFor(desktop) : remembered);
+    const QString wanted =
+        MatchRememberedLanguage(available, nothingRemembered ? DefaultLanguageFor(desktop) : remembered);
     if (usable(wanted)) return {wanted, false};
     const QString fallback = MatchRememberedLanguage(available, QString::fromLatin1(kFallbackLanguage));
     if (usable(fallback)) return {fallback, !nothingRemembered};

@@ -47,7 +47,8 @@ struct StartLanguage {
     QString language;
     bool fellBack = false;
 };
-StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& remembered, QLocale::Language desktop);
+StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& remembered,
+                                  QLocale::Language desktop);
 
 // What choosing a language does before the windows take its texts: it becomes the current
 // language file and is remembered in the language-choice file. The choice holds for this run even

@@ -312,10 +312,6 @@ void CMainForm::StartConnection(const QString& text) {
 
     QString address;
     const int selected = ports_->findText(text, Qt::MatchExactly);
-    const auto refuse = [this](const char* key, const QString& what) {
-        // Stays until the user acts: the address is what they must correct.
-        SetStatusText(LangFormat(key, what));
-    };
     if (selected >= 0 && ports_->currentIndex() == selected) {
         address = AddressOfEntry(text);
     } else {
@@ -330,6 +326,8 @@ void CMainForm::StartConnection(const QString& text) {
         }
         ports_->setCurrentIndex(match);
     }
+    // An address that cannot be used says why, until the user acts: it is what they must correct.
+    const auto refuse = [this](const char* key, const QString& what) { SetStatusText(LangFormat(key, what)); };
     switch (CheckConsoleAddress(address.toStdString())) {
     case ConsoleAddressProblem::Malformed: return refuse("IDS_MSG_ADDRESS_INVALID", address);
     case ConsoleAddressProblem::PortOutOfRange: return refuse("IDS_MSG_ADDRESS_PORT", address);

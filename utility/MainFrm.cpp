@@ -39,15 +39,13 @@ QPoint SnapToWorkArea(const QRect& window, const QRect& workArea, int dx, int dy
 }
 
 CMainFrm::CMainFrm(CMainApp& app, CMainForm* form)
-    : app_(app),
-      form_(form),
-      notify_([this](MessageId message, uint64_t wParam, int64_t lParam) {
+    : app_(app), form_(form), notify_([this](MessageId message, uint64_t wParam, int64_t lParam) {
           return HandleMessage(message, wParam, lParam);
       }) {
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
     // Caption, system menu, minimise and close; no maximise box, no sizing border.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     form->setMinimumSize(form->minimumSize().expandedTo(QSize(1120, 760)));
     setCentralWidget(form);
     // The window is always the form's size, and follows it when a language makes the form wider.
@@ -124,7 +122,8 @@ int CMainFrm::DownloadUpdateInfo() {
     download_ = std::make_unique<CInetFile>();
     const int started = download_->Download(address.toStdString(), &notify_,
                                             std::filesystem::path(app_.dataFolder().toStdString()));
-    if (started != 1) DebugLog(true, "update.info: not started (%d): %s\n", started, address.toUtf8().constData());
+    if (started != 1)
+        DebugLog(true, "update.info: not started (%d): %s\n", started, address.toUtf8().constData());
     return started;
 }
 

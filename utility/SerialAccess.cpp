@@ -9,7 +9,8 @@ namespace zep {
 
 SerialAccess CheckSerialAccess(const std::string& devicePath) {
     SerialAccess result;
-    if (devicePath.empty() || ::access(devicePath.c_str(), R_OK | W_OK) == 0 || errno != EACCES) return result;
+    if (devicePath.empty() || ::access(devicePath.c_str(), R_OK | W_OK) == 0 || errno != EACCES)
+        return result;
     result.denied = true;
     result.group = "dialout";
     struct stat info {};

@@ -59,6 +59,12 @@ int main(int argc, char** argv) {
     SetCommandLineArguments(argc, argv);
 
     QApplication application(argc, argv);
+    // SIGINT and SIGTERM end the program through the event loop, so the console gets its goodbye and
+    // the endpoint's socket goes. Set up before the socket exists, which is when a signal may come.
+    HandleTerminationSignals(&application, [&application] {
+        application.closeAllWindows();
+        application.quit();
+    });
     // One utility per user: its endpoint is the guard, and takes the agent's "SHOW".
     CLocalEndpoint endpoint;
     if (!endpoint.Claim(QString::fromLatin1(kApplicationTitle))) {
@@ -87,11 +93,6 @@ int main(int argc, char** argv) {
         if (request != "SHOW") return;
         DebugLog(true, "SHOW: the window comes to the front\n");
         frame.ShowAndRaise();
-    });
-    // SIGINT and SIGTERM end the program through the event loop, so the console gets its goodbye.
-    HandleTerminationSignals(&application, [&application] {
-        application.closeAllWindows();
-        application.quit();
     });
     frame.WatchDevices();
     frame.show();

@@ -42,7 +42,9 @@ CLocalEndpoint::CLocalEndpoint(QObject* parent) : QObject(parent) {
 }
 
 // Closing the server removes its socket file.
-CLocalEndpoint::~CLocalEndpoint() { server_.close(); }
+CLocalEndpoint::~CLocalEndpoint() {
+    server_.close();
+}
 
 bool CLocalEndpoint::Claim(const QString& name) {
     const QString path = LocalEndpointPath(name);

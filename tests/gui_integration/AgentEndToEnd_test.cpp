@@ -51,9 +51,9 @@ protected:
         std::string error;
         ASSERT_TRUE(peer->Start(0, error)) << error;
         // Where the agent sends: the console's agent side on loopback, never a broadcast.
-        testing_support::WriteFile(folder.File("data/VELMOR/KAVRO-WOL.ini"),
-                                   "[DEFAULT]\nTARGET_ADDR=127.0.0.1\nTARGET_PORT=" + std::to_string(peer->Port()) +
-                                       "\n");
+        testing_support::WriteFile(
+            folder.File("data/VELMOR/KAVRO-WOL.ini"),
+            "[DEFAULT]\nTARGET_ADDR=127.0.0.1\nTARGET_PORT=" + std::to_string(peer->Port()) + "\n");
     }
 
     void TearDown() override {
@@ -110,7 +110,8 @@ TEST_F(AgentEndToEnd, ThePagesUpdateStartsTheAgentWhichRegistersThenReloadsAndEn
     // Running now: told to reload, not started a second time; it registers again.
     const int searches = peer->Searches();
     EXPECT_EQ(UpdateAgentSettings(-1), AgentUpdate::Reloaded);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->Searches() > searches; }, 20000)) << "the reload searches anew";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->Searches() > searches; }, 20000))
+        << "the reload searches anew";
     const int polls = peer->Polls();
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer->Polls() > polls; }, 20000));
 

@@ -96,7 +96,8 @@ TEST_F(AgentLinkTest, WithWakeOnLanOffTheAddressKeysAreEmptiedAndOffTimeStillWri
     SetWol(false);
     WriteFile(folder.File("KAVRO-WOL.ini"), "[DEFAULT]\nOFF_TIME=10\nSYS_HAID=00:11:22:33:44:55\n");
     EXPECT_EQ(Link().UpdateAgentSettings(20), AgentUpdate::Reloaded);
-    for (const char* key : {"SYS_HAID", "WOL_HAID", "WOL_PORT", "RUN_PROG", "RUN_HWND"}) EXPECT_EQ(Key(key), "") << key;
+    for (const char* key : {"SYS_HAID", "WOL_HAID", "WOL_PORT", "RUN_PROG", "RUN_HWND"})
+        EXPECT_EQ(Key(key), "") << key;
     EXPECT_EQ(Key("OFF_TIME"), "20");
 }
 
@@ -131,7 +132,8 @@ TEST_F(AgentLinkTest, NoRunningAgentIsStartedAndOneThatCannotBeIsReported) {
     calls.clear();
     agentStartable = false;
     EXPECT_EQ(Link().UpdateAgentSettings(-1), AgentUpdate::NotStarted);
-    EXPECT_EQ(calls, (std::vector<std::string>{"reload KAVRO-WOL", "start /opt/zep tools/kavro-wol", "not found"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"reload KAVRO-WOL", "start /opt/zep tools/kavro-wol", "not found"}));
     EXPECT_EQ(Key("SYS_HAID"), "00:1A:2B:3C:4D:5E") << "written all the same";
 }
 
@@ -167,10 +169,12 @@ TEST_F(AgentLinkTest, PagesReachTheInstalledLinkWithoutTheMainFrame) {
 TEST_F(AgentLinkTest, TheStandardActionsSendReloadToTheAgentsEndpoint) {
     test::TestApp();
     CLocalEndpoint agent;
-    const QString name = QString::fromStdString("kavro-wol-test-" + std::filesystem::path(folder.path()).filename().string());
+    const QString name =
+        QString::fromStdString("kavro-wol-test-" + std::filesystem::path(folder.path()).filename().string());
     ASSERT_TRUE(agent.Claim(name));
     QByteArrayList requests;
-    QObject::connect(&agent, &CLocalEndpoint::requestReceived, [&](const QByteArray& line) { requests << line; });
+    QObject::connect(&agent, &CLocalEndpoint::requestReceived,
+                     [&](const QByteArray& line) { requests << line; });
     environment.agentEndpoint = name;
     environment.agentProgram = QString::fromStdString(folder.File("no-such-agent"));
     QWidget owner;

@@ -15,7 +15,8 @@ struct ArgumentsCase {
 };
 
 void PrintTo(const ArgumentsCase& c, std::ostream* os) {
-    for (const std::string& argument : c.arguments) *os << argument << ' ';
+    for (const std::string& argument : c.arguments)
+        *os << argument << ' ';
 }
 
 class CommandLineTest : public testing::TestWithParam<ArgumentsCase> {};
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentsCase{{"--ip=10.0.0.5", "--debug", "--screenshot=/tmp/a.png"}, ""},
                     ArgumentsCase{{"x/ip=10.0.0.5"}, ""}, // the address option is found anywhere
                     ArgumentsCase{{"-platform", "offscreen", "--style", "fusion", "-reverse"}, ""},
-                    ArgumentsCase{{"/debugging"}, "/debugging"}, ArgumentsCase{{"--frobnicate"}, "--frobnicate"},
+                    ArgumentsCase{{"/debugging"}, "/debugging"},
+                    ArgumentsCase{{"--frobnicate"}, "--frobnicate"},
                     ArgumentsCase{{"/ip=10.0.0.5", "10.0.0.6"}, "10.0.0.6"},
                     ArgumentsCase{{"/i=10.0.0.5"}, "/i=10.0.0.5"}, ArgumentsCase{{"-platform"}, "-platform"},
                     ArgumentsCase{{"--screenshot"}, "--screenshot"}));

@@ -42,7 +42,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 4) != 0 ||
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(listener_, 4) != 0 ||
             ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
             return;
         port_ = ntohs(address.sin_port);
@@ -53,7 +54,9 @@ public:
         if (thread_.joinable()) thread_.join();
         ::close(listener_);
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
     int Requests() const { return requests_.load(); }
 
 private:
@@ -88,12 +91,14 @@ private:
                 Send(client, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n" +
                                  std::string(1000, 'b'));
             } else if (path.starts_with("/stall/")) {
-                Send(client, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n0123456789");
+                Send(client,
+                     "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n0123456789");
                 while (!stop.stop_requested() && !WaitReadable(client, stop)) {
                 }
                 // The client went away (or the test ends): nothing more is sent.
             } else {
-                Send(client, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
+                Send(client,
+                     "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
             }
             ::close(client);
         }
@@ -118,7 +123,10 @@ protected:
             return 0;
         });
     }
-    bool Ends() { return test::PumpUntilTrue(host, [this] { return endings > 0; }, 20s); }
+    bool Ends() {
+        return test::PumpUntilTrue(
+            host, [this] { return endings > 0; }, 20s);
+    }
     std::filesystem::path Folder() const { return folder.File("data/VELMOR"); }
     bool LeftoverPartialFile() const {
         for (const auto& entry : std::filesystem::directory_iterator(Folder()))
@@ -150,7 +158,9 @@ struct FailureCase {
     int64_t result; // > 0 an HTTP status, < 0 a transfer error
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.path; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.path;
+}
 
 class InetFileFailureTest : public InetFileTest, public testing::WithParamInterface<FailureCase> {};
 
@@ -192,7 +202,9 @@ TEST_F(InetFileTest, AServerThatDoesNotAnswerIsAFailureToo) {
 
 TEST_F(InetFileTest, AStalledTransferStopsWhenAskedAndPostsNothing) {
     ASSERT_EQ(download.Download(server.Url("/stall/update.info"), &host, Folder()), 1);
-    ASSERT_TRUE(test::PumpUntilTrue(host, [this] { return lastLength == 10; }, 20s)) << "the first bytes arrived";
+    ASSERT_TRUE(test::PumpUntilTrue(
+        host, [this] { return lastLength == 10; }, 20s))
+        << "the first bytes arrived";
     download.Stop(); // returns although the server sends nothing more
     host.PumpFor(50ms);
     EXPECT_EQ(endings, 0);
@@ -202,7 +214,8 @@ TEST_F(InetFileTest, AStalledTransferStopsWhenAskedAndPostsNothing) {
 
 TEST_F(InetFileTest, ANewDownloadStopsTheOneBefore) {
     ASSERT_EQ(download.Download(server.Url("/stall/update.info"), &host, Folder()), 1);
-    ASSERT_TRUE(test::PumpUntilTrue(host, [this] { return lastLength == 10; }, 20s));
+    ASSERT_TRUE(test::PumpUntilTrue(
+        host, [this] { return lastLength == 10; }, 20s));
     ASSERT_EQ(download.Download(server.Url("/ok/update.info"), &host, Folder()), 1);
     ASSERT_TRUE(Ends());
     EXPECT_EQ(endings, 1);
@@ -216,7 +229,9 @@ struct AddressCase {
     const char* name;
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os) { *os << '"' << c.address << '"'; }
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << '"' << c.address << '"';
+}
 
 class InetFileAddressTest : public testing::TestWithParam<AddressCase> {};
 

@@ -17,7 +17,9 @@ struct AddressCase {
     const char* key;
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << '"' << c.typed << '"';
+}
 
 class AddressMessageTest : public MainFormTest, public testing::WithParamInterface<AddressCase> {};
 
@@ -58,9 +60,10 @@ TEST_F(MainFormTest, APortThisUserMayNotOpenSaysWhichGroupToJoin) {
     serial.retryInterval = std::chrono::milliseconds(20);
     TypeAndConnect("COM9");
     const QString expected = LangFormat("IDS_MSG_COMPERMISSION", QStringLiteral("COM9"),
-                                        QStringLiteral("/dev/zep-test-no-such-port"), QStringLiteral("dialout"),
-                                        QStringLiteral("dialout"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->StatusText() == expected; }, 5000)) << form->StatusText().toStdString();
+                                        QStringLiteral("/dev/zep-test-no-such-port"),
+                                        QStringLiteral("dialout"), QStringLiteral("dialout"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->StatusText() == expected; }, 5000))
+        << form->StatusText().toStdString();
     // Every baud rate fails the same way; the search ends without hiding the reason.
     ASSERT_TRUE(QTest::qWaitFor([this] { return !serial.IsSearching(); }, 10000));
     EXPECT_EQ(form->StatusText(), expected);

@@ -25,7 +25,9 @@ struct SnapCase {
     QPoint expected;
 };
 
-void PrintTo(const SnapCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SnapCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class SnapTest : public testing::TestWithParam<SnapCase> {};
 
@@ -77,7 +79,8 @@ protected:
 
     QStringList PortEntries() {
         QStringList entries;
-        for (int i = 0; i < Ports().count(); ++i) entries << Ports().itemText(i);
+        for (int i = 0; i < Ports().count(); ++i)
+            entries << Ports().itemText(i);
         return entries;
     }
 
@@ -100,7 +103,8 @@ TEST_F(MainFrmTest, AWindowDraggedNearTheWorkAreasEdgeSnapsToIt) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     const QRect workArea = frame->screen()->availableGeometry();
     frame->move(workArea.left() + 10, workArea.top() + 100);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->pos().x() == workArea.left(); }, 5000)) << frame->pos().x();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->pos().x() == workArea.left(); }, 5000))
+        << frame->pos().x();
     EXPECT_EQ(frame->pos().y(), workArea.top() + 100);
 }
 
@@ -108,7 +112,8 @@ TEST_F(MainFrmTest, AnAdapterPluggedInWhileConnectedOverTheNetworkJoinsTheListAn
     StartConsole();
     CreateFrame();
     TypeAndConnect(QString::fromStdString(Address()));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return function.IsDeviceReady() && form->Pages().isEnabled(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return function.IsDeviceReady() && form->Pages().isEnabled(); }, 20000));
     EXPECT_FALSE(PortEntries().contains("COM33"));
 
     UsePorts({{33, "/dev/ttyUSB0", "FT232R USB UART"}});
@@ -134,7 +139,8 @@ TEST_F(MainFrmTest, UnpluggingTheConnectedConsolesPortDisconnectsAndSaysWhy) {
     SetPortMap("COM7=" + pty.SlavePath());
     CreateFrame();
     TypeAndConnect("COM7");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return function.IsDeviceReady() && form->Pages().isEnabled(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return function.IsDeviceReady() && form->Pages().isEnabled(); }, 30000));
 
     SetPortMap(""); // the adapter is gone
     frame->OnDeviceChange();
@@ -144,7 +150,8 @@ TEST_F(MainFrmTest, UnpluggingTheConnectedConsolesPortDisconnectsAndSaysWhy) {
     EXPECT_FALSE(PortEntries().contains("COM7"));
     EXPECT_TRUE(Ports().isEnabled());
     QTest::qWait(2200);
-    EXPECT_EQ(form->StatusText(), LangFormat("IDS_MSG_COMREMOVED", QStringLiteral("COM7"))) << "stays until the user acts";
+    EXPECT_EQ(form->StatusText(), LangFormat("IDS_MSG_COMREMOVED", QStringLiteral("COM7")))
+        << "stays until the user acts";
     pty.Stop();
 }
 
@@ -192,10 +199,12 @@ TEST_F(MainFrmTest, TheDownloadsProgressAndEndAreLogged) {
     SetDebugLogSink(nullptr);
     SetDebugLogEnabled(false);
     std::string all;
-    for (const std::string& line : lines) all += line;
+    for (const std::string& line : lines)
+        all += line;
     EXPECT_NE(all.find("update.info [4096]\n"), std::string::npos) << all;
     EXPECT_NE(all.find("update.info 다운로드 완료\n"), std::string::npos) << all;
-    EXPECT_NE(all.find("update.info 다운로드 실패: the server answered HTTP 404\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("update.info 다운로드 실패: the server answered HTTP 404\n"), std::string::npos)
+        << all;
     EXPECT_EQ(frame->DownloadUpdateInfo(), 0) << "no address in the program settings";
 }
 

@@ -48,7 +48,8 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* user) {
         return 0;
     }
     state->written += static_cast<int64_t>(n);
-    if (state->target != nullptr) state->target->Post(Rwm().UWM_INETFILE_MESSAGE, CInetFile::kBlockWritten, state->written);
+    if (state->target != nullptr)
+        state->target->Post(Rwm().UWM_INETFILE_MESSAGE, CInetFile::kBlockWritten, state->written);
     return n;
 }
 
@@ -59,7 +60,9 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 } // namespace
 
-CInetFile::~CInetFile() { Stop(); }
+CInetFile::~CInetFile() {
+    Stop();
+}
 
 void CInetFile::Stop() {
     if (!worker_.joinable()) return;
@@ -93,7 +96,8 @@ std::string CInetFile::DescribeResult(int64_t result) {
     return curl_easy_strerror(static_cast<CURLcode>(-result));
 }
 
-int CInetFile::Download(const std::string& address, NotifyTarget* target, const std::filesystem::path& folder) {
+int CInetFile::Download(const std::string& address, NotifyTarget* target,
+                        const std::filesystem::path& folder) {
     Stop();
     InitialiseCurlOnce();
     if (HostOf(address).empty()) return kNoHost;
@@ -165,7 +169,8 @@ void CInetFile::Transfer(std::stop_token stop, std::string address, NotifyTarget
     if (result != 0) std::filesystem::remove(partialPath_, error);
     DebugLog(true, "CInetFile: %s: %s\n", address.c_str(),
              stop.stop_requested() ? "stopped" : DescribeResult(result).c_str());
-    if (!stop.stop_requested() && target != nullptr) target->Post(Rwm().UWM_INETFILE_MESSAGE, kTransferEnded, result);
+    if (!stop.stop_requested() && target != nullptr)
+        target->Post(Rwm().UWM_INETFILE_MESSAGE, kTransferEnded, result);
 }
 
 } // namespace zep
