@@ -1,6 +1,7 @@
 #include "utility/ConfigFileActions.h"
 
 #include "protocol/KavroHFunc.h"
+#include "utility/AgentLink.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
 #include "utility/MainForm.h"
@@ -113,7 +114,10 @@ void CConfigFileActions::ImportConfiguration() {
     ImportHooks hooks;
     hooks.askApplyNetwork = [this] { return dialogs_.question(parent_, "IDC_MSG_ENVFILE_ETH"); };
     hooks.sleep = pause_;
+    const std::optional<AgentFields> agentFieldsBefore = ReadAgentFields(function_);
     lastImport_ = zep::ImportConfiguration(function_, std::filesystem::path(path.toStdU16String()), hooks);
+    // The agent's file carries the console's MAC and the wake-on-LAN fields: keep it in step.
+    if (ReadAgentFields(function_) != agentFieldsBefore) UpdateAgentSettings(-1);
     if (lastImport_.read.status != ConfigReadStatus::Applied)
         dialogs_.error(parent_, "IDC_MSG_ENVFILE_ERROR", WhyRefused(QDir::toNativeSeparators(path), lastImport_.read));
 }
