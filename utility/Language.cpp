@@ -89,7 +89,7 @@ StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& r
     const QStringList available = AvailableLanguages(programFolder);
     const auto usable = [&programFolder](const QString& language) {
         const CIniFile file(LocalPath(LanguageFilePath(programFolder, language)));
-        return !language.isEmpty() && !file.KeyNames(kStringSection).empty();
+        return !language.isEmpty() && !file.KeyNames(kLanguageSection).empty();
     };
     const bool nothingRemembered = remembered.isEmpty();
     // Only the name of a file in the folder is taken: a path or a missing file never matches.
