@@ -68,6 +68,8 @@ signals:
     void exportRequested();
     void importRequested();
     void factoryResetRequested();
+    // The user wants a configuration file imported without choosing it (the backup of an update).
+    void importFileRequested(const QString& path);
     // The console answered a factory-data command with success (before the message box shows it).
     void factoryDataCarriedOut();
 
@@ -77,6 +79,8 @@ private:
     void StartConnection(const QString& text);
     void StartSerialSearch(int port);
     void CloseAttempt();
+    // Function layer's Disconnect, after the update page's upload has stopped sending.
+    void DisconnectLinks();
     void SetAvailability(PageAvailability mode);
     bool LinkAttachedUnidentified() const;
     QString ConnectingText() const;
