@@ -382,6 +382,9 @@ TEST_F(UpdatePageTest, AnUploadSavesTheSettingsFirstAndEndsWithTheConsolesAnswer
     EXPECT_TRUE(Text(CTabPageUPDATE::kBackupNote).contains(backup));
     for (int id : {CTabPageUPDATE::kPathEdit, CTabPageUPDATE::kBrowse, CTabPageUPDATE::kUpgrade})
         EXPECT_FALSE(Control(id)->isEnabled()) << id;
+    // Nothing else goes to the console meanwhile.
+    for (int id : {10016, CSubSERIALPORT::ApplyId(0), CSubSERIALPORT::CheckId(0, 1)})
+        EXPECT_FALSE(Control(id)->isEnabled()) << id;
 
     const auto* progress = ControlAs<CProgTextCtrl>(CTabPageUPDATE::kProgress);
     Ack(256);
@@ -398,6 +401,7 @@ TEST_F(UpdatePageTest, AnUploadSavesTheSettingsFirstAndEndsWithTheConsolesAnswer
 
     page->OnUploadResult(0);
     EXPECT_EQ(disconnect.count(), 1);
+    EXPECT_TRUE(Control(CSubSERIALPORT::ApplyId(0))->isEnabled());
     EXPECT_THAT(boxes, ElementsAre("IDS_FWMSG_UPLOAD_COMPLETED"));
     EXPECT_EQ(link.linkInfo.address, 0x11);
     page->OnUploadResult(0); // a second answer belongs to no upload

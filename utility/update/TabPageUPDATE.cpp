@@ -30,6 +30,7 @@ namespace {
 using schema::Ref;
 
 constexpr int kHeader = 2012;
+constexpr int kInformationFrame = 10001;
 constexpr int kInformation = 10003;
 constexpr int kUpdateCheck = 10011;
 constexpr int kHdmiFrame = 10013;
@@ -119,6 +120,7 @@ CTabPageUPDATE::CTabPageUPDATE(CKavroHFunc& function, QWidget* parent)
     // The update-information download has no use on this page.
     Show(kUpdateCheck, false);
     SetLamp(kFactoryIndicator, LampState::Off, QString());
+    ShowBackupNote();
     OnNoConsole();
 }
 
@@ -133,6 +135,7 @@ void CTabPageUPDATE::BuildLayout() {
     page->addWidget(control(10002));
     {
         QFrame* frame = GroupFrame(this);
+        RegisterWidget(kInformationFrame, frame);
         auto* box = new QVBoxLayout(frame);
         box->addWidget(control(kInformation));
         auto* state = new QHBoxLayout;
@@ -184,6 +187,7 @@ void CTabPageUPDATE::LoadCaptions() {
     SettingsPage::LoadCaptions();
     if (IsUploading(upload_.State())) progress_->setWindowTitle(LangText("IDC_PROGRESS_FWPROC2"));
     ShowFirmwareInformation();
+    ShowBackupNote();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -287,6 +291,14 @@ uint32_t CTabPageUPDATE::LoadPackage(const QString& path) {
 void CTabPageUPDATE::ResetUpload(bool reload) {
     upload_.Stop();
     if (reload) LoadPackage(controlAs<QLineEdit>(kPathEdit)->text());
+    EnableConsoleCommands();
+}
+
+void CTabPageUPDATE::EnableConsoleCommands() {
+    // No other request goes to the console while it takes firmware: its frames would go to the
+    // unit being updated, between the blocks.
+    const bool idle = !IsUploading(upload_.State());
+    for (int id : {kInformationFrame, kHdmiFrame, CSubSERIALPORT::kFrame}) Enable(id, idle);
 }
 
 void CTabPageUPDATE::Browse() {
@@ -331,21 +343,33 @@ void CTabPageUPDATE::OnFactoryDataCarriedOut() {
     ReadAllSettingsAgain(Function());
 }
 
+void CTabPageUPDATE::ShowBackupNote() {
+    QString text;
+    if (backupStatus_ == ExportStatus::Written) {
+        text = LangFormat("IDS_FWMSG_BACKUP_SAVED", QDir::toNativeSeparators(backupPath_));
+    } else if (backupStatus_ == ExportStatus::NoSettings) {
+        text = LangText("IDS_FWMSG_BACKUP_NONE");
+    }
+    SetText(kBackupNote, text);
+    Show(kBackupNote, !text.isEmpty());
+}
+
 bool CTabPageUPDATE::BackUpBeforeUpload() {
     backupPath_.clear();
+    backupStatus_ = std::nullopt;
     const SettingsBackup backup = BackUpSettings(Function(), DataFolder(), std::time(nullptr));
     const QString path = QDir::toNativeSeparators(QString::fromStdString(backup.path.string()));
+    backupStatus_ = backup.status;
     switch (backup.status) {
     case ExportStatus::Written:
         backupPath_ = QString::fromStdString(backup.path.string());
-        SetText(kBackupNote, LangFormat("IDS_FWMSG_BACKUP_SAVED", path));
+        ShowBackupNote();
         return true;
-    case ExportStatus::NoSettings:
-        // A console too old for settings has none to save.
-        SetText(kBackupNote, LangText("IDS_FWMSG_BACKUP_NONE"));
+    case ExportStatus::NoSettings: // a console too old for settings has none to save
+        ShowBackupNote();
         return true;
     case ExportStatus::CannotCreate:
-        SetText(kBackupNote, QString());
+        ShowBackupNote();
         return dialogs.question(this, "IDS_FWMSG_BACKUP_FAILED", path);
     }
     return false;
@@ -368,6 +392,7 @@ void CTabPageUPDATE::StartUpgrade() {
     }
     progress_->SetRange(0, static_cast<int>(upload_.BlockCount()));
     progress_->SetPos(0);
+    EnableConsoleCommands();
 }
 
 void CTabPageUPDATE::OnFirmwareAcknowledged(int64_t nextOffset) {
@@ -403,6 +428,7 @@ void CTabPageUPDATE::OnUploadResult(int64_t value) {
         return;
     }
     progress_->SetPos(static_cast<int>(upload_.BlockCount()));
+    EnableConsoleCommands();
     // The new firmware starts with factory settings: the backup is offered once the console is back.
     if (dataResetExpected_ && !backupPath_.isEmpty()) {
         restorePath_ = backupPath_;

@@ -7,6 +7,7 @@
 // firmware resets the settings, or the upload fails, the page offers to import them again once the
 // console is back.
 
+#include "protocol/ConfigTransfer.h"
 #include "protocol/FirmwareUpload.h"
 #include "protocol/STM32Fw.h"
 #include "utility/pages/SettingsPage.h"
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace zep {
 
@@ -88,10 +90,13 @@ private:
     void StartUpgrade();
     // Takes the backup; false when the user would rather not upload without one.
     bool BackUpBeforeUpload();
+    // Where the backup of the last upload went (a line under the progress bar, hidden without one).
+    void ShowBackupNote();
     // After each answer of the console: progress, and the end of an upload that failed.
     void ShowUploadProgress();
     void AfterFailedUpload(const char* messageKey);
     void ShowUnitControls();
+    void EnableConsoleCommands();
     QString FirmwareInformation() const;
 
     CProgTextCtrl* progress_ = nullptr;
@@ -100,6 +105,7 @@ private:
     uint8_t target_ = 0;       // the unit the loaded package is for, 0 without one
     FirmwareUpload upload_;
     QString backupPath_;       // the backup of the upload in progress (empty without one)
+    std::optional<ExportStatus> backupStatus_; // how taking it went (nothing before the first upload)
     bool dataResetExpected_ = false; // the new firmware returns every setting to its factory value
     QString restorePath_;      // a backup to offer for import ...
     std::string restoreUnit_;  // ... once this unit is connected again
