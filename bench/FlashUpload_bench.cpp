@@ -13,6 +13,7 @@
 #include "protocol/CommandCatalogue.h"
 #include "protocol/ConnectionSession.h"
 #include "protocol/FirmwareUpload.h"
+#include "protocol/FrameCodec.h"
 #include "protocol/KavroHFunc.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/PtyConsoleServer.h"
