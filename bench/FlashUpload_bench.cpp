@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <type_traits>
 #include <chrono>
 #include <cstdio>
 #include <unistd.h>
@@ -37,10 +38,22 @@ using namespace std::chrono_literals;
 constexpr size_t kImageSize = 128 * kFirmwareBlockSize;
 constexpr double kBaud = 115200.0;
 
-// The utility's side: the session connects, the upload takes the firmware replies.
-class Uploader : public ConnectionObserver {
+// The utility's side of a run: a link of the given kind reporting to a headless host, the session
+// that connects, and the upload taking the firmware replies.
+template <typename Link> class Utility : public ConnectionObserver {
 public:
-    explicit Uploader(CKavroHFunc& function) : upload(function) {}
+    Utility() {
+        link.notifyTarget = &host;
+        link.events = &function;
+        host.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
+            if constexpr (std::is_same_v<Link, CKavroHComm>) {
+                if (link.HandleHostMessage(message, wParam, lParam)) return 0;
+            }
+            session.HandleMessage(message, wParam, lParam);
+            return 0;
+        });
+        function.SetSleeper([](std::chrono::milliseconds) {});
+    }
     void OnReady() override { ready = true; }
     void OnReply(uint8_t messageNumber, int64_t value) override {
         if (messageNumber == kMsgFlashData) upload.OnAcknowledged(value);
@@ -49,7 +62,19 @@ public:
     void OnRequestTimedOut(int64_t messageNumber) override {
         if (messageNumber == kMsgFlashData) upload.OnTimedOut();
     }
-    FirmwareUpload upload;
+    bool WaitUntilReady() { return host.PumpUntil([this] { return ready; }, 60s); }
+    // One upload; false when it did not end installed.
+    bool UploadOnce(const CSTM32Fw& image) {
+        if (!upload.Start(image, kUnitFirst)) return false;
+        host.PumpUntil([this] { return !IsUploading(upload.State()); }, 120s);
+        return upload.State() == UploadState::Installed;
+    }
+
+    HeadlessHost host;
+    CKavroHFunc function;
+    FirmwareUpload upload{function};
+    ConnectionSession session{function, *this};
+    Link link; // last: its workers end before the rest goes
     bool ready = false;
 };
 
@@ -74,13 +99,6 @@ void CountWireBytes(sim::ConsoleService& service, std::atomic<uint64_t>& bytes) 
     });
 }
 
-// One upload; false when it did not end installed.
-bool UploadOnce(HeadlessHost& host, Uploader& uploader, const CSTM32Fw& image) {
-    if (!uploader.upload.Start(image, kUnitFirst)) return false;
-    host.PumpUntil([&] { return !IsUploading(uploader.upload.State()); }, 120s);
-    return uploader.upload.State() == UploadState::Installed;
-}
-
 void BM_FlashUploadSerial115200(benchmark::State& state) {
     sim::ConsoleConfig config;
     sim::SimulatedConsole console(config);
@@ -96,22 +114,11 @@ void BM_FlashUploadSerial115200(benchmark::State& state) {
     SetPortSource([](std::vector<SerialPortEntry>&) { return 0; });
     SetPortMap("COM7=" + server.SlavePath());
 
-    HeadlessHost host;
-    CKavroHFunc function;
-    Uploader uploader(function);
-    ConnectionSession session(function, uploader);
-    CKavroHComm link;
-    link.notifyTarget = &host;
-    link.events = &function;
-    host.SetMessageHandler([&](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
-        if (!link.HandleHostMessage(message, wParam, lParam)) session.HandleMessage(message, wParam, lParam);
-        return 0;
-    });
-    function.SetSleeper([](std::chrono::milliseconds) {});
+    Utility<CKavroHComm> utility;
     CKavroHComm::SharedSearchState().baudIndex = 0; // 115200, found at the first try
-    function.SetSerialLink(&link);
-    link.Search(7, true);
-    if (!host.PumpUntil([&] { return uploader.ready; }, 60s)) {
+    utility.function.SetSerialLink(&utility.link);
+    utility.link.Search(7, true);
+    if (!utility.WaitUntilReady()) {
         state.SkipWithError("the console was not ready in time");
         return;
     }
@@ -122,7 +129,7 @@ void BM_FlashUploadSerial115200(benchmark::State& state) {
     for (auto _ : state) {
         const uint64_t before = wireBytes;
         const auto start = std::chrono::steady_clock::now();
-        if (!UploadOnce(host, uploader, image)) {
+        if (!utility.UploadOnce(image)) {
             state.SkipWithError("the upload did not end installed");
             break;
         }
@@ -130,7 +137,7 @@ void BM_FlashUploadSerial115200(benchmark::State& state) {
         ++runs;
         bytesPerUpload = wireBytes - before;
     }
-    function.Disconnect();
+    utility.function.Disconnect();
     SetPortMap("");
     SetPortSource({});
     if (runs == 0) return;
@@ -154,22 +161,11 @@ void BM_FlashUploadUdp(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    HeadlessHost host;
-    CKavroHFunc function;
-    Uploader uploader(function);
-    ConnectionSession session(function, uploader);
-    CKavroHSock link;
-    link.notifyTarget = &host;
-    link.events = &function;
-    host.SetMessageHandler([&](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
-        session.HandleMessage(message, wParam, lParam);
-        return 0;
-    });
-    function.SetSleeper([](std::chrono::milliseconds) {});
-    link.Connect("127.0.0.1:" + std::to_string(server.Port()));
-    function.SetUdpLink(&link);
-    function.SendHello();
-    if (!host.PumpUntil([&] { return uploader.ready; }, 60s)) {
+    Utility<CKavroHSock> utility;
+    utility.link.Connect("127.0.0.1:" + std::to_string(server.Port()));
+    utility.function.SetUdpLink(&utility.link);
+    utility.function.SendHello();
+    if (!utility.WaitUntilReady()) {
         state.SkipWithError("the console was not ready in time");
         return;
     }
@@ -178,14 +174,14 @@ void BM_FlashUploadUdp(benchmark::State& state) {
     int runs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (!UploadOnce(host, uploader, image)) {
+        if (!utility.UploadOnce(image)) {
             state.SkipWithError("the upload did not end installed");
             break;
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++runs;
     }
-    function.Disconnect();
+    utility.function.Disconnect();
     if (runs == 0) return;
     state.counters["Bps"] = static_cast<double>(kImageSize) * runs / seconds;
     state.counters["ms_per_block"] = seconds * 1000.0 / runs / (kImageSize / kFirmwareBlockSize);
