@@ -183,6 +183,12 @@ TEST_F(UpdatePageTest, TheFactorySetIndicatorAndButtonsFollowTheStatusByteUnitAn
     link.image[At(0x000)] = 0x12;
     page->Refresh();
     EXPECT_FALSE(Control(10016)->isVisible());
+    // A console too old for settings: its unit byte is never read, and it keeps no factory set.
+    link.image[At(0x000)] = 0;
+    std::copy_n(std::array<uint8_t, 4>{1, 9, 0, 0}.begin(), 4, link.linkInfo.version1);
+    page->Refresh();
+    EXPECT_FALSE(Control(10016)->isVisible());
+    EXPECT_FALSE(Control(CSubSERIALPORT::kFrame)->isVisible());
 }
 
 TEST_F(UpdatePageTest, WithoutAConsoleNothingIsShownAndNothingCanBeSent) {

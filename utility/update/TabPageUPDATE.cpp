@@ -194,7 +194,7 @@ void CTabPageUPDATE::LoadCaptions() {
 // Refresh
 
 void CTabPageUPDATE::OnRefresh(int) {
-    ShowRange(kHdmiFrame, kHdmiFrame, false);
+    Show(kHdmiFrame, false);
     ShowFirmwareInformation();
     serialPorts_->Refresh();
     ShowUnitControls();
@@ -218,13 +218,11 @@ void CTabPageUPDATE::ShowUnitControls() {
     if (unit == kUnitMain) {
         const int model = function.ModelCode();
         Show(kHdmiFrame, model == 36 || (model == 32 && function.CompareFirmwareVersion(2, 0, 6, 11) >= 0));
-        // The console keeps a user factory set from firmware 2.3.9.1 on.
-        const bool factorySet = function.CompareFirmwareVersion(2, 3, 9, 1) >= 0;
-        for (int id : {kFactoryIndicator, kFactoryState, kFactorySave, kFactoryClear, kFactoryShipping})
-            Show(id, factorySet);
-    } else if (unit == kUnitModule) {
-        for (int id : {kFactoryIndicator, kFactoryState, kFactorySave, kFactoryClear, kFactoryShipping}) Show(id, false);
     }
+    // The main unit keeps a user factory set from firmware 2.3.9.1 on (a console too old for
+    // settings, whose unit byte is never read, has none either).
+    const bool factorySet = unit != kUnitModule && function.CompareFirmwareVersion(2, 3, 9, 1) >= 0;
+    for (int id : {kFactoryIndicator, kFactoryState, kFactorySave, kFactoryClear, kFactoryShipping}) Show(id, factorySet);
     // The serial-port panel exists only for a unit that says which kind it is.
     Show(CSubSERIALPORT::kFrame, unit != 0);
     ShowRange(CSubSERIALPORT::kFrame + 1, CSubSERIALPORT::kLastControl, unit != 0);
