@@ -36,11 +36,15 @@ void PrintHelp() {
                 "  --version                       print the version\n"
                 "\nExit codes:\n"
                 "  0  success\n"
-                "  1  the command failed; the message says why (diff: the settings differ)\n"
-                "  2  wrong command line: an option, an address or a port that cannot be used, or a\n"
-                "     configuration file that cannot be imported (the message names the file and line)\n"
+                "  1  the command failed; the message says why (diff: the settings differ; flash: the\n"
+                "     console kept asking for one block, or for data beyond the image)\n"
+                "  2  wrong command line: an option, an address or a port that cannot be used, a\n"
+                "     configuration file that cannot be imported (the message names the file and line),\n"
+                "     or a firmware package that cannot be used\n"
                 "  3  no console answered\n"
-                "  4  import, set: the console did not take every write (the message names them)\n");
+                "  4  import, set: the console did not take every write (the message names them)\n"
+                "  5  flash: the console did not accept the firmware\n"
+                "  6  flash: the console stopped answering during the upload\n");
 }
 
 // Accepts "--name value" and "--name=value".

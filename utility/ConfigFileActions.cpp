@@ -83,6 +83,7 @@ CConfigFileActions* CConfigFileActions::AttachTo(CMainForm& form, CKavroHFunc& f
     auto* actions = new CConfigFileActions(&form, function, std::move(dialogs));
     connect(&form, &CMainForm::exportRequested, actions, &CConfigFileActions::ExportConfiguration);
     connect(&form, &CMainForm::importRequested, actions, &CConfigFileActions::ImportConfiguration);
+    connect(&form, &CMainForm::importFileRequested, actions, &CConfigFileActions::ImportFile);
     connect(&form, &CMainForm::factoryResetRequested, actions, &CConfigFileActions::FactoryReset);
     connect(&form, &CMainForm::factoryDataCarriedOut, actions, &CConfigFileActions::OnFactoryDataCarriedOut);
     return actions;
@@ -111,6 +112,10 @@ void CConfigFileActions::ImportConfiguration() {
     const QString path = dialogs_.openFileName(parent_, StartFolder(), texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
     Remember(path);
+    ImportFile(path);
+}
+
+void CConfigFileActions::ImportFile(const QString& path) {
     ImportHooks hooks;
     hooks.askApplyNetwork = [this] { return dialogs_.question(parent_, "IDC_MSG_ENVFILE_ETH"); };
     hooks.sleep = pause_;

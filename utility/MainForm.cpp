@@ -11,6 +11,7 @@
 #include "utility/MainApp.h"
 #include "utility/pages/system/TabPageSTARTUP.h"
 #include "utility/pages/system/TabPageTOUCHLCD.h"
+#include "utility/update/TabPageUPDATE.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,6 +119,11 @@ void CMainForm::BuildLayout() {
 
     pages_ = new CPageContainer(function_, this);
     form->addWidget(pages_, 1);
+    // The console installs new firmware and restarts: the connection closes. The settings saved
+    // before the update go back through the import, and a shipping-state reset reads them again.
+    connect(pages_->update, &CTabPageUPDATE::disconnectRequested, this, &CMainForm::OnConnectButton);
+    connect(pages_->update, &CTabPageUPDATE::restoreRequested, this, &CMainForm::importFileRequested);
+    connect(this, &CMainForm::factoryDataCarriedOut, pages_->update, &CTabPageUPDATE::OnFactoryDataCarriedOut);
 
     // Bottom row: language, version, and the three buttons for the whole settings image.
     auto* bottom = new QHBoxLayout;
@@ -264,7 +270,7 @@ void CMainForm::OnConnectButton() {
     if (function_.IsDeviceReady()) {
         ports_->setEnabled(true);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        function_.Disconnect();
+        DisconnectLinks();
         QApplication::restoreOverrideCursor();
         session_.Reset();
         SetStatusText(LangText("IDS_MSG_DISCONNECT"), Qt::black, kStatusShortMs);
@@ -290,9 +296,15 @@ void CMainForm::OnConnectButton() {
 void CMainForm::CloseAttempt() {
     ports_->setEnabled(true);
     searchTimer_->stop();
-    function_.Disconnect();
+    DisconnectLinks();
     session_.Reset();
     SetAvailability(PageAvailability::NotConnected);
+}
+
+void CMainForm::DisconnectLinks() {
+    // The upload's worker sends through the link: it stops before the link goes.
+    pages_->update->ResetUpload(false);
+    function_.Disconnect();
 }
 
 void CMainForm::StartConnection(const QString& text) {
@@ -366,7 +378,7 @@ void CMainForm::Shutdown() {
     clockTimer_->stop();
     searchTimer_->stop();
     serial_.StopSearch();
-    if (function_.ActiveLink() != nullptr) function_.Disconnect();
+    if (function_.ActiveLink() != nullptr) DisconnectLinks();
     session_.Reset();
 }
 

@@ -74,6 +74,8 @@ signals:
     void exportRequested();
     void importRequested();
     void factoryResetRequested();
+    // The user wants a configuration file imported without choosing it (the backup of an update).
+    void importFileRequested(const QString& path);
     // The console answered a factory-data command with success (before the message box shows it).
     void factoryDataCarriedOut();
 
@@ -84,6 +86,8 @@ private:
     void StartSerialSearch(int port);
     void NoteSerialPortRefused();
     void CloseAttempt();
+    // Function layer's Disconnect, after the update page's upload has stopped sending.
+    void DisconnectLinks();
     void SetAvailability(PageAvailability mode);
     bool LinkAttachedUnidentified() const;
     QString ConnectingText() const;

@@ -50,7 +50,7 @@ protected:
         std::lock_guard guard(logLock);
         log.clear();
     }
-    int Hellos() { return CountLogged("rx  ", "FA 11 50 00 01"); }
+    int Hellos() { return CountLogged("rx  ", "FA 11 50 01"); }
 
     std::filesystem::path dir;
 };
@@ -72,6 +72,8 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
         {"network.ip", "10.0.0.7", "10.0.0.7", 0x017, {10, 0, 0, 7}},
         {"network.tcp.server", "서버.example", "\"서버.example\"", 0x307, {}},
         {"projector1.ir.offset", "-5", "-5", 0x117, {0xFB}},
+        {"serial.port3.baud", "115200", "11 (115200)", 0x096, {11}},
+        {"serial.port6.stop_bits", "1.5", "3 (1.5)", 0x115, {}},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> before = Memory(0, 0x5000);
