@@ -86,4 +86,11 @@ public:
 // A reply frame with a correct checksum: FA address code payload checksum FB.
 Bytes ReplyFrame(uint8_t address, uint8_t code, const Bytes& payload);
 
+// A request frame as the link receives it: the same form, to the identified unit.
+inline Bytes RequestFrame(uint8_t code, const Bytes& payload, uint8_t unit = 0x11) {
+    return ReplyFrame(unit, code, payload);
+}
+// A block write (0x0B) of these bytes at a console address.
+Bytes WriteRequestFrame(uint32_t address, const Bytes& data, uint8_t unit = 0x11);
+
 } // namespace zep::test

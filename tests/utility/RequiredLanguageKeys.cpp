@@ -62,6 +62,7 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDD_PAGEPROJ2", Text()},
         {"IDD_PAGESOUND", Text()},
         {"IDD_PAGEPROTOCOL", Text()},
+        {"IDD_PAGEPROTOCOL2", Text()},
         {"IDD_PAGEEXT", Text()},
         {"IDD_PAGEUPDATE", Text()},
 
@@ -396,6 +397,8 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_STATIC_PROTOCOL_TEST", Text()},
         {"IDC_BUTTON_PROTOCOL_FILEOPEN", Text()},
         {"IDC_STATIC_PROTOCOL", Format("i")},
+        {"IDS_TIP_PROTOCOL_DATA", Text()},
+        {"IDS_MSG_EXTPROTOCOL_OPENFAIL", Message()},
 
         // HDMI page
         {"IDC_PAGEHDMI4_HEADER", Text()},
@@ -438,6 +441,9 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_COMBO_HDMI_COLOR", ValueList(1)},
         {"IDC_STATIC_HDMI_OSD", Text()},
         {"IDC_COMBO_HDMI_OSD", ValueList(1)},
+
+        // Controller test page
+        {"IDC_PAGETLK3300_HEADER", Text()},
 
         // Sound page
         {"IDC_CHECK_SOUNDSET01", Text()},
