@@ -397,7 +397,7 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_STATIC_PROTOCOL_TEST", Text()},
         {"IDC_BUTTON_PROTOCOL_FILEOPEN", Text()},
         {"IDC_STATIC_PROTOCOL", Format("i")},
-        {"IDS_TIP_PROTOCOL_DATA", Text()},
+        {"IDC_STATIC_PROTOCOL_DATAHELP", Text()},
         {"IDS_MSG_EXTPROTOCOL_OPENFAIL", Message()},
 
         // HDMI page

@@ -153,21 +153,23 @@ CTabPageHDMI4::CTabPageHDMI4(CKavroHFunc& function, QWidget* parent)
 }
 
 void CTabPageHDMI4::BuildLayout() {
-    // A framed group: its caption on top, numbered so the model rules can enable it as a whole.
+    // A group: its caption over a frame, the frame numbered so the model rules can enable it as a whole.
+    // Returns the caption and frame for a row, and the frame's own layout for the content.
     auto group = [this](int frameId, int captionId) {
         auto* frame = new QFrame(this);
         frame->setFrameShape(QFrame::StyledPanel);
         RegisterWidget(frameId, frame);
-        auto* box = new QVBoxLayout(frame);
-        box->addWidget(control(captionId));
-        return box;
+        auto* outer = new QVBoxLayout;
+        outer->addWidget(control(captionId));
+        outer->addWidget(frame, 1);
+        return std::pair{outer, new QVBoxLayout(frame)};
     };
     auto* page = new QVBoxLayout(this);
     page->setSpacing(8);
     page->addWidget(control(kHeader));
 
     // The matrix: outputs across, modes down.
-    QVBoxLayout* matrixBox = group(kMatrixFrame, kMatrixLabel);
+    auto [matrixGroup, matrixBox] = group(kMatrixFrame, kMatrixLabel);
     auto* matrix = new QGridLayout;
     matrix->setHorizontalSpacing(12);
     for (int i = 0; i < 5; ++i) matrix->addWidget(control(kColumnTitles + i), 0, 1 + i, Qt::AlignCenter);
@@ -178,27 +180,27 @@ void CTabPageHDMI4::BuildLayout() {
     }
     for (int column = 1; column <= 5; ++column) matrix->setColumnStretch(column, 1);
     matrixBox->addLayout(matrix);
-    page->addWidget(control(kMatrixFrame));
+    page->addLayout(matrixGroup);
 
     auto* middle = new QHBoxLayout;
-    QVBoxLayout* audio = group(kAudioFrame, kAudioLabel);
+    auto [audioGroup, audio] = group(kAudioFrame, kAudioLabel);
     for (int id = kAudioMute; id <= kAudioMix; ++id) audio->addWidget(control(id));
     audio->addWidget(control(kAudioNote));
     audio->addStretch();
-    middle->addWidget(control(kAudioFrame), 3);
-    QVBoxLayout* edid = group(kEdidFrame, kEdidLabel);
+    middle->addLayout(audioGroup, 3);
+    auto [edidGroup, edid] = group(kEdidFrame, kEdidLabel);
     for (int id = kEdidFirst; id <= kEdidFourth; ++id) edid->addWidget(control(id));
     edid->addStretch();
-    middle->addWidget(control(kEdidFrame), 2);
-    QVBoxLayout* lamp = group(kLampFrame, kLampLabel);
+    middle->addLayout(edidGroup, 2);
+    auto [lampGroup, lamp] = group(kLampFrame, kLampLabel);
     lamp->addWidget(control(kLampOn));
     lamp->addWidget(control(kLampOff));
     lamp->addStretch();
-    middle->addWidget(control(kLampFrame), 2);
+    middle->addLayout(lampGroup, 2);
     page->addLayout(middle);
 
     auto* bottom = new QHBoxLayout;
-    QVBoxLayout* ports = group(kPortFrame, kPortLabel);
+    auto [portGroup, ports] = group(kPortFrame, kPortLabel);
     auto* portGrid = new QGridLayout;
     portGrid->addWidget(control(kPort1Label), 0, 0);
     portGrid->addWidget(control(kPort1List), 0, 1);
@@ -209,20 +211,20 @@ void CTabPageHDMI4::BuildLayout() {
     portGrid->setColumnStretch(1, 1);
     ports->addLayout(portGrid);
     ports->addStretch();
-    bottom->addWidget(control(kPortFrame), 3);
-    QVBoxLayout* output = group(kOutputFrame, kOutputLabel);
+    bottom->addLayout(portGroup, 3);
+    auto [outputGroup, output] = group(kOutputFrame, kOutputLabel);
     auto* outputGrid = new QGridLayout;
     for (int value = 0; value <= kOutputLast - kOutputFirst; ++value)
         outputGrid->addWidget(control(kOutputFirst + value), value % 3, value / 3);
     output->addLayout(outputGrid);
     output->addStretch();
-    bottom->addWidget(control(kOutputFrame), 3);
-    QVBoxLayout* colour = group(kColourFrame, kColourLabel);
+    bottom->addLayout(outputGroup, 3);
+    auto [colourGroup, colour] = group(kColourFrame, kColourLabel);
     colour->addWidget(control(kColourList));
     colour->addWidget(control(kOsdLabel));
     colour->addWidget(control(kOsdList));
     colour->addStretch();
-    bottom->addWidget(control(kColourFrame), 2);
+    bottom->addLayout(colourGroup, 2);
     page->addLayout(bottom);
     page->addStretch();
 }

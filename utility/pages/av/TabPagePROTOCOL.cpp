@@ -27,6 +27,7 @@ namespace {
 using schema::Get;
 
 constexpr int kHeader = 5201;
+constexpr int kDataHelp = 5202; // how data is typed, beside the document button
 constexpr int kColumnTitles[] = {5203, 5204, 5205, 5206, 5207}; // port, trigger, data, serial settings, test
 
 // Offsets of a row's controls from its first number.
@@ -64,6 +65,7 @@ std::vector<ControlDef> ProtocolControls(int protocolIndex) {
                                      Caption(kColumnTitles[2], "IDC_STATIC_PROTOCOL_DATA"),
                                      Caption(kColumnTitles[3], "IDC_STATIC_PROTOCOL_COMM"),
                                      Caption(kColumnTitles[4], "IDC_STATIC_PROTOCOL_TEST"),
+                                     Caption(kDataHelp, "IDC_STATIC_PROTOCOL_DATAHELP", TextRole::Note),
                                      Button(CTabPagePROTOCOL::kDocumentButton, "IDC_BUTTON_PROTOCOL_FILEOPEN")};
     for (int row = 0; row < CTabPagePROTOCOL::kRows; ++row) {
         const auto id = [row](int offset) { return CTabPagePROTOCOL::RowControl(row, offset); };
@@ -102,9 +104,7 @@ CTabPagePROTOCOL::DocumentHooks CTabPagePROTOCOL::StandardDocumentHooks() {
 CTabPagePROTOCOL::CTabPagePROTOCOL(CKavroHFunc& function, int protocolIndex, QWidget* parent)
     : SettingsPage(function, ProtocolControls(protocolIndex), parent), protocolIndex_(protocolIndex) {
     for (int row = 0; row < kRows; ++row) {
-        auto* edit = controlAs<QLineEdit>(RowControl(row, kData));
-        edit->setPlaceholderText(QStringLiteral("FA 11 5A 01 CS"));
-        connect(edit, &QLineEdit::editingFinished, this, [this, row] {
+        connect(controlAs<QLineEdit>(RowControl(row, kData)), &QLineEdit::editingFinished, this, [this, row] {
             if (MayWrite()) ApplyRow(row);
         });
         SetText(RowControl(row, kTest), QStringLiteral("\u25B6"));
@@ -131,16 +131,17 @@ void CTabPagePROTOCOL::BuildLayout() {
     grid->setColumnStretch(kData, 1);
     grid->setColumnMinimumWidth(kData, 160);
     page->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(control(kDocumentButton));
-    page->addLayout(buttons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(control(kDataHelp), 1);
+    bottom->addSpacing(24);
+    bottom->addWidget(control(kDocumentButton), 0, Qt::AlignTop);
+    page->addLayout(bottom);
     page->addStretch();
 }
 
 void CTabPagePROTOCOL::LoadCaptions() {
     SettingsPanel::LoadCaptions();
-    const QString tip = LangText("IDS_TIP_PROTOCOL_DATA");
+    const QString tip = LangText("IDC_STATIC_PROTOCOL_DATAHELP"); // the note is each data edit's tool tip too
     for (int row = 0; row < kRows; ++row) {
         SetText(RowControl(row, kTitle), LangFormat("IDC_STATIC_PROTOCOL", Entry(row) + 1));
         control(RowControl(row, kData))->setToolTip(tip);

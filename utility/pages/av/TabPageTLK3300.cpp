@@ -222,11 +222,11 @@ void CTabPageTLK3300::BuildLayout() {
     auto* system = new QVBoxLayout;
     for (int id : kSystem) system->addWidget(control(id));
     system->addStretch();
-    top->addLayout(group(kSystemTitle, system));
+    top->addLayout(group(kSystemTitle, system), 2);
     auto* modes = new QVBoxLayout;
     for (int id : kModes) modes->addWidget(control(id));
     modes->addStretch();
-    top->addLayout(group(kModeTitle, modes));
+    top->addLayout(group(kModeTitle, modes), 2);
     auto* volumes = new QGridLayout;
     for (int r = 0; r < 3; ++r) {
         const VolumeRow& row = kVolumes[r];
@@ -236,7 +236,8 @@ void CTabPageTLK3300::BuildLayout() {
         volumes->addWidget(control(row.mute), r, 2);
     }
     volumes->setRowStretch(3, 1);
-    top->addLayout(group(kVolumeTitle, volumes));
+    volumes->setColumnStretch(3, 1);
+    top->addLayout(group(kVolumeTitle, volumes), 3);
     auto* motors = new QGridLayout;
     for (int r = 0; r < 2; ++r) {
         const MotorRow& row = kMotors[r];
@@ -246,8 +247,8 @@ void CTabPageTLK3300::BuildLayout() {
         motors->addWidget(control(row.down), r, 3);
     }
     motors->setRowStretch(2, 1);
-    top->addLayout(group(kMotorTitle, motors));
-    top->addStretch();
+    motors->setColumnStretch(4, 1);
+    top->addLayout(group(kMotorTitle, motors), 3);
     page->addLayout(top);
 
     auto* hdmi = new QGridLayout;
