@@ -41,6 +41,13 @@ TEST_P(AvPagePictures, SavedWhenAsked) {
     console->Operate(0x56, std::vector<uint8_t>{1, 0});
     console->Operate(0x5A, std::vector<uint8_t>{0x01});
 
+    // The program's own font, as zep shows it.
+    const QFont testFont = QApplication::font();
+    QApplication::setFont(app.normalFont());
+    struct RestoreFont {
+        QFont font;
+        ~RestoreFont() { QApplication::setFont(font); }
+    } restoreFont{testFont};
     CreateForm();
     CMainFrm frame(form.release());
     CMainForm& mainForm = *frame.findChild<CMainForm*>();
