@@ -15,19 +15,14 @@ constexpr size_t kDeviceRecordSize = 72;
 // Reply 0x82 (image offsets 850..921); its first 16 bytes are the status record of reply 0x81.
 using RecordBytes = std::array<uint8_t, kDeviceRecordSize>;
 
-// Device record positions (image offset 850 + index) the state and the other replies use.
+// Device record positions (image offset 850 + index) of the state.
 namespace record {
 constexpr size_t kPower = 1;       // bit 0 system on, bit 1 projector 1 on, bit 6 projector 2 on
 constexpr size_t kMode = 2;        // bit 0 start mode #2, bits 1-2 mode, bits 3-4 projector 1 input, bit 5 its cut
 constexpr size_t kMotors = 3;      // bits 4-5 motor 1, bits 6-7 motor 2
 constexpr size_t kProjector2 = 7;  // bit 0 on, bits 1-2 input, bit 3 cut
 constexpr size_t kHdmiRoutes = 11; // 16 bits, low byte first: 3 bits per HDMI output #1..#3
-constexpr size_t kStatus = 14;     // frame byte 17 of 0x81 / 0x82
-constexpr size_t kModel = 15;
 constexpr size_t kLevels = 16;     // reply 0x83: the current channel, then the levels of channels 1..6
-constexpr size_t kStatusByte = 23; // reply 0x84
-constexpr size_t kDoors = 24;      // 6 bytes, reply 0x89
-constexpr size_t kLights = 30;     // 18 bytes, reply 0x88
 } // namespace record
 
 // How a motor moves; the values are the console's own two bits.

@@ -17,13 +17,13 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// Device record positions (image offset 850 + index); the state's own are in ConsoleState.h.
-constexpr size_t kRecStatus = record::kStatus;
-constexpr size_t kRecModel = record::kModel;
+// Device record positions (image offset 850 + index); those of the console's state are in ConsoleState.h.
+constexpr size_t kRecStatus = 14;    // frame byte 17 of 0x81 / 0x82
+constexpr size_t kRecModel = 15;
 constexpr size_t kRecLevels = record::kLevels; // 7 bytes, reply 0x83 (level of channel c at 16 + c)
-constexpr size_t kRecStatusByte = record::kStatusByte;
-constexpr size_t kRecDoors = record::kDoors;
-constexpr size_t kRecLights = record::kLights;
+constexpr size_t kRecStatusByte = 23; // reply 0x84
+constexpr size_t kRecDoors = 24;     // 6 bytes, reply 0x89
+constexpr size_t kRecLights = 30;    // 18 bytes, reply 0x88
 
 } // namespace
 

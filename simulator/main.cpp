@@ -294,7 +294,7 @@ int PollTimeout(const std::vector<Periodic>& jobs) {
     int timeout = -1;
     const auto now = std::chrono::steady_clock::now();
     for (const Periodic& job : jobs) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(job.due - now).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(job.due - now).count();
         const int wait = static_cast<int>(std::max<decltype(left)>(left, 0));
         timeout = timeout < 0 ? wait : std::min(timeout, wait);
     }

@@ -77,7 +77,10 @@ TEST_P(AvPagePictures, SavedWhenAsked) {
 }
 
 // Model codes 36 (the controller test page's), 40 and 32.
-INSTANTIATE_TEST_SUITE_P(Models, AvPagePictures, testing::Values(0x84, 0xA0, 0x80));
+INSTANTIATE_TEST_SUITE_P(Models, AvPagePictures, testing::Values(0x84, 0xA0, 0x80),
+                         [](const testing::TestParamInfo<uint8_t>& param) {
+                             return "ModelByte" + std::to_string(param.param);
+                         });
 
 } // namespace
 } // namespace zep::test
