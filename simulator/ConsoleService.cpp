@@ -10,6 +10,10 @@ ConsoleService::ConsoleService(SimulatedConsole& console, FaultPlan faults) : co
 void ConsoleService::SetLog(LogSink sink) {
     std::lock_guard guard(lock_);
     log_ = std::move(sink);
+    // What the console did goes into the same log, under the frames that made it act.
+    LogSink stateLog;
+    if (log_) stateLog = [sink = log_](const std::string& line) { sink("state " + line); };
+    console_.SetStateLog(std::move(stateLog));
 }
 
 uint64_t ConsoleService::RequestsSeen() const {

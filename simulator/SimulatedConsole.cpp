@@ -17,13 +17,11 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// Device record positions (image offset 850 + index).
-constexpr size_t kRecProjectors = 1; // bit 1 projector 1 on, bit 6 projector 2 on
-constexpr size_t kRecSource = 2;     // bits 1-2: current source
+// Device record positions (image offset 850 + index); those of the console's state are in ConsoleState.h.
 constexpr size_t kRecFactorySet = 10; // bit 0: a user factory-reset set is stored
 constexpr size_t kRecStatus = 14;    // frame byte 17 of 0x81 / 0x82
 constexpr size_t kRecModel = 15;
-constexpr size_t kRecLevels = 16;    // 7 bytes, reply 0x83 (level of channel c at 16 + c)
+constexpr size_t kRecLevels = record::kLevels; // 7 bytes, reply 0x83 (level of channel c at 16 + c)
 constexpr size_t kRecStatusByte = 23; // reply 0x84
 constexpr size_t kRecDoors = 24;     // 6 bytes, reply 0x89
 constexpr size_t kRecLights = 30;    // 18 bytes, reply 0x88
@@ -40,17 +38,40 @@ SimulatedConsole::SimulatedConsole(ConsoleConfig config)
     factorySet_ = shippingSet_;
     record_[kRecStatus] = id.statusByte;
     record_[kRecModel] = id.modelByte;
-    for (size_t channel = 1; channel <= 6; ++channel) record_[kRecLevels + channel] = 40;
 }
 
-std::array<uint8_t, SimulatedConsole::kDeviceRecordSize> SimulatedConsole::DeviceRecord() const {
+RecordBytes SimulatedConsole::RecordLocked() const {
+    RecordBytes rec = record_;
+    state_.WriteTo(rec);
+    return rec;
+}
+
+RecordBytes SimulatedConsole::DeviceRecord() const {
     std::lock_guard guard(lock_);
-    return record_;
+    return RecordLocked();
 }
 
 void SimulatedConsole::SetDeviceRecordByte(size_t index, uint8_t value) {
     std::lock_guard guard(lock_);
-    if (index < record_.size()) record_[index] = value;
+    if (index >= record_.size()) return;
+    record_ = RecordLocked();
+    record_[index] = value;
+    state_ = ConsoleState::ReadFrom(record_);
+}
+
+ConsoleState SimulatedConsole::State() const {
+    std::lock_guard guard(lock_);
+    return state_;
+}
+
+std::vector<uint8_t> SimulatedConsole::Operate(uint8_t code, std::span<const uint8_t> payload) {
+    std::lock_guard guard(lock_);
+    return Report(ApplyOperation(code, payload));
+}
+
+void SimulatedConsole::SetStateLog(std::function<void(const std::string& line)> sink) {
+    std::lock_guard guard(lock_);
+    stateLog_ = std::move(sink);
 }
 
 size_t SimulatedConsole::FirmwareBytesReceived() const {
@@ -117,9 +138,11 @@ std::vector<Frame> SimulatedConsole::HandleRequest(const uint8_t* frame, size_t 
                 replies.push_back(Reply(unit, 0x81, {record_.begin(), record_.begin() + 16}));
             if (frame[3] != kSysKeepAlive) notifyWrite = writeObserver_;
             break;
-        case kReqDeviceInfo:
-            replies.push_back(Reply(unit, 0x82, std::vector<uint8_t>(record_.begin(), record_.end())));
+        case kReqDeviceInfo: {
+            const RecordBytes rec = RecordLocked();
+            replies.push_back(Reply(unit, 0x82, std::vector<uint8_t>(rec.begin(), rec.end())));
             break;
+        }
         case kReqIdentify: replies.push_back(IdentifyReply(unit)); break;
         case kReqClock: replies.push_back(ClockReply(unit, 0x8C)); break;
         case kReqSetClock:
@@ -248,27 +271,6 @@ Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_
     const uint8_t* p = frame + 3;
     // What the console does, as far as the status replies show it.
     switch (code) {
-    case kReqChannelLevel:
-        if (p[0] < 6) {
-            record_[kRecLevels + p[0] + 1] = p[2];
-            extra.push_back(Reply(unit, 0x83, {record_.begin() + kRecLevels, record_.begin() + kRecLevels + 7}));
-        }
-        break;
-    case kReqSelectMode:
-        if ((p[0] & 0xF0) == 0x10) {
-            record_[kRecSource] = static_cast<uint8_t>((record_[kRecSource] & ~0x06) | ((p[0] & 3) << 1));
-            extra.push_back(Reply(unit, 0x81, {record_.begin(), record_.begin() + 16}));
-        }
-        break;
-    case kReqProjectorAll:
-    case kReqProjector1:
-    case kReqProjector2:
-        if (p[0] <= 1) {
-            const uint8_t bits = code == kReqProjector1 ? 0x02 : code == kReqProjector2 ? 0x40 : 0x42;
-            record_[kRecProjectors] = p[0] ? (record_[kRecProjectors] | bits) : (record_[kRecProjectors] & ~bits);
-            extra.push_back(Reply(unit, 0x81, {record_.begin(), record_.begin() + 16}));
-        }
-        break;
     case kReqOutput:
         if (p[0] >= 1 && p[0] <= 8) {
             record_[kRecLights + p[0] - 1] = p[2];
@@ -279,7 +281,10 @@ Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_
         record_[kRecDoors] = static_cast<uint8_t>((record_[kRecDoors] & ~p[0]) | (p[1] & p[0]));
         extra.push_back(Reply(unit, 0x89, {record_.begin() + kRecDoors, record_.begin() + kRecDoors + 6}));
         break;
-    default: break;
+    default:
+        for (const uint8_t status : Report(ApplyOperation(code, {p, length - kFrameOverhead})))
+            extra.push_back(StatusFrameLocked(unit, status));
+        break;
     }
     // The answer echoes the request's payload as far as the reply has room.
     std::vector<uint8_t> payload(replyLength - kFrameOverhead, 0);
@@ -287,11 +292,36 @@ Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_
     return Reply(unit, replyCode, payload);
 }
 
+Effect SimulatedConsole::ApplyOperation(uint8_t code, Payload payload) {
+    switch (code) {
+    case kReqSystemPower: return SystemPower(state_, payload);
+    case kReqMotor: return MotorControl(state_, payload);
+    case kReqProjectorAll: return ProjectorCommand(state_, 0, payload);
+    case kReqProjector1: return ProjectorCommand(state_, 1, payload);
+    case kReqProjector2: return ProjectorCommand(state_, 2, payload);
+    case kReqSelectMode: return SelectMode(state_, payload);
+    case kReqChannelLevel: return ChannelLevel(state_, payload);
+    case kReqHdmiRoute: return RouteHdmi(state_, payload);
+    default: return {};
+    }
+}
+
+std::vector<uint8_t> SimulatedConsole::Report(const Effect& effect) {
+    if (!effect.acted) return {};
+    if (stateLog_ && !effect.note.empty()) stateLog_(effect.note);
+    if (effect.levels) return {0x81, 0x83};
+    return {0x81};
+}
+
 Frame SimulatedConsole::StatusFrame(uint8_t replyCode) const {
     std::lock_guard guard(lock_);
-    const uint8_t unit = kUnitFirst;
+    return StatusFrameLocked(kUnitFirst, replyCode);
+}
+
+Frame SimulatedConsole::StatusFrameLocked(uint8_t unit, uint8_t replyCode) const {
+    const RecordBytes rec = RecordLocked();
     const auto at = [&](size_t first, size_t count) {
-        return std::vector<uint8_t>(record_.begin() + first, record_.begin() + first + count);
+        return std::vector<uint8_t>(rec.begin() + first, rec.begin() + first + count);
     };
     switch (replyCode) {
     case 0x81: return Reply(unit, 0x81, at(0, 16));

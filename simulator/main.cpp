@@ -3,22 +3,27 @@
 // memory (optionally in a state file), can send status replies of its own and can be told to misbehave.
 
 #include "simulator/AgentPeer.h"
+#include "simulator/ConsoleCommands.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/PtyConsoleServer.h"
 #include "simulator/SimulatedConsole.h"
 #include "simulator/UdpConsoleServer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -62,6 +67,12 @@ void PrintHelp() {
         "Unsolicited status replies (0x81 0x83 0x84 0x88 0x89 0xB0):\n"
         "  --unsolicited-every MS  send them in turn, one every MS milliseconds\n"
         "  on standard input:    'status 81' sends that reply now; 'quit' ends the simulator\n"
+        "The console's state (system power, mode, projectors, motors, HDMI routing, channel levels):\n"
+        "  the utility's operation requests change it, and every change is reported with 0x81 (and\n"
+        "  0x83 for the levels). On standard input it is worked as from the console's own buttons:\n"
+        "%s"
+        "  --live MS             the console works itself: every MS milliseconds the next step of a\n"
+        "                        lesson (power on, projectors, modes, HDMI, screen, microphone mute, ...)\n"
         "Faults:\n"
         "  --drop-every N        leave every Nth request unanswered\n"
         "  --garbage N           send N noise bytes in front of every reply\n"
@@ -76,7 +87,8 @@ void PrintHelp() {
         "  on standard input:    'agent shutdown', 'agent cancel', 'agent silent', 'agent answer',\n"
         "                        'agent status' (prints searches, polls and countdown frames)\n"
         "  --help                this text\n\n"
-        "Exit codes: 0 ended by 'quit', SIGINT or SIGTERM; 1 could not start; 2 wrong command line.\n");
+        "Exit codes: 0 ended by 'quit', SIGINT or SIGTERM; 1 could not start; 2 wrong command line.\n",
+        kConsoleCommandHelp);
 }
 
 bool ParseUnsigned(const std::string& text, int base, unsigned long max, unsigned long& value) {
@@ -107,6 +119,7 @@ struct Options {
     std::string stateFile;
     std::string logFile;
     unsigned long unsolicitedEveryMs = 0;
+    unsigned long liveEveryMs = 0;
     bool agent = false;
     uint16_t agentPort = 0;
     AgentPeerConfig agentConfig;
@@ -170,6 +183,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.logFile = value;
         } else if (name == "--unsolicited-every") {
             ok = ParseUnsigned(value, 10, 3600000, options.unsolicitedEveryMs) && options.unsolicitedEveryMs > 0;
+        } else if (name == "--live") {
+            ok = ParseUnsigned(value, 10, 3600000, options.liveEveryMs) && options.liveEveryMs > 0;
         } else if (name == "--drop-every" || name == "--garbage" || name == "--silent-after") {
             ok = ParseUnsigned(value, 10, 1000000, number);
             (name == "--drop-every" ? faults.dropEveryNth : name == "--garbage" ? faults.garbageBytes
@@ -240,12 +255,34 @@ bool HandleAgentCommand(const std::string& line, AgentPeer* agent) {
     return true;
 }
 
+// Console commands ("power on", "mode 2", "state" ...): the console acts as on the utility's request
+// and reports the change to whoever spoke to it last. False when the line is not one.
+bool HandleConsoleCommand(const std::string& line, SimulatedConsole& console,
+                          const std::function<bool(uint8_t)>& sendUnsolicited) {
+    if (line == "state") {
+        std::printf("%s\n", DescribeState(console.State()).c_str());
+        std::fflush(stdout);
+        return true;
+    }
+    if (!IsConsoleCommand(line)) return false;
+    std::string error;
+    const std::optional<OperationRequest> request = ParseConsoleCommand(line, console.State(), error);
+    if (!request) {
+        std::fprintf(stderr, "zep-console-sim: %s (see --help)\n", error.c_str());
+        return true;
+    }
+    // Before the utility has spoken the console has nobody to tell; its state changes all the same.
+    for (const uint8_t code : console.Operate(request->code, request->payload)) sendUnsolicited(code);
+    return true;
+}
+
 // Handles one line of standard input; false for "quit".
-bool HandleCommand(const std::string& line, const std::function<bool(uint8_t)>& sendUnsolicited,
-                   AgentPeer* agent) {
+bool HandleCommand(const std::string& line, SimulatedConsole& console,
+                   const std::function<bool(uint8_t)>& sendUnsolicited, AgentPeer* agent) {
     unsigned code = 0;
     if (line == "quit") return false;
     if (HandleAgentCommand(line, agent)) return true;
+    if (HandleConsoleCommand(line, console, sendUnsolicited)) return true;
     if (std::sscanf(line.c_str(), "status %x", &code) == 1) {
         bool known = false;
         for (uint8_t candidate : kUnsolicitedCodes) known = known || candidate == code;
@@ -255,9 +292,37 @@ bool HandleCommand(const std::string& line, const std::function<bool(uint8_t)>& 
             std::fprintf(stderr, "zep-console-sim: nobody has spoken to the console yet\n");
         }
     } else if (!line.empty()) {
-        std::fprintf(stderr, "zep-console-sim: commands are 'status CODE' and 'quit'\n");
+        std::fprintf(stderr, "zep-console-sim: commands are 'status CODE', the console's own (see --help) and 'quit'\n");
     }
     return true;
+}
+
+// Something the main loop does every `every`: the unsolicited replies, the live console.
+struct Periodic {
+    std::chrono::milliseconds every;
+    std::function<void()> run;
+    std::chrono::steady_clock::time_point due = std::chrono::steady_clock::now() + every;
+};
+
+// Milliseconds until the next periodic job is due (-1: none, wait for input).
+int PollTimeout(const std::vector<Periodic>& jobs) {
+    int timeout = -1;
+    const auto now = std::chrono::steady_clock::now();
+    for (const Periodic& job : jobs) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(job.due - now).count();
+        const int wait = static_cast<int>(std::max<decltype(left)>(left, 0));
+        timeout = timeout < 0 ? wait : std::min(timeout, wait);
+    }
+    return timeout;
+}
+
+void RunDueJobs(std::vector<Periodic>& jobs) {
+    const auto now = std::chrono::steady_clock::now();
+    for (Periodic& job : jobs) {
+        if (job.due > now) continue;
+        job.run();
+        job.due = now + job.every;
+    }
 }
 
 } // namespace
@@ -334,18 +399,30 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    bool stdinOpen = true;
+    std::vector<Periodic> jobs;
     size_t nextStatus = 0;
+    if (options.unsolicitedEveryMs > 0) {
+        jobs.push_back({std::chrono::milliseconds(options.unsolicitedEveryMs), [&] {
+                            sendUnsolicited(kUnsolicitedCodes[nextStatus++ % kUnsolicitedCodes.size()]);
+                        }});
+    }
+    size_t nextStep = 0;
+    if (options.liveEveryMs > 0) {
+        jobs.push_back({std::chrono::milliseconds(options.liveEveryMs), [&] {
+                            const auto steps = LiveRoutine();
+                            HandleConsoleCommand(std::string(steps[nextStep++ % steps.size()]), console,
+                                                 sendUnsolicited);
+                        }});
+    }
+
+    bool stdinOpen = true;
     std::string line;
     for (bool running = true; running;) {
         pollfd watched[2] = {{signalPipe[0], POLLIN, 0}, {stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
-        const int timeout = options.unsolicitedEveryMs > 0 ? static_cast<int>(options.unsolicitedEveryMs) : -1;
-        const int ready = poll(watched, 2, timeout);
+        const int ready = poll(watched, 2, PollTimeout(jobs));
         if (ready < 0 && errno != EINTR) break;
-        if (ready == 0) { // the unsolicited-status timer
-            sendUnsolicited(kUnsolicitedCodes[nextStatus++ % kUnsolicitedCodes.size()]);
-            continue;
-        }
+        RunDueJobs(jobs);
+        if (ready <= 0) continue;
         if (watched[0].revents & POLLIN) break;
         if (watched[1].revents & (POLLIN | POLLHUP)) {
             char chunk[256];
@@ -359,7 +436,7 @@ int main(int argc, char** argv) {
                     line.push_back(chunk[i]);
                     continue;
                 }
-                running = HandleCommand(line, sendUnsolicited, options.agent ? &agentPeer : nullptr);
+                running = HandleCommand(line, console, sendUnsolicited, options.agent ? &agentPeer : nullptr);
                 line.clear();
             }
         }

@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kTabLabelKeys[CPageContainer::kPageCount] = {
     "IDD_PAGESTARTUP", "IDD_PAGEHDMI4", "IDD_PAGEDEF",      "IDD_PAGETOUCHLCD", "IDD_PAGENETWORK",
     "IDD_PAGEMOTOR",   "IDD_PAGEPROJ",  "IDD_PAGEPROJ2",    "IDD_PAGESOUND",    "IDD_PAGEPROTOCOL",
-    "IDD_PAGEPROTOCOL", "IDD_PAGEEXT",  "IDD_PAGEUPDATE",   nullptr};
+    "IDD_PAGEPROTOCOL2", "IDD_PAGEEXT", "IDD_PAGEUPDATE",   nullptr};
 
 // Messages whose page reactions need an identified console.
 bool NeedsConsole(uint8_t messageNumber) { return messageNumber >= 1 && messageNumber <= 9; }

@@ -108,8 +108,8 @@ BlockWrite WriteOf(FieldRef ref) {
     const uint32_t start = static_cast<uint32_t>(static_cast<int64_t>(ref.Address()) + ref->writeOffset);
     const AddressRange* range = RangeOf(start);
     const BlockBase* block = BlockFor(start);
-    if (range == nullptr || block == nullptr) return {};
-    return {.blockBase = block->imageOffset,
+    if (range == nullptr) return {};
+    return {.blockBase = block != nullptr ? block->imageOffset : kWriteByAddress,
             .imageOffset = static_cast<size_t>(static_cast<int64_t>(start) + range->shift),
             .length = ref->WriteLength(),
             .address = start};

@@ -19,12 +19,16 @@ namespace zep::schema {
 // Image offset of the element's first byte.
 size_t ImageOffset(FieldRef ref);
 
-// The block write that carries the element, in the terms WriteImageRange takes.
+// The block write that carries the element, in the terms WriteImageRange takes. Areas where no
+// block starts (the external protocol entries at 0x1000, the areas from 0x2000) are written by
+// their console address with WriteBlock instead: their blockBase is kWriteByAddress.
+inline constexpr size_t kWriteByAddress = static_cast<size_t>(-1);
 struct BlockWrite {
-    size_t blockBase = 0;   // image offset of the block the write goes through
+    size_t blockBase = 0;   // image offset of the block the write goes through, or kWriteByAddress
     size_t imageOffset = 0; // image offset of the first byte written
     size_t length = 0;
     uint32_t address = 0;   // console address of the first byte written
+    bool ByAddress() const { return blockBase == kWriteByAddress; }
 };
 BlockWrite WriteOf(FieldRef ref);
 

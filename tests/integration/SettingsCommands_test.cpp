@@ -74,6 +74,11 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
         {"projector1.ir.offset", "-5", "-5", 0x117, {0xFB}},
         {"serial.port3.baud", "115200", "11 (115200)", 0x096, {11}},
         {"serial.port6.stop_bits", "1.5", "3 (1.5)", 0x115, {}},
+        // A byte of an external protocol record travels with its whole record, written by address.
+        {"protocol.entry17.baud", "9600 baud", "4 (9600 baud)", 0x1801, {4}},
+        {"protocol.entry3.trigger", "RTC2 OFF", "56 (RTC2 OFF)", 0x202, {56}},
+        {"hdmi.mode3.out2", "no sel", "7 (NO SEL)", 77, {}},
+        {"hdmi.audio", "Selected device", "6 (Selected device)", 13, {}},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> before = Memory(0, 0x5000);
@@ -122,6 +127,8 @@ TEST_F(SettingsCommands, ABadNameOrValueIsRefusedBeforeAnythingIsSent) {
         {{"set", "touchlcd.schedule.on1.time", "24:00"}, "HH:MM"},
         {{"set", "network.tcp.server", std::string(60, 'x')}, "at most 59 bytes"},
         {{"set", "power.wol.port"}, "name and its new value"},
+        {{"set", "status.mode", "1"}, "cannot be set"},
+        {{"set", "protocol.entry1.length", "125"}, "out of range (0..124)"},
         {{"get", "sound"}, "there is no setting \"sound\""},
         {{"show", "startup.*", "--lang", "../English"}, "no language"},
         {{"show", "startup.*", "--lang", "Klingon"}, "no language"},

@@ -229,6 +229,11 @@ TEST_F(FieldCodecTest, BytesStatusAndArrays) {
     EXPECT_TRUE(Parse(Image(), {&kCode}, "01 a2 ff", error));
     EXPECT_EQ(Format(Image(), {&kCode}), "01 A2 FF 00");
     EXPECT_THAT(ParseError(kCode, "01 02 03 04 05"), testing::HasSubstr("at most 4 bytes"));
+    // No block starts at 0x4000: the write goes by the console address.
+    EXPECT_TRUE(WriteOf({&kCode}).ByAddress());
+    EXPECT_EQ(WriteOf({&kCode}).address, 0x4000u);
+    EXPECT_EQ(WriteOf({&kCode}).imageOffset, ImageOffset({&kCode}));
+    EXPECT_FALSE(WriteOf({&kTime}).ByAddress());
     EXPECT_THAT(ParseError(kStatus, "5"), testing::HasSubstr("cannot be set"));
 
     EXPECT_EQ(FullName({&kLights, 2}), "t.lightc.box");

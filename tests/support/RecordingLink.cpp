@@ -22,7 +22,7 @@ Bytes RequestFrame(uint8_t code, const Bytes& payload, uint8_t unit) {
     return frame;
 }
 
-Bytes WriteRequest(uint32_t address, const Bytes& data, uint8_t unit) {
+Bytes WriteRequestFrame(uint32_t address, const Bytes& data, uint8_t unit) {
     Bytes payload{static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address >> 16),
                   static_cast<uint8_t>(address >> 24), static_cast<uint8_t>(data.size()),
                   static_cast<uint8_t>(data.size() >> 8)};

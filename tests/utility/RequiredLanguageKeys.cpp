@@ -78,6 +78,7 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDD_PAGEPROJ2", Text()},
         {"IDD_PAGESOUND", Text()},
         {"IDD_PAGEPROTOCOL", Text()},
+        {"IDD_PAGEPROTOCOL2", Text()},
         {"IDD_PAGEEXT", Text()},
         {"IDD_PAGEUPDATE", Text()},
 
@@ -412,6 +413,8 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_STATIC_PROTOCOL_TEST", Text()},
         {"IDC_BUTTON_PROTOCOL_FILEOPEN", Text()},
         {"IDC_STATIC_PROTOCOL", Format("i")},
+        {"IDC_STATIC_PROTOCOL_DATAHELP", Text()},
+        {"IDS_MSG_EXTPROTOCOL_OPENFAIL", Message()},
 
         // HDMI page
         {"IDC_PAGEHDMI4_HEADER", Text()},
@@ -454,6 +457,9 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_COMBO_HDMI_COLOR", ValueList(1)},
         {"IDC_STATIC_HDMI_OSD", Text()},
         {"IDC_COMBO_HDMI_OSD", ValueList(1)},
+
+        // Controller test page
+        {"IDC_PAGETLK3300_HEADER", Text()},
 
         // Sound page
         {"IDC_CHECK_SOUNDSET01", Text()},

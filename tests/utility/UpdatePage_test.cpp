@@ -303,9 +303,9 @@ TEST_F(UpdatePageTest, SerialClicksWriteTheBytesOfTheirPort) {
     Choose(CSubSERIALPORT::ListId(1, 0), 10);
     Click(CSubSERIALPORT::ApplyId(1));
     EXPECT_THAT(link.Frames(),
-                ElementsAre(WriteRequest(0x090, {4, 0b1110'0000}), WriteRequest(0x098, {0x03}), WriteRequest(0x098, {0x01}),
-                            WriteRequest(0x11A, {0x21}), WriteRequest(0x11A, {0x29}),
-                            WriteRequest(0x099, {10, 0})));
+                ElementsAre(WriteRequestFrame(0x090, {4, 0b1110'0000}), WriteRequestFrame(0x098, {0x03}), WriteRequestFrame(0x098, {0x01}),
+                            WriteRequestFrame(0x11A, {0x21}), WriteRequestFrame(0x11A, {0x29}),
+                            WriteRequestFrame(0x099, {10, 0})));
     for (const SentFrame& frame : link.sent) EXPECT_EQ(frame.timeoutMs, 1000u);
 }
 
@@ -318,7 +318,7 @@ TEST_F(UpdatePageTest, AListWithoutAChoiceKeepsWhatTheConsoleHolds) {
     // ... and applying the other lists writes its bits back as they were.
     Choose(CSubSERIALPORT::ListId(0, 1), 0);
     Click(CSubSERIALPORT::ApplyId(0));
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequest(0x090, {0xFF, 0xFE})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x090, {0xFF, 0xFE})));
 }
 
 TEST_F(UpdatePageTest, NoChoiceOfAnEarlierConsoleReachesTheNextOne) {
@@ -328,7 +328,7 @@ TEST_F(UpdatePageTest, NoChoiceOfAnEarlierConsoleReachesTheNextOne) {
     page->Refresh();
     EXPECT_EQ(ControlAs<QComboBox>(CSubSERIALPORT::ListId(0, 0))->currentIndex(), -1);
     Click(CSubSERIALPORT::ApplyId(0));
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequest(0x090, {0xFF, 0b1110'0000})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x090, {0xFF, 0b1110'0000})));
     // A console of a kind the panel does not know: nothing selected, nothing to press.
     link.image[At(0x000)] = 0x13;
     page->Refresh();
