@@ -48,7 +48,7 @@ int RunSet(const Arguments& given) {
     schema::Parse(image, setting, text, error, translate);
     const schema::BlockWrite write = schema::WriteOf(setting);
     const bool taken = connection.SendAndWait(
-        [&] { return function.WriteImageRange(write.blockBase, write.imageOffset, write.length, kSetWriteTimeoutMs); },
+        [&] { return schema::SendBlockWrite(function, write, kSetWriteTimeoutMs); },
         kWriteWait);
     const std::string shown = ShownValue(image, setting, translate);
     connection.Close();

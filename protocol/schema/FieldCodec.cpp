@@ -1,6 +1,7 @@
 #include "protocol/schema/FieldCodec.h"
 
 #include "common/TextConversion.h"
+#include "protocol/KavroHFunc.h"
 #include "protocol/LinkInformation.h"
 #include "protocol/SettingsMap.h"
 #include "protocol/schema/Schema.h"
@@ -107,12 +108,31 @@ BlockWrite WriteOf(FieldRef ref) {
     if (!ref->IsWritable()) return {};
     const uint32_t start = static_cast<uint32_t>(static_cast<int64_t>(ref.Address()) + ref->writeOffset);
     const AddressRange* range = RangeOf(start);
+    if (range == nullptr) return {};
+    const size_t imageOffset = static_cast<size_t>(static_cast<int64_t>(start) + range->shift);
+    if (WrittenAtItsAddress(start))
+        return {.imageOffset = imageOffset, .length = ref->WriteLength(), .address = start, .direct = true};
     const BlockBase* block = BlockFor(start);
-    if (range == nullptr || block == nullptr) return {};
-    return {.blockBase = block->imageOffset,
-            .imageOffset = static_cast<size_t>(static_cast<int64_t>(start) + range->shift),
-            .length = ref->WriteLength(),
-            .address = start};
+    if (block == nullptr) return {};
+    return {.blockBase = block->imageOffset, .imageOffset = imageOffset, .length = ref->WriteLength(), .address = start};
+}
+
+BlockWrite WriteSpanning(const BlockWrite& first, const BlockWrite& last) {
+    if (first.length == 0 || last.length == 0 || first.direct != last.direct ||
+        last.imageOffset + last.length <= first.imageOffset) {
+        return {};
+    }
+    BlockWrite spanning = first;
+    spanning.length = last.imageOffset + last.length - first.imageOffset;
+    return spanning;
+}
+
+int SendBlockWrite(CKavroHFunc& function, const BlockWrite& write, uint32_t timeoutMs) {
+    if (write.length == 0) return 0;
+    if (!write.direct) return function.WriteImageRange(write.blockBase, write.imageOffset, write.length, timeoutMs);
+    const uint8_t* image = function.GetSettingsImage();
+    if (image == nullptr || write.imageOffset + write.length > kSettingsImageSize) return 0;
+    return function.WriteBlock(write.address, write.length, image + write.imageOffset, timeoutMs);
 }
 
 int64_t GetNumber(const uint8_t* image, FieldRef ref) {

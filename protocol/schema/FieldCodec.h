@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+namespace zep {
+class CKavroHFunc;
+}
+
 namespace zep::schema {
 
 // Image offset of the element's first byte.
@@ -25,8 +29,14 @@ struct BlockWrite {
     size_t imageOffset = 0; // image offset of the first byte written
     size_t length = 0;
     uint32_t address = 0;   // console address of the first byte written
+    bool direct = false;    // a region without blocks: written at `address` itself (WriteBlock)
 };
 BlockWrite WriteOf(FieldRef ref);
+// The write from the first byte of `first` to the last byte of `last`, as one write; length 0 when
+// `last` ends before `first` begins.
+BlockWrite WriteSpanning(const BlockWrite& first, const BlockWrite& last);
+// Sends the write's image bytes to the console with this reply time-out; 1 when queued.
+int SendBlockWrite(CKavroHFunc& function, const BlockWrite& write, uint32_t timeoutMs);
 
 // ---- Numeric kinds (Bits, U8, S8, U16, TimeWord as minutes after midnight).
 int64_t GetNumber(const uint8_t* image, FieldRef ref);
