@@ -7,7 +7,10 @@
 
 namespace zep::schema {
 
-// Filled in when the page is built.
-inline constexpr std::array<Field, 0> kStatusFields{};
+inline constexpr auto kStatusFields = std::to_array<Field>({
+    // Lamp hours the console read from each projector with its lamp-time query.
+    {.name = "projector1.lamp_hours", .address = 4, .kind = Kind::U16, .space = Space::Status},
+    {.name = "projector2.lamp_hours", .address = 8, .kind = Kind::U16, .space = Space::Status},
+});
 
 } // namespace zep::schema
