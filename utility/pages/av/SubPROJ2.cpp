@@ -156,6 +156,7 @@ void CSubPROJ2::BuildLayout() {
     function->setColumnStretch(4, 1);
 
     auto* slotRow = new QHBoxLayout;
+    slotRow->setSpacing(8);
     for (int id : kSlotButtons) slotRow->addWidget(control(id));
     slotRow->addSpacing(16);
     for (int id : {kLearn, kErase, kTest}) slotRow->addWidget(control(id));
@@ -163,10 +164,11 @@ void CSubPROJ2::BuildLayout() {
     function->addLayout(slotRow, 3, 0, 1, 5);
 
     auto* modes = new QHBoxLayout;
-    modes->addWidget(control(kModesLabel));
+    modes->setSpacing(12);
     for (int id : kModeChecks) modes->addWidget(control(id));
     modes->addStretch();
-    function->addLayout(modes, 4, 0, 1, 5);
+    function->addWidget(control(kModesLabel), 4, 0);
+    function->addLayout(modes, 4, 1, 1, 4);
     remote->addLayout(function);
     panel->addWidget(remoteFrame);
 
@@ -185,7 +187,7 @@ void CSubPROJ2::BuildLayout() {
     output->addWidget(control(9042), 2, 1);
     output->addWidget(control(9043), 2, 2);
     output->addWidget(control(kProcessingTimeUnit), 2, 3);
-    output->setColumnStretch(4, 1);
+    output->setColumnStretch(3, 1);
     panel->addWidget(outputFrame);
     panel->addStretch();
 }
