@@ -16,14 +16,18 @@ namespace {
 constexpr size_t kMaxCommandChars = 1023;
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     return text;
 }
 
 // The leading decimal number of a text, as the line parts were always read ("9600baud" is 9600,
 // "x" is 0).
-long LeadingNumber(std::string_view text) { return std::strtol(std::string(text).c_str(), nullptr, 10); }
+long LeadingNumber(std::string_view text) {
+    return std::strtol(std::string(text).c_str(), nullptr, 10);
+}
 
 // The index of the item whose name is the number (baud rates, data bits).
 std::optional<int> ItemNamedByNumber(std::span<const schema::ValueName> items, long number) {
@@ -64,7 +68,8 @@ bool ReadProjectorProtocol(const std::string& path, ProjectorProtocol& protocol)
     });
     if (!hasSection) return false;
 
-    protocol.serialInfo = file.ReadString(kProjectorProtocolSection, "SERIAL_INFO", kDefaultSerialInfo, kMaxCommandChars);
+    protocol.serialInfo =
+        file.ReadString(kProjectorProtocolSection, "SERIAL_INFO", kDefaultSerialInfo, kMaxCommandChars);
     for (size_t i = 0; i < kProtocolSlotKeys.size(); ++i) {
         const ProtocolSlotKey& slot = kProtocolSlotKeys[i];
         std::string text = file.ReadString(kProjectorProtocolSection, slot.key, "", kMaxCommandChars);
@@ -82,7 +87,8 @@ bool WriteProjectorProtocol(const std::string& path, const ProjectorProtocol& pr
         const ProtocolSlotKey& slot = kProtocolSlotKeys[i];
         const std::string value = ProtocolFileValue(protocol.commands[i]);
         if (!file.WriteString(kProjectorProtocolSection, slot.key, value)) return false;
-        if (slot.olderKey != nullptr && !file.WriteString(kProjectorProtocolSection, slot.olderKey, value)) return false;
+        if (slot.olderKey != nullptr && !file.WriteString(kProjectorProtocolSection, slot.olderKey, value))
+            return false;
     }
     return true;
 }
@@ -91,7 +97,8 @@ SerialLineChoice ParseSerialInfo(std::string_view text) {
     std::vector<std::string_view> parts;
     for (size_t start = 0;;) {
         const size_t comma = text.find(',', start);
-        parts.push_back(Trim(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+        parts.push_back(Trim(
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -105,8 +112,8 @@ SerialLineChoice ParseSerialInfo(std::string_view text) {
     return choice;
 }
 
-std::string FormatSerialInfo(std::optional<int> baud, std::optional<int> dataBits, std::optional<int> stopBits,
-                             std::optional<int> parity) {
+std::string FormatSerialInfo(std::optional<int> baud, std::optional<int> dataBits,
+                             std::optional<int> stopBits, std::optional<int> parity) {
     std::string text(NameOf(schema::kBaudRates, baud, "9600"));
     text += ',';
     text += NameOf(schema::kDataBits, dataBits, "8");

@@ -63,7 +63,7 @@ struct SerialLineChoice {
 SerialLineChoice ParseSerialInfo(std::string_view text);
 
 // The "SERIAL_INFO" value of the list indexes; a missing one takes its part of "9600,8,1,0".
-std::string FormatSerialInfo(std::optional<int> baud, std::optional<int> dataBits, std::optional<int> stopBits,
-                             std::optional<int> parity);
+std::string FormatSerialInfo(std::optional<int> baud, std::optional<int> dataBits,
+                             std::optional<int> stopBits, std::optional<int> parity);
 
 } // namespace zep

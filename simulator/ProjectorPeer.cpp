@@ -35,14 +35,16 @@ std::vector<uint8_t> LearnOrEraseIrCodes(ConsoleMemory& memory, uint8_t operatio
     if (group < 1 || group > 8 || (operation != kLearn && operation != kErase)) return {0, groupAndMask};
     for (int k = 0; k < 4; ++k) {
         if (!(mask & (1 << k))) continue;
-        const uint32_t address = kLearnedCodes + kLearnedCodeBytes * static_cast<uint32_t>(4 * (group - 1) + k);
+        const uint32_t address =
+            kLearnedCodes + kLearnedCodeBytes * static_cast<uint32_t>(4 * (group - 1) + k);
         if (operation == kErase) {
             memory.Write(address, &kNoCode, 1);
             continue;
         }
         // A recording: a header byte, then pulse timings that differ per function and slot.
         std::vector<uint8_t> code(kLearnedCodeBytes);
-        for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<uint8_t>(0x10 + 7 * group + 3 * k + i);
+        for (size_t i = 0; i < code.size(); ++i)
+            code[i] = static_cast<uint8_t>(0x10 + 7 * group + 3 * k + i);
         code[0] = 0x01;
         memory.Write(address, code.data(), code.size());
     }
@@ -58,9 +60,15 @@ std::vector<uint8_t> ProjectorTestAnswer(int target, uint8_t testCode, bool powe
     if (target < 1 || target > 2 || !(testCode & 0x80)) return {};
     std::string answer;
     switch (testCode) {
-    case 0xB1: answer = poweredOn ? "PWR=1\r" : "PWR=0\r"; break;
-    case 0xB2: answer = "LAMP=" + std::to_string(lampHours) + "\r"; break;
-    default: answer = "OK\r"; break;
+    case 0xB1:
+        answer = poweredOn ? "PWR=1\r" : "PWR=0\r";
+        break;
+    case 0xB2:
+        answer = "LAMP=" + std::to_string(lampHours) + "\r";
+        break;
+    default:
+        answer = "OK\r";
+        break;
     }
     std::vector<uint8_t> payload{kMainId, kProjectorModule[target], static_cast<uint8_t>(answer.size()), 0};
     payload.insert(payload.end(), answer.begin(), answer.end());

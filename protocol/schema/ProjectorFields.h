@@ -14,7 +14,8 @@ namespace zep::schema {
 // Projector 1 is reached over the console's serial port ("EXT.232" on a second unit) or by infrared.
 inline constexpr ValueName kControlMethods[] = {{1, {}, "RS-232"}, {0, {}, "IR"}};
 // The port of projector 2 on a first unit (0x11); a second unit names them D1.232, D2.232, EXT.232.
-inline constexpr ValueName kProjector2Ports[] = {{0, {}, "UNUSED"}, {1, {}, "RS-232"}, {2, {}, "RS-485"}, {3, {}, "PJ-CTRL"}};
+inline constexpr ValueName kProjector2Ports[] = {
+    {0, {}, "UNUSED"}, {1, {}, "RS-232"}, {2, {}, "RS-485"}, {3, {}, "PJ-CTRL"}};
 
 inline constexpr ValueName kBaudRates[] = {
     {0, {}, "600"},    {1, {}, "1200"},   {2, {}, "2400"},   {3, {}, "4800"},    {4, {}, "9600"},

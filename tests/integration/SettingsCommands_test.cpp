@@ -78,7 +78,9 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
         {"network.ip", "10.0.0.7", "10.0.0.7", 0x017, {10, 0, 0, 7}},
         {"network.tcp.server", "서버.example", "\"서버.example\"", 0x307, {}},
         {"projector1.ir.offset", "-5", "-5", 0x117, {0xFB}},
-        {"projector1.rs232.line.baud", "19200", "6 (19200)", 0x114, {6}},
+        // Numbers are list indexes here too: 6 is the seventh baud rate.
+        {"projector1.rs232.line.baud", "6", "6 (19200)", 0x114, {6}},
+        {"projector1.rs232.line.parity", "even", "2 (EVEN)", 0x115, {}},
         {"projector2.port", "RS-485", "2 (RS-485)", 0x516, {}},
         {"projector1.rs232.cut.interval", "2.5", "4 (2.5)", 0x136, {}},
         {"projector1.ir.processing_time", "1.5", "1.5", 0x1A6, {15}},

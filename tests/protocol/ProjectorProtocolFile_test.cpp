@@ -22,8 +22,19 @@ TEST(ProjectorProtocolFile, EveryCommandReadsBackAsItWasShown) {
     ProjectorProtocol written;
     written.serialInfo = "19200,8,1.5,2";
     // Character mode with quotes at both ends, hexadecimal with CR and LF, blanks, nothing at all.
-    written.commands = {"\" P W R SP O N \"", "02 50 4F 46 03", "' I 1 '", "CR LF", "", "= ; # [",
-                        "A B C 0D",          "SP 41",            "\" ?",    " 41 42 ", "PWR=1", "x", "LAMP?"};
+    written.commands = {"\" P W R SP O N \"",
+                        "02 50 4F 46 03",
+                        "' I 1 '",
+                        "CR LF",
+                        "",
+                        "= ; # [",
+                        "A B C 0D",
+                        "SP 41",
+                        "\" ?",
+                        " 41 42 ",
+                        "PWR=1",
+                        "x",
+                        "LAMP?"};
     ASSERT_TRUE(WriteProjectorProtocol(path, written));
 
     ProjectorProtocol read;
@@ -42,7 +53,9 @@ TEST(ProjectorProtocolFile, EveryCommandReadsBackAsItWasShown) {
 TEST(ProjectorProtocolFile, OlderFilesNameTheFirstInputsRgbAndVideo) {
     TempFolder folder;
     const std::string path = folder.File("old.ini");
-    WriteFile(path, "[projector]\nPOWER_ON=02 50 4F 4E 03\nINPUT_RGB=02 49 31 03\nINPUT_02=\nINPUT_VIDEO=02 49 32 03\n");
+    WriteFile(
+        path,
+        "[projector]\nPOWER_ON=02 50 4F 4E 03\nINPUT_RGB=02 49 31 03\nINPUT_02=\nINPUT_VIDEO=02 49 32 03\n");
     ProjectorProtocol read;
     ASSERT_TRUE(ReadProjectorProtocol(path, read));
     EXPECT_EQ(read.serialInfo, kDefaultSerialInfo);

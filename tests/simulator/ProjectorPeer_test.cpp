@@ -74,12 +74,15 @@ TEST(ProjectorPeer, ProtocolTestsAreAnsweredByTheProjectorOfTheirRequest) {
         const Frame& module = replies.back();
         ASSERT_EQ(module[2], 0xB0);
         ASSERT_EQ(DecodeFrame(module.data(), module.size()), module.size());
-        const uint8_t kind = (module[3] == 0x20 || module[4] == 0x20) ? 0x20 : (module[3] == 0x40 || module[4] == 0x40) ? 0x40 : 0;
+        const uint8_t kind = (module[3] == 0x20 || module[4] == 0x20)   ? 0x20
+                             : (module[3] == 0x40 || module[4] == 0x40) ? 0x40
+                                                                        : 0;
         EXPECT_EQ(kind, c.kind);
         EXPECT_EQ(std::string(module.begin() + 7, module.end() - 2), c.answer);
     }
     // Powering on is no test: the console only reports its new status.
-    for (const Frame& reply : Ask(console, {0x5A, 0x01})) EXPECT_NE(reply[2], 0xB0);
+    for (const Frame& reply : Ask(console, {0x5A, 0x01}))
+        EXPECT_NE(reply[2], 0xB0);
 }
 
 TEST(ProjectorPeer, TheDeviceRecordHoldsBothProjectorsLampHours) {

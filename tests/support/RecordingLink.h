@@ -85,5 +85,9 @@ public:
 
 // A reply frame with a correct checksum: FA address code payload checksum FB.
 Bytes ReplyFrame(uint8_t address, uint8_t code, const Bytes& payload);
+// A request to the first unit as the link receives it: FA 11 code payload checksum FB.
+Bytes RequestFrame(uint8_t code, const Bytes& payload);
+// The block write (0x0B) of bytes at a console address, as the link receives it.
+Bytes WriteBlockFrame(uint32_t address, const Bytes& data);
 
 } // namespace zep::test

@@ -31,32 +31,14 @@ namespace {
 
 using testing::ElementsAre;
 
-Bytes Frame(uint8_t code, Bytes payload) {
-    Bytes frame{0xFA, 0x11, code};
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    frame.push_back(0);
-    frame.push_back(0xFB);
-    frame[frame.size() - 2] = FrameChecksum(frame.data(), frame.size());
-    return frame;
-}
-
-Bytes WriteFrame(uint32_t address, const Bytes& data) {
-    Bytes payload;
-    for (int i = 0; i < 4; ++i) payload.push_back(static_cast<uint8_t>(address >> (8 * i)));
-    payload.push_back(static_cast<uint8_t>(data.size()));
-    payload.push_back(0);
-    payload.insert(payload.end(), data.begin(), data.end());
-    return Frame(0x0B, payload);
-}
-
 class InfraredPanelTest : public testing::Test {
 protected:
     void SetUp() override {
         TestApp();
         const char* bin = std::getenv("ZEP_BIN_DIR");
         ASSERT_NE(bin, nullptr);
-        SetCurrentLanguageFile(
-            QString::fromStdString((std::filesystem::path(bin) / "language" / "utility" / "English.ini").string()));
+        SetCurrentLanguageFile(QString::fromStdString(
+            (std::filesystem::path(bin) / "language" / "utility" / "English.ini").string()));
         link.linkInfo.address = 0x11;
         link.linkInfo.version1[0] = 2;
         link.linkInfo.version1[2] = 3;
@@ -94,15 +76,16 @@ protected:
         ASSERT_TRUE(schema::SetNumber(link.image.data(), schema::Find(name), value)) << name;
     }
     void Learn(int func, int slot, uint8_t firstByte) {
-        link.image[schema::ImageOffset({schema::Get("projector1.ir.learned.{}"), static_cast<uint16_t>(4 * func + slot)})] =
-            firstByte;
+        link.image[schema::ImageOffset(
+            {schema::Get("projector1.ir.learned.{}"), static_cast<uint16_t>(4 * func + slot)})] = firstByte;
     }
     CSubPROJ2& Panel() { return *page->InfraredPanel(); }
     CCheckList& List() { return *page->controlAs<CCheckList>(9003); }
     QAbstractButton& Button(int id) { return *page->controlAs<QAbstractButton>(id); }
     QComboBox& Combo(int id) { return *page->controlAs<QComboBox>(id); }
     void ClickRow(int row) {
-        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, List().visualItemRect(List().topLevelItem(row)).center());
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {},
+                          List().visualItemRect(List().topLevelItem(row)).center());
     }
     void Choose(int id, int value) {
         const int index = Combo(id).findData(value);
@@ -112,7 +95,8 @@ protected:
     }
     QStringList Row(int row) {
         QStringList texts;
-        for (int column = 0; column < 7; ++column) texts << List().Text(row, column);
+        for (int column = 0; column < 7; ++column)
+            texts << List().Text(row, column);
         return texts;
     }
 
@@ -167,24 +151,25 @@ TEST_F(InfraredPanelTest, TheSelectedRowShowsItsFunction) {
 TEST_F(InfraredPanelTest, ChangesWriteTheSelectedFunctionsWord) {
     ClickRow(0);
     Choose(9009, 0); // one code
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x11F, {0x00, 0x01})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x11F, {0x00, 0x01})));
     EXPECT_FALSE(Button(9014).isEnabled());
     EXPECT_FALSE(Combo(9011).isEnabled());
     EXPECT_EQ(Row(0)[2], QString()); // the marks follow
     link.ClearSent();
 
     ClickRow(1);
-    Choose(9005, 2);            // repeat ...
-    Choose(9006, 9);            // ... for 5.0 s
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x121, {0x22, 0x00}), WriteFrame(0x121, {0x29, 0x00})));
+    Choose(9005, 2); // repeat ...
+    Choose(9006, 9); // ... for 5.0 s
+    EXPECT_THAT(link.Frames(),
+                ElementsAre(WriteBlockFrame(0x121, {0x22, 0x00}), WriteBlockFrame(0x121, {0x29, 0x00})));
     EXPECT_EQ(Row(1)[5], QStringLiteral("Repeat (5.0 s)"));
     link.ClearSent();
 
     ClickRow(7); // input 4 for the PC mode
     QTest::mouseClick(&Button(9022), Qt::LeftButton);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x11D, {0x24, 0x20})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x11D, {0x24, 0x20})));
     QTest::mouseClick(&Button(9022), Qt::LeftButton);
-    EXPECT_EQ(link.Frames().back(), WriteFrame(0x11D, {0x20, 0x20}));
+    EXPECT_EQ(link.Frames().back(), WriteBlockFrame(0x11D, {0x20, 0x20}));
 }
 
 TEST_F(InfraredPanelTest, LearnEraseClearAndTestSendTheirCommands) {
@@ -195,7 +180,8 @@ TEST_F(InfraredPanelTest, LearnEraseClearAndTestSendTheirCommands) {
     QTest::mouseClick(&Button(9018), Qt::LeftButton);
     QTest::mouseClick(&Button(9019), Qt::LeftButton);
     QTest::mouseClick(&Button(9017), Qt::LeftButton);
-    EXPECT_THAT(link.Frames(), ElementsAre(Frame(0x60, {0x01, 0x44}), Frame(0x60, {0x02, 0x44}), Frame(0x5A, {0xA1})));
+    EXPECT_THAT(link.Frames(), ElementsAre(RequestFrame(0x60, {0x01, 0x44}), RequestFrame(0x60, {0x02, 0x44}),
+                                           RequestFrame(0x5A, {0xA1})));
 
     link.ClearSent();
     answer = false;
@@ -206,17 +192,18 @@ TEST_F(InfraredPanelTest, LearnEraseClearAndTestSendTheirCommands) {
     EXPECT_THAT(questions, ElementsAre("IDS_MSG_PIR_CLEAR_ALL", "IDS_MSG_PIR_CLEAR_ALL"));
     ASSERT_EQ(link.sent.size(), 8u);
     for (uint8_t f = 0; f < 8; ++f)
-        EXPECT_EQ(link.sent[f].bytes, Frame(0x60, {0x02, static_cast<uint8_t>((f + 1) << 4 | 0x0F)})) << int(f);
+        EXPECT_EQ(link.sent[f].bytes, RequestFrame(0x60, {0x02, static_cast<uint8_t>((f + 1) << 4 | 0x0F)}))
+            << int(f);
 }
 
 TEST_F(InfraredPanelTest, OutputValuesAreWrittenFromTheirEdits) {
     page->controlAs<QSpinBox>(9038)->stepUp();
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x118, {41})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x118, {41})));
     EXPECT_EQ(link.sent[0].timeoutMs, 300u);
     link.ClearSent();
     // The processing time is the RS-232 panel's transmit wait: one byte, two views.
     page->controlAs<CNumSpinCtrl>(9043)->StepBy(-4);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x1A6, {8})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x1A6, {8})));
 }
 
 TEST_F(InfraredPanelTest, OldFirmwareHasNoProcessingTimeAndNoConsoleNoCommands) {
@@ -226,7 +213,8 @@ TEST_F(InfraredPanelTest, OldFirmwareHasNoProcessingTimeAndNoConsoleNoCommands) 
     ClickRow(0);
     link.linkInfo.address = 0;
     Panel().Refresh();
-    for (int id : {9018, 9019, 9017, 9002}) QTest::mouseClick(&Button(id), Qt::LeftButton);
+    for (int id : {9018, 9019, 9017, 9002})
+        QTest::mouseClick(&Button(id), Qt::LeftButton);
     ClickRow(4);
     EXPECT_TRUE(link.sent.empty());
     EXPECT_TRUE(questions.empty());

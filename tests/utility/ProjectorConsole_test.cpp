@@ -38,7 +38,9 @@ void Put(sim::SimulatedConsole& console, uint32_t address, std::vector<uint8_t> 
 
 class ProjectorConsoleTest : public MainFormTest {
 protected:
-    CTabPagePROJ& Projector(int index) { return *(index == 0 ? form->Pages().projector1 : form->Pages().projector2); }
+    CTabPagePROJ& Projector(int index) {
+        return *(index == 0 ? form->Pages().projector1 : form->Pages().projector2);
+    }
     CCheckList& CodeList() { return *Projector(0).controlAs<CCheckList>(9003); }
     void ClickRow(int row) {
         QTest::mouseClick(CodeList().viewport(), Qt::LeftButton, {},
@@ -75,13 +77,15 @@ TEST_F(ProjectorConsoleTest, TwoProjectorAnswersInOneBurstAreBothShown) {
     CreateForm();
     form->show();
     ASSERT_TRUE(ConnectToConsole());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Projector(0).controlAs<QLineEdit>(8035)->text() == "1234"; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return Projector(0).controlAs<QLineEdit>(8035)->text() == "1234"; }, 5000));
     EXPECT_EQ(Projector(1).controlAs<QLineEdit>(8035)->text(), QStringLiteral("567"));
 
     // Both lamp queries go out, and both answers are queued, before the window handles anything.
     Projector(0).controlAs<QAbstractButton>(8030)->click();
     Projector(1).controlAs<QAbstractButton>(8030)->click();
-    const size_t bothAnswers = (3 + std::string("LAMP=1234\r").size()) + (3 + std::string("LAMP=567\r").size());
+    const size_t bothAnswers =
+        (3 + std::string("LAMP=1234\r").size()) + (3 + std::string("LAMP=567\r").size());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (function.ModuleQueue().Size() < bothAnswers && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -89,8 +93,10 @@ TEST_F(ProjectorConsoleTest, TwoProjectorAnswersInOneBurstAreBothShown) {
 
     const QString answer1 = QStringLiteral("4C 41 4D 50 3D 31 32 33 34 0D");
     const QString answer2 = QStringLiteral("4C 41 4D 50 3D 35 36 37 0D");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Projector(0).controlAs<QLineEdit>(8040)->text() == answer1; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Projector(1).controlAs<QLineEdit>(8040)->text() == answer2; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Projector(0).controlAs<QLineEdit>(8040)->text() == answer1; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Projector(1).controlAs<QLineEdit>(8040)->text() == answer2; }, 5000));
     EXPECT_EQ(function.ModuleQueue().Size(), 0u);
 }
 
@@ -100,8 +106,8 @@ TEST_F(ProjectorConsoleTest, Screenshots) {
     if (pictures.isEmpty()) GTEST_SKIP() << "set ZEP_SCREENSHOT_DIR to save the projector pages as pictures";
     StartConsole();
     Put(*console, 0x100, {'E', 'P', 'S', '-', 'E', 'B', '2', '2', '5', '0'});
-    Put(*console, 0x114, {4, 0x00, 0x81});            // 9600 8N1, RS-232, shown as characters
-    Put(*console, 0x119, {10, 0, 6, 60});               // receive time, power and lamp check periods
+    Put(*console, 0x114, {4, 0x00, 0x81}); // 9600 8N1, RS-232, shown as characters
+    Put(*console, 0x119, {10, 0, 6, 60});  // receive time, power and lamp check periods
     Put(*console, 0x12F, {0x21, 0x43, 0x00, 0x12, 0x00, 0x12, 0x00, 0x00, 0x00, 0x00});
     PutCommand(*console, 0x2000, "PWR ON\r");
     PutCommand(*console, 0x2040, "PWR OFF\r");
@@ -126,11 +132,13 @@ TEST_F(ProjectorConsoleTest, Screenshots) {
     auto* mainForm = frame.findChild<CMainForm*>();
     qobject_cast<QComboBox*>(mainForm->control(1135))->lineEdit()->setText(QString::fromStdString(Address()));
     QTest::mouseClick(qobject_cast<QPushButton*>(mainForm->control(1136)), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mainForm->Pages().isEnabled() && function.IsDeviceReady(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return mainForm->Pages().isEnabled() && function.IsDeviceReady(); }, 20000));
     CPageContainer& pages = mainForm->Pages();
     for (const char* language : {"English", "Korean"}) {
         mainForm->SelectLanguage(language);
-        for (const auto& [tab, name] : {std::pair{kProjector1Tab, "projector1-rs232"}, std::pair{kProjector2Tab, "projector2"}}) {
+        for (const auto& [tab, name] :
+             {std::pair{kProjector1Tab, "projector1-rs232"}, std::pair{kProjector2Tab, "projector2"}}) {
             pages.setCurrentIndex(tab);
             QTest::qWait(200);
             frame.grab().save(QStringLiteral("%1/%2-%3.png").arg(pictures, name, language));
@@ -141,7 +149,8 @@ TEST_F(ProjectorConsoleTest, Screenshots) {
         emit method->activated(method->currentIndex());
         pages.setCurrentIndex(kProjector1Tab);
         auto* list = pages.projector1->controlAs<CCheckList>(9003);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(4)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->topLevelItem(4)).center());
         QTest::qWait(200);
         frame.grab().save(QStringLiteral("%1/projector1-ir-%2.png").arg(pictures, language));
         method->setCurrentIndex(method->findData(1));

@@ -13,6 +13,7 @@
 #include "utility/Language.h"
 #include "utility/PageContainer.h"
 #include "utility/QtApp.h"
+#include "utility/RequiredLanguageKeys.h"
 #include "utility/controls/NumSpinCtrl.h"
 #include "utility/pages/av/SubPROJ2.h"
 #include "utility/pages/av/SubPROJRS232.h"
@@ -29,34 +30,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace zep::test {
 namespace {
 
 using testing::ElementsAre;
-
-// A write frame of the bytes at a console address, as the link receives it.
-Bytes WriteFrame(uint32_t address, const Bytes& data) {
-    Bytes frame{0xFA, 0x11, 0x0B};
-    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<uint8_t>(address >> (8 * i)));
-    frame.push_back(static_cast<uint8_t>(data.size()));
-    frame.push_back(static_cast<uint8_t>(data.size() >> 8));
-    frame.insert(frame.end(), data.begin(), data.end());
-    frame.push_back(0);
-    frame.push_back(0xFB);
-    frame[frame.size() - 2] = FrameChecksum(frame.data(), frame.size());
-    return frame;
-}
-
-// A one-byte request (projector tests, 0x5A / 0x5B).
-Bytes Request(uint8_t code, Bytes payload) {
-    Bytes frame{0xFA, 0x11, code};
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    frame.push_back(0);
-    frame.push_back(0xFB);
-    frame[frame.size() - 2] = FrameChecksum(frame.data(), frame.size());
-    return frame;
-}
 
 // A command slot's 64 bytes: length, bytes, zeros.
 Bytes Slot(const Bytes& command) {
@@ -98,8 +77,9 @@ protected:
         SetText("projector1.name", "PJ-ROOM101");
         Set("projector1.method", 1);
         Set("projector1.rs232.char_mode", 0);
-        link.image[Offset("projector1.rs232.line.data_bits")] = 0b1110'0000; // 8 data, 1 stop, none; bits 5-7 set
-        Set("projector1.rs232.line.baud", 4);                                // 9600
+        link.image[Offset("projector1.rs232.line.data_bits")] =
+            0b1110'0000;                      // 8 data, 1 stop, none; bits 5-7 set
+        Set("projector1.rs232.line.baud", 4); // 9600
         SetSlot("projector1.rs232.power_on.command", {0x02, 'P', 'O', 'N', 0x03});
         SetSlot("projector1.rs232.cut.command", {0x02, 'B', 0x03});
         Set("projector1.rs232.power_on.sends", 1);
@@ -174,7 +154,8 @@ protected:
     QStringList Items(CTabPagePROJ& page, int id) {
         QStringList items;
         auto* combo = On<QComboBox>(page, id);
-        for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
         return items;
     }
 
@@ -225,7 +206,7 @@ TEST_F(ProjectorPageTest, TheControlMethodSwitchesThePanelAndKeepsTheFlagsOtherB
     Set("projector1.rs232.char_mode", 1);
     page1->Refresh();
     Choose(*page1, 2706, 0); // IR
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x116, {0x80})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x116, {0x80})));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
     EXPECT_FALSE(page1->Rs232Panel().isVisible());
     EXPECT_TRUE(page1->InfraredPanel()->isVisible());
@@ -233,9 +214,10 @@ TEST_F(ProjectorPageTest, TheControlMethodSwitchesThePanelAndKeepsTheFlagsOtherB
 
 TEST_F(ProjectorPageTest, AnUnusedSecondPortDisablesThePanelAndClearsTheFlagBit) {
     Choose(*page2, 2706, 0); // UNUSED
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x516, {0x00})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x516, {0x00})));
     EXPECT_TRUE(page2->Rs232Panel().isVisible());
-    for (int id : {8012, 8093, 8020, 8106}) EXPECT_FALSE(page2->control(id)->isEnabled()) << id;
+    for (int id : {8012, 8093, 8020, 8106})
+        EXPECT_FALSE(page2->control(id)->isEnabled()) << id;
     Choose(*page2, 2706, 2); // RS-485
     EXPECT_TRUE(page2->control(8012)->isEnabled());
 }
@@ -258,7 +240,8 @@ TEST_F(ProjectorPageTest, FirmwareTooOldForProjector2SaysSoAndStillShowsItsPanel
     SetFirmware({1, 9, 0, 0});
     page2->Refresh();
     EXPECT_EQ(Text(*page2, 2701), LangText("IDC_PAGEPROJ_HEADER_FW"));
-    for (int id : {2703, 2704, 2706, 2707, 2708}) EXPECT_FALSE(page2->control(id)->isEnabled()) << id;
+    for (int id : {2703, 2704, 2706, 2707, 2708})
+        EXPECT_FALSE(page2->control(id)->isEnabled()) << id;
     EXPECT_TRUE(page2->Rs232Panel().isVisible());
     // The transmit wait needs 2.0.3.0 on both pages.
     EXPECT_FALSE(page2->control(8142)->isEnabled());
@@ -280,16 +263,33 @@ TEST_F(ProjectorPageTest, TheNameIsWrittenAsUtf8CutAtACharacterToNineteenBytes) 
     Bytes expected(20, 0);
     const QByteArray utf8 = QStringLiteral("프로젝터가나").toUtf8(); // 18 bytes; the 7th would need 21
     std::copy(utf8.begin(), utf8.end(), expected.begin());
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x100, expected)));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x100, expected)));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
     EXPECT_EQ(link.image[Offset("projector1.method")], 0x01); // the bytes behind the name are untouched
+}
+
+// The page container's caption test sees the pages' own controls; these are the panels'.
+TEST_F(ProjectorPageTest, EveryCaptionKeyOfThePanelsIsARequiredLanguageKey) {
+    std::set<std::string> required;
+    for (const auto& key : testing_support::RequiredLanguageKeys()) required.insert(key.key);
+    int checked = 0;
+    for (const SettingsPanel* panel : {static_cast<const SettingsPanel*>(&page1->Rs232Panel()),
+                                       static_cast<const SettingsPanel*>(page1->InfraredPanel()),
+                                       static_cast<const SettingsPanel*>(&page2->Rs232Panel())}) {
+        for (const ControlDef& spec : panel->Controls()) {
+            if (spec.captionKey.empty()) continue;
+            EXPECT_TRUE(required.count(std::string(spec.captionKey))) << spec.captionKey;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 // ---- Command slots.
 
 TEST_F(ProjectorPageTest, ACommandIsWrittenWhenItsEditIsLeftAndOnlyWhenItChanged) {
     TypeCommand(*page1, 8012, QStringLiteral("41 42 SP 0d"));
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x2000, Slot({0x41, 0x42, 0x20, 0x0D}))));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x2000, Slot({0x41, 0x42, 0x20, 0x0D}))));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
     link.ClearSent();
     QTest::keyClick(On<QLineEdit>(*page1, 8012), Qt::Key_Return); // unchanged
@@ -297,13 +297,13 @@ TEST_F(ProjectorPageTest, ACommandIsWrittenWhenItsEditIsLeftAndOnlyWhenItChanged
 
     // The mode only changes how the bytes show; the flags byte is written at once.
     Click(*page1, 8003);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x116, {0x81})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x116, {0x81})));
     EXPECT_EQ(Text(*page1, 8012), QStringLiteral("A B SP 0D"));
     EXPECT_EQ(Text(*page1, 8072), QStringLiteral("02 B 03"));
 
     link.ClearSent();
     TypeCommand(*page1, 8012, QString());
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x2000, Slot({}))));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x2000, Slot({}))));
 }
 
 TEST_F(ProjectorPageTest, ASlotLongerThanItCanBeShowsTheBytesItHolds) {
@@ -317,38 +317,41 @@ TEST_F(ProjectorPageTest, CountsAndIntervalsGoToTheirCommandNotToTheirRow) {
     // The cut row is the seventh on the screen and the third pair in the console.
     Choose(*page1, 8074, 2);
     Choose(*page1, 8036, 9); // interval of input 1: the fifth pair
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x135, {0x00, 0x20}), WriteFrame(0x139, {0x00, 0x09})));
+    EXPECT_THAT(link.Frames(),
+                ElementsAre(WriteBlockFrame(0x135, {0x00, 0x20}), WriteBlockFrame(0x139, {0x00, 0x09})));
 }
 
 TEST_F(ProjectorPageTest, ATestWritesItsCommandAndAsksThatProjector) {
     Click(*page1, 8078); // picture cut of projector 1
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x2080, Slot({0x02, 'B', 0x03})), Request(0x5A, {0xA2})));
+    EXPECT_THAT(link.Frames(),
+                ElementsAre(WriteBlockFrame(0x2080, Slot({0x02, 'B', 0x03})), RequestFrame(0x5A, {0xA2})));
     link.ClearSent();
     Click(*page2, 8020); // power query of projector 2
-    EXPECT_THAT(link.Frames(),
-                ElementsAre(WriteFrame(0x2600, Slot({'P', 'W', 'R', '?', 0x0D})), Request(0x5B, {0xB1})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x2600, Slot({'P', 'W', 'R', '?', 0x0D})),
+                                           RequestFrame(0x5B, {0xB1})));
 }
 
 TEST_F(ProjectorPageTest, TimingsAreWrittenFromTheirShownValue) {
     page1->controlAs<CNumSpinCtrl>(8007)->StepBy(-7); // 1.5 s − 0.7 s = 0.8 s: eight tenths
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x119, {8})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x119, {8})));
     EXPECT_EQ(link.sent[0].timeoutMs, 300u);
     link.ClearSent();
     page1->controlAs<CNumSpinCtrl>(8113)->StepBy(3); // power check every 30 s: units of 10 s
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x11B, {3})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x11B, {3})));
 }
 
 TEST_F(ProjectorPageTest, TheInputOfASourceModeWritesBothInputBytes) {
     Choose(*page2, 8108, 3); // AUX1 uses input 3
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x51A, {0x00, 0x03})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(0x51A, {0x00, 0x03})));
 }
 
 // ---- Protocol files.
 
 TEST_F(ProjectorPageTest, AnImportWritesTheWholeProtocol) {
     openFile = QString::fromStdString(folder.File("Beamer X.ini"));
-    testing_support::WriteFile(folder.File("Beamer X.ini"), "[PROJECTOR]\nSERIAL_INFO=19200,8,1.5,2\n"
-                                                            "POWER_ON=\"\" P W R \"\"\nINPUT_RGB=CR LF\nLAMP_CHECK_TIME=4C\n");
+    testing_support::WriteFile(folder.File("Beamer X.ini"),
+                               "[PROJECTOR]\nSERIAL_INFO=19200,8,1.5,2\n"
+                               "POWER_ON=\"\" P W R \"\"\nINPUT_RGB=CR LF\nLAMP_CHECK_TIME=4C\n");
     Set("projector1.rs232.char_mode", 1);
     Set("projector1.rs232.show.interval", 4);
     page1->Refresh();
@@ -361,19 +364,19 @@ TEST_F(ProjectorPageTest, AnImportWritesTheWholeProtocol) {
     Bytes name(20, 0);
     std::string_view beamer = "Beamer X";
     std::copy(beamer.begin(), beamer.end(), name.begin());
-    EXPECT_EQ(frames[0], WriteFrame(0x100, name));
-    EXPECT_EQ(frames[1], WriteFrame(0x116, {0x01}));        // character mode off
-    EXPECT_EQ(frames[2], WriteFrame(0x114, {6}));           // 19200
-    EXPECT_EQ(frames[3], WriteFrame(0x115, {0b1111'0110})); // 8 data bits, 1.5 stop bits, even
+    EXPECT_EQ(frames[0], WriteBlockFrame(0x100, name));
+    EXPECT_EQ(frames[1], WriteBlockFrame(0x116, {0x01}));        // character mode off
+    EXPECT_EQ(frames[2], WriteBlockFrame(0x114, {6}));           // 19200
+    EXPECT_EQ(frames[3], WriteBlockFrame(0x115, {0b1111'0110})); // 8 data bits, 1.5 stop bits, even
     // Each command with its pair: power on and off twice, everything else once, 0.5 s apart.
-    EXPECT_EQ(frames[4], WriteFrame(0x131, {0x00, 0x10}));
-    EXPECT_EQ(frames[5], WriteFrame(0x2000, Slot({'"', 'P', 'W', 'R', '"'})));
-    EXPECT_EQ(frames[6], WriteFrame(0x133, {0x00, 0x10}));
-    EXPECT_EQ(frames[7], WriteFrame(0x2040, Slot({})));
-    EXPECT_EQ(frames[10], WriteFrame(0x137, {0x00, 0x00}));
-    EXPECT_EQ(frames[12], WriteFrame(0x139, {0x00, 0x00}));
-    EXPECT_EQ(frames[13], WriteFrame(0x2100, Slot({0x0D, 0x0A})));
-    EXPECT_EQ(frames.back(), WriteFrame(0x2340, Slot({0x4C})));
+    EXPECT_EQ(frames[4], WriteBlockFrame(0x131, {0x00, 0x10}));
+    EXPECT_EQ(frames[5], WriteBlockFrame(0x2000, Slot({'"', 'P', 'W', 'R', '"'})));
+    EXPECT_EQ(frames[6], WriteBlockFrame(0x133, {0x00, 0x10}));
+    EXPECT_EQ(frames[7], WriteBlockFrame(0x2040, Slot({})));
+    EXPECT_EQ(frames[10], WriteBlockFrame(0x137, {0x00, 0x00}));
+    EXPECT_EQ(frames[12], WriteBlockFrame(0x139, {0x00, 0x00}));
+    EXPECT_EQ(frames[13], WriteBlockFrame(0x2100, Slot({0x0D, 0x0A})));
+    EXPECT_EQ(frames.back(), WriteBlockFrame(0x2340, Slot({0x4C})));
     // The page shows what the console now holds.
     EXPECT_EQ(Text(*page1, 2704), QStringLiteral("Beamer X"));
     EXPECT_EQ(Text(*page1, 8012), QStringLiteral("22 50 57 52 22"));
@@ -391,8 +394,8 @@ TEST_F(ProjectorPageTest, AShortLineOrAnUnknownValueKeepsWhatTheConsoleHolds) {
     Click(*page2, 2707);
     const std::vector<Bytes> frames = link.Frames();
     ASSERT_GE(frames.size(), 4u);
-    EXPECT_EQ(frames[2], WriteFrame(0x514, {14}));          // never 0xFF for a list without selection
-    EXPECT_EQ(frames[3], WriteFrame(0x515, {0b1010'0101})); // the format bits as they were
+    EXPECT_EQ(frames[2], WriteBlockFrame(0x514, {14}));          // never 0xFF for a list without selection
+    EXPECT_EQ(frames[3], WriteBlockFrame(0x515, {0b1010'0101})); // the format bits as they were
 }
 
 TEST_F(ProjectorPageTest, AFileThatIsNoProtocolFileChangesNothing) {
@@ -421,7 +424,8 @@ TEST_F(ProjectorPageTest, ExportAndImportGiveTheSameCommandsInEitherMode) {
         Click(*page2, 2707);
         EXPECT_EQ(SlotOf("projector2.rs232.power_on.command"), Slot(quoted)) << charMode;
         EXPECT_EQ(SlotOf("projector2.rs232.lamp_check.reply_format"), Slot(blanks)) << charMode;
-        EXPECT_EQ(CIniFile(folder.File("pj.ini")).ReadString("PROJECTOR", "SERIAL_INFO", "", 100), "115200,8,1,0");
+        EXPECT_EQ(CIniFile(folder.File("pj.ini")).ReadString("PROJECTOR", "SERIAL_INFO", "", 100),
+                  "115200,8,1,0");
         link.ClearSent();
     }
     EXPECT_TRUE(errors.empty());
@@ -431,7 +435,8 @@ TEST_F(ProjectorPageTest, Projector1HasAProtocolFileOnlyOverRs232) {
     Set("projector1.method", 0);
     page1->Refresh();
     int configurationImports = 0;
-    QObject::connect(page1.get(), &CTabPagePROJ::configurationImportRequested, [&] { ++configurationImports; });
+    QObject::connect(page1.get(), &CTabPagePROJ::configurationImportRequested,
+                     [&] { ++configurationImports; });
     saveFile = QString::fromStdString(folder.File("never.ini"));
     Click(*page1, 2708);
     EXPECT_FALSE(std::filesystem::exists(folder.File("never.ini")));
@@ -470,11 +475,13 @@ TEST_F(ProjectorPageTest, EveryQueuedAnswerReachesItsProjectorsPanel) {
     answer(0x10, 0x11, "?"); // neither projector's
     pages.DispatchReply(48, 0x20, true, true);
     EXPECT_EQ(pages.projector1->controlAs<QLineEdit>(8040)->text(), QStringLiteral("50 57 52 3D 31 0D"));
-    EXPECT_EQ(pages.projector2->controlAs<QLineEdit>(8040)->text(), QStringLiteral("4C 41 4D 50 3D 35 36 37 0D"));
+    EXPECT_EQ(pages.projector2->controlAs<QLineEdit>(8040)->text(),
+              QStringLiteral("4C 41 4D 50 3D 35 36 37 0D"));
     EXPECT_EQ(function.ModuleQueue().Size(), 0u);
     pages.DispatchReply(48, 0x40, true, true); // the second notification finds nothing left
     pages.DispatchReply(48, 0x00, true, true);
-    EXPECT_EQ(pages.projector2->controlAs<QLineEdit>(8040)->text(), QStringLiteral("4C 41 4D 50 3D 35 36 37 0D"));
+    EXPECT_EQ(pages.projector2->controlAs<QLineEdit>(8040)->text(),
+              QStringLiteral("4C 41 4D 50 3D 35 36 37 0D"));
 
     QTest::mouseClick(pages.projector1->controlAs<QAbstractButton>(8043), Qt::LeftButton);
     EXPECT_TRUE(pages.projector1->controlAs<QLineEdit>(8040)->text().isEmpty());

@@ -58,17 +58,24 @@ constexpr const schema::Field* kInterval = schema::Get("projector1.ir.{}.interva
 constexpr const schema::Field* kCodes = schema::Get("projector1.ir.{}.codes");
 constexpr const schema::Field* kLearned = schema::Get("projector1.ir.learned.{}");
 constexpr schema::FieldRef kModeFields[4] = {Ref("projector1.ir.input.pc"), Ref("projector1.ir.input.laptop"),
-                                             Ref("projector1.ir.input.aux1"), Ref("projector1.ir.input.aux2")};
+                                             Ref("projector1.ir.input.aux1"),
+                                             Ref("projector1.ir.input.aux2")};
 
-schema::FieldRef Element(const schema::Field* field, int function) { return {field, static_cast<uint16_t>(function)}; }
+schema::FieldRef Element(const schema::Field* field, int function) {
+    return {field, static_cast<uint16_t>(function)};
+}
 
-std::string Translate(std::string_view key) { return LangText(std::string(key).c_str()).toStdString(); }
+std::string Translate(std::string_view key) {
+    return LangText(std::string(key).c_str()).toStdString();
+}
 
 QString NameOf(const schema::Field* field, int64_t value) {
     return QString::fromStdString(schema::NameOfValue({field}, value, Translate));
 }
 
-ControlDef PageCombo(int id) { return {.id = id, .kind = ControlKind::ComboBox, .timing = WriteTiming::ByPage}; }
+ControlDef PageCombo(int id) {
+    return {.id = id, .kind = ControlKind::ComboBox, .timing = WriteTiming::ByPage};
+}
 ControlDef PageCheck(int id, std::string_view key) {
     return {.id = id, .kind = ControlKind::CheckBox, .captionKey = key, .timing = WriteTiming::ByPage};
 }
@@ -97,10 +104,12 @@ std::vector<ControlDef> InfraredControls() {
         PageCheck(kModeChecks[3], "IDC_CHECK_PIR_IMATCH_AUX2"),
         Caption(9032, "IDC_STATIC_PIR_SET"),
         Caption(9033, "IDC_STATIC_PIR_OFFSET", TextRole::Normal),
-        Number(9034, 9035, Ref("projector1.ir.offset")).Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs),
+        Number(9034, 9035, Ref("projector1.ir.offset"))
+            .Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs),
         Caption(9036, "IDC_STATIC_PIR_OFFSET2", TextRole::Note),
         Caption(9037, "IDC_STATIC_PIR_DUTY", TextRole::Normal),
-        Number(9038, 9039, Ref("projector1.ir.duty")).Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs),
+        Number(9038, 9039, Ref("projector1.ir.duty"))
+            .Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs),
         Caption(9040, "IDC_STATIC_PIR_DUTY2", TextRole::Note),
         Caption(kProcessingTimeLabel, "IDC_STATIC_PIR_TXWAIT", TextRole::Normal),
         Decimal(9042, 9043, Ref("projector1.ir.processing_time"), 0.1)
@@ -108,7 +117,8 @@ std::vector<ControlDef> InfraredControls() {
         Caption(kProcessingTimeUnit, "IDC_STATIC_PIR_TXWAIT2", TextRole::Note),
     };
     // The code slots of the selected function: one group, not bound to a setting.
-    for (int k = 0; k < 4; ++k) controls.push_back({.id = kSlotButtons[k], .kind = ControlKind::RadioButton});
+    for (int k = 0; k < 4; ++k)
+        controls.push_back({.id = kSlotButtons[k], .kind = ControlKind::RadioButton});
     return controls;
 }
 
@@ -121,8 +131,10 @@ QFrame* GroupFrame(QWidget* parent) {
 } // namespace
 
 CSubPROJ2::CSubPROJ2(CKavroHFunc& function, QWidget* parent)
-    : SettingsPanel(function, InfraredControls(), parent), confirm(CConfigFileActions::StandardDialogs().question) {
-    for (int k = 0; k < 4; ++k) controlAs<QAbstractButton>(kSlotButtons[k])->setText(QStringLiteral("IR %1").arg(k + 1));
+    : SettingsPanel(function, InfraredControls(), parent),
+      confirm(CConfigFileActions::StandardDialogs().question) {
+    for (int k = 0; k < 4; ++k)
+        controlAs<QAbstractButton>(kSlotButtons[k])->setText(QStringLiteral("IR %1").arg(k + 1));
     controlAs<QAbstractButton>(kSlotButtons[0])->setChecked(true);
     // The row clicked is needed, not only that one was.
     connect(controlAs<CCheckList>(kList), &CCheckList::rowClicked, this, &CSubPROJ2::OnRowClicked);
@@ -157,15 +169,18 @@ void CSubPROJ2::BuildLayout() {
 
     auto* slotRow = new QHBoxLayout;
     slotRow->setSpacing(8);
-    for (int id : kSlotButtons) slotRow->addWidget(control(id));
+    for (int id : kSlotButtons)
+        slotRow->addWidget(control(id));
     slotRow->addSpacing(16);
-    for (int id : {kLearn, kErase, kTest}) slotRow->addWidget(control(id));
+    for (int id : {kLearn, kErase, kTest})
+        slotRow->addWidget(control(id));
     slotRow->addStretch();
     function->addLayout(slotRow, 3, 0, 1, 5);
 
     auto* modes = new QHBoxLayout;
     modes->setSpacing(12);
-    for (int id : kModeChecks) modes->addWidget(control(id));
+    for (int id : kModeChecks)
+        modes->addWidget(control(id));
     modes->addStretch();
     function->addWidget(control(kModesLabel), 4, 0);
     function->addLayout(modes, 4, 1, 1, 4);
@@ -176,7 +191,8 @@ void CSubPROJ2::BuildLayout() {
     QFrame* outputFrame = GroupFrame(this);
     auto* output = new QGridLayout(outputFrame);
     output->setHorizontalSpacing(8);
-    for (const auto& [row, ids] : {std::pair{0, std::array{9033, 9034, 9036}}, std::pair{1, std::array{9037, 9038, 9040}}}) {
+    for (const auto& [row, ids] :
+         {std::pair{0, std::array{9033, 9034, 9036}}, std::pair{1, std::array{9037, 9038, 9040}}}) {
         output->addWidget(control(ids[0]), row, 0);
         control(ids[1])->setMinimumWidth(72);
         output->addWidget(control(ids[1]), row, 1, 1, 2);
@@ -217,7 +233,8 @@ void CSubPROJ2::FillRows() {
     for (int column = 0; column + 1 < widths.size(); ++column) {
         int needed = column < headers.size() ? metrics.horizontalAdvance(headers[column].trimmed()) + 16 : 0;
         if (column == 0)
-            for (const QString& name : names) needed = std::max(needed, metrics.horizontalAdvance(name.trimmed()) + 32);
+            for (const QString& name : names)
+                needed = std::max(needed, metrics.horizontalAdvance(name.trimmed()) + 32);
         widths[column] = std::max(widths[column], needed);
     }
     QStringList captions;
@@ -227,10 +244,12 @@ void CSubPROJ2::FillRows() {
     list->SetColumns(captions, widths);
     for (int f = 0; f < kFunctionCount; ++f) {
         list->AddRow({f < names.size() ? names[f].trimmed() : QString()}, selected_ == f, f);
-        for (int column = 1; column < widths.size(); ++column) list->topLevelItem(f)->setTextAlignment(column, Qt::AlignCenter);
+        for (int column = 1; column < widths.size(); ++column)
+            list->topLevelItem(f)->setTextAlignment(column, Qt::AlignCenter);
     }
     const int rowHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : metrics.height() + 6;
-    list->setFixedHeight(rowHeight * kFunctionCount + list->header()->sizeHint().height() + 2 * list->frameWidth() + 2);
+    list->setFixedHeight(rowHeight * kFunctionCount + list->header()->sizeHint().height() +
+                         2 * list->frameWidth() + 2);
 }
 
 void CSubPROJ2::OnRefresh(int) {
@@ -251,8 +270,10 @@ void CSubPROJ2::OnRefresh(int) {
         // A word with a value the console never stores is not shown.
         if (type < 3 && time < 10 && interval < 10) {
             const QString typeText = NameOf(kLongPress, type);
-            row->setText(5, type == 0 ? typeText
-                                      : QStringLiteral("%1 (%2%3)").arg(typeText, NameOf(kLongPressTime, time), seconds));
+            row->setText(
+                5, type == 0
+                       ? typeText
+                       : QStringLiteral("%1 (%2%3)").arg(typeText, NameOf(kLongPressTime, time), seconds));
             row->setText(6, count > 0 ? NameOf(kInterval, interval) + seconds : QString());
         }
     }
@@ -274,7 +295,8 @@ void CSubPROJ2::ShowFunction() {
     const int f = *selected_;
     const bool input = f >= kFirstInputFunction;
     ShowRange(kModesLabel, kModeChecks[3], input);
-    for (int m = 0; m < 4; ++m) SetChecked(kModeChecks[m], input && FieldValue(kModeFields[m]) == f - 3);
+    for (int m = 0; m < 4; ++m)
+        SetChecked(kModeChecks[m], input && FieldValue(kModeFields[m]) == f - 3);
     SetComboValue(kLongPressList, static_cast<int>(FieldValue(Element(kLongPress, f))));
     SetComboValue(kCountList, static_cast<int>(FieldValue(Element(kCodes, f))));
     SetChecked(kSlotButtons[0], true);
@@ -287,13 +309,15 @@ void CSubPROJ2::EnableByCount(int countIndex) {
     for (int k = 1; k < 4; ++k) {
         const bool usable = countIndex >= k;
         Enable(kSlotButtons[k], usable);
-        if (!usable && controlAs<QAbstractButton>(kSlotButtons[k])->isChecked()) SetChecked(kSlotButtons[0], true);
+        if (!usable && controlAs<QAbstractButton>(kSlotButtons[k])->isChecked())
+            SetChecked(kSlotButtons[0], true);
     }
     const bool several = countIndex >= 1;
     EnableRange(kIntervalLabel, kIntervalUnit, several);
     SetComboValue(kIntervalList,
-                  several && selected_ ? std::optional(static_cast<int>(FieldValue(Element(kInterval, *selected_))))
-                                       : std::nullopt);
+                  several && selected_
+                      ? std::optional(static_cast<int>(FieldValue(Element(kInterval, *selected_))))
+                      : std::nullopt);
 }
 
 void CSubPROJ2::EnableByLongPress(int type) {
@@ -301,8 +325,9 @@ void CSubPROJ2::EnableByLongPress(int type) {
     Enable(kLongPressTimeList, timed);
     Enable(kLongPressTimeUnit, timed);
     SetComboValue(kLongPressTimeList,
-                  timed && selected_ ? std::optional(static_cast<int>(FieldValue(Element(kLongPressTime, *selected_))))
-                                     : std::nullopt);
+                  timed && selected_
+                      ? std::optional(static_cast<int>(FieldValue(Element(kLongPressTime, *selected_))))
+                      : std::nullopt);
 }
 
 std::optional<int> CSubPROJ2::SelectedSlot() const {
@@ -349,7 +374,8 @@ void CSubPROJ2::OnClicked(int id) {
     case kLearn:
     case kErase:
         if (const std::optional<int> slot = SelectedSlot(); selected_ && slot) {
-            Function().IrLearn(static_cast<uint8_t>(*selected_ + 1), id == kLearn ? kLearnOperation : kEraseOperation,
+            Function().IrLearn(static_cast<uint8_t>(*selected_ + 1),
+                               id == kLearn ? kLearnOperation : kEraseOperation,
                                static_cast<uint8_t>(1 << *slot));
         }
         break;

@@ -23,13 +23,13 @@ using schema::Ref;
 // A command slot of the console's table and the controls that show it. The rows on the screen are
 // not in the order of the slots (the inputs come before cut and show), so everything goes by slot.
 struct Rs232Slot {
-    int slot;             // 0..13 in the console's command table
+    int slot; // 0..13 in the console's command table
     int label;
     const char* labelKey;
     int edit;
-    int test;             // the test button, 0 for the answers
-    uint8_t testCode;     // the action code the test sends
-    int sends;            // the send-count and interval lists of the eight commands, else 0
+    int test;         // the test button, 0 for the answers
+    uint8_t testCode; // the action code the test sends
+    int sends;        // the send-count and interval lists of the eight commands, else 0
     int interval;
 };
 
@@ -79,7 +79,9 @@ constexpr TimingRow kTimingRows[4] = {{8141, 8142, 8143, 8144, "IDC_STATIC_PRS_T
 
 constexpr uint32_t kWriteTimeoutMs = 1000;
 
-ControlDef Edit(int id) { return {.id = id, .kind = ControlKind::TextEdit}; }
+ControlDef Edit(int id) {
+    return {.id = id, .kind = ControlKind::TextEdit};
+}
 
 std::vector<ControlDef> Rs232Controls(const Rs232Projector& p) {
     std::vector<ControlDef> controls{
@@ -336,7 +338,8 @@ void CSubPROJRS232::ApplySlot(const Slot& slot, bool force) {
     const std::span<const uint8_t> stored = schema::GetBytes(image, field);
     // Only the length and the command bytes count; what lies after them is not part of the command.
     const size_t used = 1 + size_t{buffer[0]};
-    if (!force && std::equal(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(used), stored.begin()))
+    if (!force &&
+        std::equal(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(used), stored.begin()))
         return;
     schema::SetBytes(image, field, buffer);
     WriteField(field, kWriteTimeoutMs);
@@ -344,7 +347,8 @@ void CSubPROJRS232::ApplySlot(const Slot& slot, bool force) {
 
 void CSubPROJRS232::ApplyAll() {
     if (!Function().IsDeviceReady()) return;
-    for (int list : {kBaudList, kDataBitsList, kParityList, kStopBitsList}) StoreFromControl(list);
+    for (int list : {kBaudList, kDataBitsList, kParityList, kStopBitsList})
+        StoreFromControl(list);
     for (const Slot& slot : kSlots) {
         if (slot.sends == 0) continue;
         StoreFromControl(slot.sends);
@@ -389,7 +393,8 @@ void CSubPROJRS232::EnableTransmitWait() {
     const bool portChosen = !projector_.port || FieldValue(projector_.port) != 0;
     const bool enabled = Function().CompareFirmwareVersion(2, 0, 3, 0) >= 0 && portChosen;
     const TimingRow& txWait = kTimingRows[0];
-    for (int id : {txWait.label, txWait.edit, txWait.spin, txWait.unit}) Enable(id, enabled);
+    for (int id : {txWait.label, txWait.edit, txWait.spin, txWait.unit})
+        Enable(id, enabled);
 }
 
 void CSubPROJRS232::OnRefresh(int) {
@@ -415,7 +420,8 @@ void CSubPROJRS232::OnClicked(int id) {
         SetText(kReply, QString());
         return;
     }
-    const auto slot = std::find_if(kSlots.begin(), kSlots.end(), [id](const Slot& s) { return s.test == id; });
+    const auto slot =
+        std::find_if(kSlots.begin(), kSlots.end(), [id](const Slot& s) { return s.test == id; });
     if (slot == kSlots.end() || !MayWrite()) return;
     ApplySlot(*slot, true);
     Function().ProjectorCommand(projector_.target, slot->testCode);
@@ -451,15 +457,19 @@ void CSubPROJRS232::ImportProtocol() {
     // The line settings; a list the file names nothing for keeps its selection, and a short line
     // leaves all four without one, so they keep the image's values.
     const SerialLineChoice line = ParseSerialInfo(protocol.serialInfo);
-    for (const auto& [list, value] : {std::pair{kBaudList, line.baud}, std::pair{kDataBitsList, line.dataBits},
-                                      std::pair{kStopBitsList, line.stopBits}, std::pair{kParityList, line.parity}}) {
-        if (!line.complete) SetComboValue(list, std::nullopt);
-        else if (value) SetComboValue(list, value);
+    for (const auto& [list, value] :
+         {std::pair{kBaudList, line.baud}, std::pair{kDataBitsList, line.dataBits},
+          std::pair{kStopBitsList, line.stopBits}, std::pair{kParityList, line.parity}}) {
+        if (!line.complete)
+            SetComboValue(list, std::nullopt);
+        else if (value)
+            SetComboValue(list, value);
     }
 
     for (size_t i = 0; i < kProtocolSlotKeys.size(); ++i) {
         for (const Slot& slot : kSlots)
-            if (slot.slot == kProtocolSlotKeys[i].slot) SetText(slot.edit, QString::fromStdString(protocol.commands[i]));
+            if (slot.slot == kProtocolSlotKeys[i].slot)
+                SetText(slot.edit, QString::fromStdString(protocol.commands[i]));
     }
     StoreField(projector_.charMode, 0);
     SetChecked(kCharMode, false);
@@ -486,8 +496,8 @@ void CSubPROJRS232::ExportProtocol() {
     const QString path = dialogs_.saveFileName(this, ProtocolFolder(), texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
     ProjectorProtocol protocol;
-    protocol.serialInfo =
-        FormatSerialInfo(ComboValue(kBaudList), ComboValue(kDataBitsList), ComboValue(kStopBitsList), ComboValue(kParityList));
+    protocol.serialInfo = FormatSerialInfo(ComboValue(kBaudList), ComboValue(kDataBitsList),
+                                           ComboValue(kStopBitsList), ComboValue(kParityList));
     for (size_t i = 0; i < kProtocolSlotKeys.size(); ++i) {
         for (const Slot& slot : kSlots)
             if (slot.slot == kProtocolSlotKeys[i].slot)

@@ -18,16 +18,16 @@ namespace zep {
 
 // What tells the two projectors' panels apart.
 struct Rs232Projector {
-    int target;         // ProjectorCommand target: 1 (request 0x5A) or 2 (request 0x5B)
-    schema::FieldRef name, baud, dataBits, stopBits, parity, charMode, rxTime, powerCheckPeriod, lampCheckPeriod,
-        txWait, lampHours;
-    schema::FieldRef inputs[4];       // PC, LAPTOP, AUX1, AUX2
-    const schema::Field* sends;       // the eight commands' send counts ...
-    const schema::Field* intervals;   // ... and intervals
-    const schema::Field* commands;    // slots 0..7
-    const schema::Field* powerCheck;  // slots 8..10
-    const schema::Field* lampCheck;   // slots 12, 13
-    schema::FieldRef port;            // projector 2: the panel works only while a port is chosen
+    int target; // ProjectorCommand target: 1 (request 0x5A) or 2 (request 0x5B)
+    schema::FieldRef name, baud, dataBits, stopBits, parity, charMode, rxTime, powerCheckPeriod,
+        lampCheckPeriod, txWait, lampHours;
+    schema::FieldRef inputs[4];      // PC, LAPTOP, AUX1, AUX2
+    const schema::Field* sends;      // the eight commands' send counts ...
+    const schema::Field* intervals;  // ... and intervals
+    const schema::Field* commands;   // slots 0..7
+    const schema::Field* powerCheck; // slots 8..10
+    const schema::Field* lampCheck;  // slots 12, 13
+    schema::FieldRef port;           // projector 2: the panel works only while a port is chosen
 };
 
 struct Rs232Slot; // a command slot with its controls

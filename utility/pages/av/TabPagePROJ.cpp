@@ -39,7 +39,7 @@ struct ProjectorFields {
     schema::FieldRef method; // control method (projector 1) or port (projector 2)
 };
 constexpr ProjectorFields kProjectors[2] = {{Ref("projector1.name"), Ref("projector1.method")},
-                                        {Ref("projector2.name"), Ref("projector2.port")}};
+                                            {Ref("projector2.name"), Ref("projector2.port")}};
 constexpr schema::FieldRef kPortFlag = Ref("projector2.port_flag");
 
 std::vector<ControlDef> ProjectorControls(int index) {
@@ -113,7 +113,9 @@ void CTabPagePROJ::LoadCaptions() {
     Refresh();
 }
 
-int64_t CTabPagePROJ::Method() const { return FieldValue(kProjectors[projectorIndex_].method); }
+int64_t CTabPagePROJ::Method() const {
+    return FieldValue(kProjectors[projectorIndex_].method);
+}
 
 std::vector<std::pair<int, QString>> CTabPagePROJ::ComboItems(const ControlDef& def) const {
     if (def.id != kMethodList) return SettingsPage::ComboItems(def);
@@ -123,7 +125,9 @@ std::vector<std::pair<int, QString>> CTabPagePROJ::ComboItems(const ControlDef& 
     if (unit && *unit == kUnitFirst) return SettingsPage::ComboItems(def);
     if (unit && *unit == kUnitSecond) {
         if (!IsSecond()) return {{kRs232, QStringLiteral("EXT.232")}};
-        return {{0, QStringLiteral("UNUSED")}, {1, QStringLiteral("D1.232")}, {2, QStringLiteral("D2.232")},
+        return {{0, QStringLiteral("UNUSED")},
+                {1, QStringLiteral("D1.232")},
+                {2, QStringLiteral("D2.232")},
                 {3, QStringLiteral("EXT.232")}};
     }
     return {};
@@ -174,8 +178,12 @@ void CTabPagePROJ::OnClicked(int id) {
     }
 }
 
-void CTabPagePROJ::ShowLampHours() { rs232_->ShowLampHours(); }
+void CTabPagePROJ::ShowLampHours() {
+    rs232_->ShowLampHours();
+}
 
-void CTabPagePROJ::ShowReply(std::span<const uint8_t> answer) { rs232_->ShowReply(answer); }
+void CTabPagePROJ::ShowReply(std::span<const uint8_t> answer) {
+    rs232_->ShowReply(answer);
+}
 
 } // namespace zep
