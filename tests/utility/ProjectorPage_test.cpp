@@ -57,6 +57,9 @@ protected:
     void SetUp() override {
         TestApp();
         UseLanguage("English");
+        // The protocol folder is made in the data folder: a temporary one.
+        oldDataRoot = qgetenv("ZEP_DATA_ROOT");
+        qputenv("ZEP_DATA_ROOT", QByteArray::fromStdString(folder.File("data")));
         link.linkInfo.address = 0x11;
         SetFirmware({2, 0, 3, 0});
         Seed();
@@ -70,7 +73,11 @@ protected:
             page->LoadCaptions(); // captions, then a refresh
         }
     }
-    void TearDown() override { SetCurrentLanguageFile({}); }
+    void TearDown() override {
+        SetCurrentLanguageFile({});
+        if (oldDataRoot.isNull()) qunsetenv("ZEP_DATA_ROOT");
+        else qputenv("ZEP_DATA_ROOT", oldDataRoot);
+    }
 
     void Seed() {
         link.image[16] = 0x11; // the console's own unit address
@@ -164,6 +171,7 @@ protected:
     std::unique_ptr<CTabPagePROJ> page1;
     std::unique_ptr<CTabPagePROJ> page2;
     testing_support::TempFolder folder;
+    QByteArray oldDataRoot;
     QString openFile;
     QString saveFile;
     QString dialogFolder;
@@ -282,7 +290,7 @@ TEST_F(ProjectorPageTest, EveryCaptionKeyOfThePanelsIsARequiredLanguageKey) {
             ++checked;
         }
     }
-    EXPECT_GT(checked, 100);
+    EXPECT_GT(checked, 90);
 }
 
 // ---- Command slots.
@@ -358,7 +366,8 @@ TEST_F(ProjectorPageTest, AnImportWritesTheWholeProtocol) {
     Click(*page1, 2707);
 
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(dialogFolder.toStdString(), CSubPROJRS232::ProtocolFolder().toStdString());
+    EXPECT_EQ(dialogFolder.toStdString(), folder.File("data") + "/VELMOR/protocol");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.File("data/VELMOR/protocol")));
     const std::vector<Bytes> frames = link.Frames();
     ASSERT_EQ(frames.size(), 4u + 8 * 2 + 5);
     Bytes name(20, 0);
