@@ -3,6 +3,7 @@
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SettingsMap.h"
+#include "simulator/ProjectorPeer.h"
 
 #include <algorithm>
 #include <ctime>
@@ -38,6 +39,7 @@ SimulatedConsole::SimulatedConsole(ConsoleConfig config)
     factorySet_ = shippingSet_;
     record_[kRecStatus] = id.statusByte;
     record_[kRecModel] = id.modelByte;
+    SeedLampHours(record_);
 }
 
 RecordBytes SimulatedConsole::RecordLocked() const {
@@ -150,11 +152,21 @@ std::vector<Frame> SimulatedConsole::HandleRequest(const uint8_t* frame, size_t 
             replies.push_back(ClockReply(unit, 0x8D));
             break;
         case kReqHello: replies.push_back(Reply(unit, 0x90, {frame[3]})); break;
+        case kReqIrLearn:
+            replies.push_back(Reply(unit, ReplyCodeFor(code), LearnOrEraseIrCodes(memory_, frame[3], frame[4])));
+            notifyWrite = writeObserver_;
+            break;
         default: {
             std::vector<Frame> extra;
             Frame reply = OperationReply(unit, frame, length, extra);
             if (!reply.empty()) replies.push_back(std::move(reply));
             for (Frame& status : extra) replies.push_back(std::move(status));
+            if (code == kReqProjector1 || code == kReqProjector2) {
+                const int target = code == kReqProjector1 ? 1 : 2;
+                const bool on = record_[kRecProjectors] & (target == 1 ? 0x02 : 0x40);
+                const auto answer = ProjectorTestAnswer(target, frame[3], on, LampHours(record_, target));
+                if (!answer.empty()) replies.push_back(Reply(unit, 0xB0, answer));
+            }
             break;
         }
         }

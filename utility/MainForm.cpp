@@ -9,6 +9,7 @@
 #include "utility/DeviceList.h"
 #include "utility/Language.h"
 #include "utility/MainApp.h"
+#include "utility/pages/av/TabPagePROJ.h"
 #include "utility/pages/system/TabPageSTARTUP.h"
 #include "utility/pages/system/TabPageTOUCHLCD.h"
 #include "utility/update/TabPageUPDATE.h"
@@ -144,6 +145,8 @@ void CMainForm::BuildLayout() {
     factoryReset_->setObjectName(QStringLiteral("1033"));
     connect(export_, &QPushButton::clicked, this, &CMainForm::exportRequested);
     connect(import_, &QPushButton::clicked, this, &CMainForm::importRequested);
+    // The projector 1 page's import, while the projector is controlled by infrared, is this import.
+    connect(pages_->projector1, &CTabPagePROJ::configurationImportRequested, this, &CMainForm::importRequested);
     connect(factoryReset_, &QPushButton::clicked, this, &CMainForm::factoryResetRequested);
     bottom->addWidget(languages_);
     bottom->addSpacing(12);
@@ -449,8 +452,8 @@ void CMainForm::OnReply(uint8_t messageNumber, int64_t value) {
         if (function_.GetDeviceClock().month != 0) clockTimer_->start();
         return;
     case 48:
+        // The pages take every whole record; one still being appended stays for its own notification.
         pages_->DispatchReply(messageNumber, value, connected, true);
-        function_.ModuleQueue().Clear();
         return;
     default:
         pages_->DispatchReply(messageNumber, value, connected, info && info->readAllComplete != 0);

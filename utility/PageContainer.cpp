@@ -1,5 +1,6 @@
 #include "utility/PageContainer.h"
 
+#include "protocol/ModuleRecord.h"
 #include "utility/Language.h"
 #include "utility/pages/av/TabPageHDMI4.h"
 #include "utility/pages/av/TabPagePROJ.h"
@@ -137,8 +138,12 @@ void CPageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool co
         update->OnUploadResult(value);
         break;
     case 48:
-        if (value == 32) projector1->ShowReply();
-        if (value == 64) projector2->ShowReply();
+        // Every record queued so far goes to its projector's panel, whichever reply announced it: two
+        // answers may arrive before the window handles the first notification.
+        while (const std::optional<ModuleRecord> record = TakeModuleRecord(function_.ModuleQueue())) {
+            if (record->kind == kModuleKindProjector1) projector1->ShowReply(record->data);
+            if (record->kind == kModuleKindProjector2) projector2->ShowReply(record->data);
+        }
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #include "protocol/schema/FieldCodec.h"
 
 #include "common/TextConversion.h"
+#include "protocol/KavroHFunc.h"
 #include "protocol/LinkInformation.h"
 #include "protocol/SettingsMap.h"
 #include "protocol/schema/Schema.h"
@@ -107,8 +108,9 @@ BlockWrite WriteOf(FieldRef ref) {
     if (!ref->IsWritable()) return {};
     const uint32_t start = static_cast<uint32_t>(static_cast<int64_t>(ref.Address()) + ref->writeOffset);
     const AddressRange* range = RangeOf(start);
-    const BlockBase* block = BlockFor(start);
     if (range == nullptr) return {};
+    // The large regions (0x1000-0x4FFF) have no block base: they are written at the address itself.
+    const BlockBase* block = BlockFor(start);
     return {.blockBase = block != nullptr ? block->imageOffset : kWriteByAddress,
             .imageOffset = static_cast<size_t>(static_cast<int64_t>(start) + range->shift),
             .length = ref->WriteLength(),

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+namespace zep {
+class CKavroHFunc;
+}
+
 namespace zep::schema {
 
 // Image offset of the element's first byte.

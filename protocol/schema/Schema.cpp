@@ -82,6 +82,8 @@ constexpr bool InsideTheMapAndTheirWrites(std::span<const Field> fields) {
             if (writeFirst < 0 || writeFirst > first || writeLast < last) return false;
             if (RangeOf(static_cast<uint32_t>(writeFirst)) != range || RangeOf(static_cast<uint32_t>(writeLast)) != range)
                 return false;
+            const auto writeAddress = static_cast<uint32_t>(writeFirst);
+            if (BlockFor(writeAddress) == nullptr && !WrittenAtItsAddress(writeAddress)) return false;
         }
     }
     return true;

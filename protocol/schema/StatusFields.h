@@ -66,6 +66,9 @@ inline constexpr auto kStatusFields = std::to_array<Field>({
     // A user factory-reset set is stored: a factory reset restores it instead of the shipping settings.
     {.name = "status.factory_set", .address = 10, .kind = Kind::Bits, .bit = 0, .width = 1,
      .names = kFactorySetStored, .space = Space::Status},
+    // Lamp hours the console read from each projector with its lamp-time query.
+    {.name = "projector1.lamp_hours", .address = 4, .kind = Kind::U16, .space = Space::Status},
+    {.name = "projector2.lamp_hours", .address = 8, .kind = Kind::U16, .space = Space::Status},
 });
 
 } // namespace zep::schema

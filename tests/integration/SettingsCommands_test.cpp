@@ -19,6 +19,12 @@ namespace {
 
 using testing::HasSubstr;
 
+// How zep-cli shows a byte field of `size` bytes that starts with these bytes: the rest are zeros.
+std::string SlotText(std::string start, size_t size) {
+    for (size_t shown = (start.size() + 1) / 3; shown < size; ++shown) start += " 00";
+    return start;
+}
+
 class SettingsCommands : public SimulatedConsoleTest {
 protected:
     void SetUp() override {
@@ -79,6 +85,15 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
         {"protocol.entry3.trigger", "RTC2 OFF", "56 (RTC2 OFF)", 0x202, {56}},
         {"hdmi.mode3.out2", "no sel", "7 (NO SEL)", 77, {}},
         {"hdmi.audio", "Selected device", "6 (Selected device)", 13, {}},
+        // Numbers are list indexes here too: 6 is the seventh baud rate.
+        {"projector1.rs232.line.baud", "6", "6 (19200)", 0x114, {6}},
+        {"projector1.rs232.line.parity", "even", "2 (EVEN)", 0x115, {}},
+        {"projector2.port", "RS-485", "2 (RS-485)", 0x516, {}},
+        {"projector1.rs232.cut.interval", "2.5", "4 (2.5)", 0x136, {}},
+        {"projector1.ir.processing_time", "1.5", "1.5", 0x1A6, {15}},
+        // A command slot lies in a region without blocks: written at its own address.
+        {"projector2.rs232.power_on.command", "04 50 57 52 0D", SlotText("04 50 57 52 0D", 64), 0x2400,
+         {4, 'P', 'W', 'R', 0x0D, 0}},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> before = Memory(0, 0x5000);

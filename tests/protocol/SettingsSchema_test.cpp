@@ -58,6 +58,25 @@ TEST(SettingsSchema, TheSensorFlagsTravelWithTheByteAfterThem) {
     EXPECT_EQ(delay.length, 1u);
 }
 
+// The large regions have no blocks: a command slot or learned code is written at its own address.
+TEST(SettingsSchema, FieldsOfTheLargeRegionsAreWrittenAtTheirOwnAddress) {
+    const BlockWrite cut = WriteOf(Find("projector2.rs232.cut.command"));
+    EXPECT_TRUE(cut.ByAddress());
+    EXPECT_EQ(cut.address, 0x2480u);
+    EXPECT_EQ(cut.imageOffset, 7066u + 2 * 64);
+    EXPECT_EQ(cut.length, 64u);
+    const BlockWrite code = WriteOf(Find("projector1.ir.learned.show.2"));
+    EXPECT_TRUE(code.ByAddress());
+    EXPECT_EQ(code.address, 0x4000u + 128 * 13);
+    EXPECT_EQ(code.length, 128u);
+    // The pair of a command's send count and interval goes out as its two bytes, through block 0x100.
+    const BlockWrite sends = WriteOf(Find("projector1.rs232.input1.sends"));
+    EXPECT_FALSE(sends.ByAddress());
+    EXPECT_EQ(sends.address, 0x131u + 2 * 4);
+    EXPECT_EQ(sends.length, 2u);
+    EXPECT_EQ(sends.blockBase, 249u);
+}
+
 // ---- The codec, on fields shaped like the console's.
 
 constexpr ValueName kModes[] = {{0, "MODE_KEY", "standby"}, {1, "", "start mode #1"}, {2, "LIST_KEY", "fallback", 1}};

@@ -333,6 +333,16 @@ TEST_F(SettingsPanelTest, FieldsWhereNoBlockStartsAreWrittenByTheirAddress) {
     EXPECT_EQ(link.sent[0].timeoutMs, kClickWriteTimeoutMs);
 }
 
+// The large regions have no blocks: a field there is written at its own address.
+TEST_F(SettingsPanelTest, AFieldOfALargeRegionIsWrittenAtItsAddress) {
+    constexpr Field slot{.name = "t.slot", .address = 0x2040, .kind = Kind::Bytes, .bytes = 4};
+    const Bytes bytes{3, 'O', 'N', 0x0D};
+    schema::SetBytes(link.image.data(), {&slot}, bytes);
+    panel->WriteField({&slot}, 1000);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x2040, bytes)));
+    EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
+}
+
 TEST_F(SettingsPanelTest, ASectionRefreshLeavesTheOtherSectionsAlone) {
     Control<QLineEdit>(112)->setText(QStringLiteral("typed, not written"));
     link.image[At(kIp) + 3] = 11;
