@@ -38,6 +38,9 @@ struct CommandRegistrar {
 struct GlobalOptions {
     std::string ip;
     std::string port;
+    std::string list; // a device list: run the command on every console in it
+    std::string jobs; // how many consoles of the list at once
+    bool json = false; // info, show, diff and --list: JSON for scripts
 };
 const GlobalOptions& Options();
 

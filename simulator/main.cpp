@@ -4,6 +4,7 @@
 
 #include "simulator/AgentPeer.h"
 #include "simulator/ConsoleCommands.h"
+#include "simulator/ConsoleFleet.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/PtyConsoleServer.h"
 #include "simulator/SimulatedConsole.h"
@@ -45,6 +46,10 @@ void PrintHelp() {
         "  zep-console-sim listening on pty /dev/pts/N\n\n"
         "Console:\n"
         "  --port N              UDP port (0, the default, picks a free one)\n"
+        "  --count N             N consoles (up to 99) on consecutive ports from --port, named NAME-01 ...,\n"
+        "                        each with its own MAC and settings; the first line then ends in\n"
+        "                        \" (N consoles on ports FIRST-LAST)\"\n"
+        "  --device-list FILE    with --count: write their device list (site,room,address) to FILE\n"
         "  --pty                 serve a serial line instead: a pseudo-terminal whose device path the\n"
         "                        utility opens as its port (e.g. ZEP_SERIAL_PORT_MAP=COM7=/dev/pts/N)\n"
         "  --baud N              with --pty: answer only while the line runs at N baud (9600, 19200,\n"
@@ -123,6 +128,8 @@ struct Options {
     bool agent = false;
     uint16_t agentPort = 0;
     AgentPeerConfig agentConfig;
+    unsigned long count = 1;
+    std::string deviceListFile;
 };
 
 // 0 = go on, otherwise the exit code.
@@ -177,6 +184,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
             ok = ParseUnsigned(value, 16, 0xFF, number);
             (name == "--unit-byte" ? id.unitByte : name == "--model" ? id.modelByte : id.statusByte) =
                 static_cast<uint8_t>(number);
+        } else if (name == "--count") {
+            ok = ParseUnsigned(value, 10, 99, options.count) && options.count > 0;
+        } else if (name == "--device-list") {
+            options.deviceListFile = value;
         } else if (name == "--state") {
             options.stateFile = value;
         } else if (name == "--log") {
@@ -219,6 +230,14 @@ int ParseOptions(int argc, char** argv, Options& options) {
                          name.c_str());
             return 2;
         }
+    }
+    if (options.count > 1 && (options.pty || options.agent || !options.stateFile.empty())) {
+        std::fprintf(stderr, "zep-console-sim: --count serves UDP only, without --pty, --agent-port, --state\n");
+        return 2;
+    }
+    if (!options.deviceListFile.empty() && options.count < 2) {
+        std::fprintf(stderr, "zep-console-sim: --device-list needs --count (see --help)\n");
+        return 2;
     }
     if (options.baud != 0 && !options.pty) {
         std::fprintf(stderr, "zep-console-sim: --baud needs --pty (see --help)\n");
@@ -325,6 +344,53 @@ void RunDueJobs(std::vector<Periodic>& jobs) {
     }
 }
 
+// --count N: a building of consoles, served until 'quit', SIGINT or SIGTERM.
+int RunFleet(const Options& options, FILE* log) {
+    ConsoleFleet fleet;
+    std::string error;
+    if (!fleet.Start(options.config, static_cast<int>(options.count), options.port, error)) {
+        std::fprintf(stderr, "zep-console-sim: %s\n", error.c_str());
+        return 1;
+    }
+    if (log) {
+        fleet.SetLog([log](const std::string& line) {
+            std::fprintf(log, "%s\n", line.c_str());
+            std::fflush(log);
+        });
+    }
+    if (!options.deviceListFile.empty()) {
+        FILE* list = std::fopen(options.deviceListFile.c_str(), "w");
+        if (list == nullptr || std::fputs(fleet.DeviceList().c_str(), list) < 0 || std::fclose(list) != 0) {
+            std::fprintf(stderr, "zep-console-sim: cannot write %s\n", options.deviceListFile.c_str());
+            return 1;
+        }
+    }
+    std::printf("zep-console-sim listening on udp 127.0.0.1:%u (%zu consoles on ports %u-%zu)\n", fleet.FirstPort(),
+                fleet.Count(), fleet.FirstPort(), fleet.FirstPort() + fleet.Count() - 1);
+    std::fflush(stdout);
+    std::string line;
+    for (bool stdinOpen = true;;) {
+        pollfd watched[2] = {{signalPipe[0], POLLIN, 0}, {stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
+        if (poll(watched, 2, -1) < 0 && errno != EINTR) break;
+        if (watched[0].revents & POLLIN) break;
+        if (watched[1].revents & (POLLIN | POLLHUP)) {
+            char c = 0;
+            if (read(STDIN_FILENO, &c, 1) <= 0) {
+                stdinOpen = false;
+            } else if (c != '\n') {
+                line.push_back(c);
+            } else if (line == "quit") {
+                break;
+            } else {
+                if (!line.empty()) std::fprintf(stderr, "zep-console-sim: with --count the only command is 'quit'\n");
+                line.clear();
+            }
+        }
+    }
+    fleet.Stop();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -364,6 +430,11 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    if (options.count > 1) {
+        const int result = RunFleet(options, log);
+        if (log && log != stderr) std::fclose(log);
+        return result;
+    }
 
     UdpConsoleServer server(service);
     PtyConsoleServer ptyServer(service);
