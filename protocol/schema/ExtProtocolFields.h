@@ -14,17 +14,6 @@ inline constexpr uint16_t kExtProtocolRecordBytes = 128;
 inline constexpr uint16_t kExtProtocolEntries = 32;
 inline constexpr uint8_t kExtProtocolMaxData = 124;
 
-// The serial line of an entry. A name says what its number is ("9600 baud", not "9600", which
-// zep-cli would take for the value 9600); the page's lists show the number alone.
-inline constexpr ValueName kExtBaudRates[] = {
-    {0, "", "600 baud"},    {1, "", "1200 baud"},   {2, "", "2400 baud"},   {3, "", "4800 baud"},
-    {4, "", "9600 baud"},   {5, "", "14400 baud"},  {6, "", "19200 baud"},  {7, "", "28800 baud"},
-    {8, "", "38400 baud"},  {9, "", "56000 baud"},  {10, "", "57600 baud"}, {11, "", "115200 baud"},
-    {12, "", "128000 baud"}, {13, "", "256000 baud"}};
-inline constexpr ValueName kExtDataBits[] = {{0, "", "8 data bits"}, {1, "", "9 data bits"}};
-inline constexpr ValueName kExtStopBits[] = {
-    {0, "", "1 stop bit"}, {1, "", "0.5 stop bits"}, {2, "", "2 stop bits"}, {3, "", "1.5 stop bits"}};
-inline constexpr ValueName kExtParities[] = {{0, "", "NONE"}, {1, "", "ODD"}, {2, "", "EVEN"}};
 
 // The console functions that send an entry. The console's own names, the same in every language.
 inline constexpr ValueName kExtTriggers[] = {
@@ -57,17 +46,17 @@ inline constexpr auto kExtProtocolFields = std::to_array<Field>({
     ExtRecordField("protocol.entry{}.port", 0, {.kind = Kind::U8, .caption = "IDC_STATIC_PROTOCOL_PORT"}),
     // Above 13: no serial settings.
     ExtRecordField("protocol.entry{}.baud", 1,
-                   {.kind = Kind::U8, .caption = "IDC_STATIC_PROTOCOL_COMM", .names = kExtBaudRates}),
+                   {.kind = Kind::U8, .caption = "IDC_STATIC_PROTOCOL_COMM", .names = kBaudRates}),
     ExtRecordField("protocol.entry{}.data_bits", 2,
                    {.kind = Kind::Bits, .bit = 0, .width = 1, .caption = "IDC_STATIC_PROTOCOL_COMM",
-                    .names = kExtDataBits}),
+                    .names = kDataBits}),
     ExtRecordField("protocol.entry{}.stop_bits", 2,
                    {.kind = Kind::Bits, .bit = 1, .width = 2, .caption = "IDC_STATIC_PROTOCOL_COMM",
-                    .names = kExtStopBits}),
+                    .names = kStopBits}),
     // 3 (no parity chosen) is what the page stores without a selection.
     ExtRecordField("protocol.entry{}.parity", 2,
                    {.kind = Kind::Bits, .bit = 3, .width = 2, .caption = "IDC_STATIC_PROTOCOL_COMM",
-                    .names = kExtParities}),
+                    .names = kParities}),
     // Above 124 the data is shown as empty.
     ExtRecordField("protocol.entry{}.length", 3,
                    {.kind = Kind::U8, .max = kExtProtocolMaxData, .caption = "IDC_STATIC_PROTOCOL_DATA"}),

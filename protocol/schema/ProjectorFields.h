@@ -17,13 +17,6 @@ inline constexpr ValueName kControlMethods[] = {{1, {}, "RS-232"}, {0, {}, "IR"}
 inline constexpr ValueName kProjector2Ports[] = {
     {0, {}, "UNUSED"}, {1, {}, "RS-232"}, {2, {}, "RS-485"}, {3, {}, "PJ-CTRL"}};
 
-inline constexpr ValueName kBaudRates[] = {
-    {0, {}, "600"},    {1, {}, "1200"},   {2, {}, "2400"},   {3, {}, "4800"},    {4, {}, "9600"},
-    {5, {}, "14400"},  {6, {}, "19200"},  {7, {}, "28800"},  {8, {}, "38400"},   {9, {}, "56000"},
-    {10, {}, "57600"}, {11, {}, "115200"}, {12, {}, "128000"}, {13, {}, "256000"}};
-inline constexpr ValueName kDataBits[] = {{0, {}, "8"}, {1, {}, "9"}};
-inline constexpr ValueName kStopBits[] = {{0, {}, "1"}, {1, {}, "0.5"}, {2, {}, "2"}, {3, {}, "1.5"}};
-inline constexpr ValueName kParities[] = {{0, {}, "NONE"}, {1, {}, "ODD"}, {2, {}, "EVEN"}};
 
 // Send counts (index 0..3 = 1..4 sends or codes) and the times of 0.5 s steps (index 0..9).
 inline constexpr ValueName kSendCounts[] = {{0, {}, "1"}, {1, {}, "2"}, {2, {}, "3"}, {3, {}, "4"}};

@@ -11,14 +11,6 @@
 
 namespace zep::schema {
 
-// The console stores the index of its list entry, not the value.
-inline constexpr ValueName kBaudRates[] = {
-    {0, {}, "600"},     {1, {}, "1200"},    {2, {}, "2400"},    {3, {}, "4800"},   {4, {}, "9600"},
-    {5, {}, "14400"},   {6, {}, "19200"},   {7, {}, "28800"},   {8, {}, "38400"},  {9, {}, "56000"},
-    {10, {}, "57600"},  {11, {}, "115200"}, {12, {}, "128000"}, {13, {}, "256000"}};
-inline constexpr ValueName kDataBits[] = {{0, {}, "8"}, {1, {}, "9"}};
-inline constexpr ValueName kStopBits[] = {{0, {}, "1"}, {1, {}, "0.5"}, {2, {}, "2"}, {3, {}, "1.5"}};
-inline constexpr ValueName kParities[] = {{0, {}, "NONE"}, {1, {}, "ODD"}, {2, {}, "EVEN"}};
 
 // The four line settings and the mask of one port (ports 1 to 5 as arrays over the records). Bits
 // 5-7 of the line byte are not the panel's and keep their value. The baud-rate index may hold a

@@ -81,7 +81,7 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
         {"serial.port3.baud", "115200", "11 (115200)", 0x096, {11}},
         {"serial.port6.stop_bits", "1.5", "3 (1.5)", 0x115, {}},
         // A byte of an external protocol record travels with its whole record, written by address.
-        {"protocol.entry17.baud", "9600 baud", "4 (9600 baud)", 0x1801, {4}},
+        {"protocol.entry17.baud", "9600", "4 (9600)", 0x1801, {4}},
         {"protocol.entry3.trigger", "RTC2 OFF", "56 (RTC2 OFF)", 0x202, {56}},
         {"hdmi.mode3.out2", "no sel", "7 (NO SEL)", 77, {}},
         {"hdmi.audio", "Selected device", "6 (Selected device)", 13, {}},

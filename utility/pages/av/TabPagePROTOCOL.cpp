@@ -158,13 +158,6 @@ std::vector<std::pair<int, QString>> CTabPagePROTOCOL::ComboItems(const ControlD
             items.emplace_back(port.value, QString::fromLatin1(port.text));
         return items;
     }
-    case kBaud:
-    case kDataBits:
-    case kStopBits:
-        // The lists show the number alone: "9600 baud" is "9600", "1.5 stop bits" is "1.5".
-        items = SettingsPanel::ComboItems(def);
-        for (auto& [value, text] : items) text = text.section(QLatin1Char(' '), 0, 0);
-        return items;
     default:
         return SettingsPanel::ComboItems(def);
     }
