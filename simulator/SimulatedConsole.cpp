@@ -163,7 +163,7 @@ std::vector<Frame> SimulatedConsole::HandleRequest(const uint8_t* frame, size_t 
             for (Frame& status : extra) replies.push_back(std::move(status));
             if (code == kReqProjector1 || code == kReqProjector2) {
                 const int target = code == kReqProjector1 ? 1 : 2;
-                const bool on = record_[kRecProjectors] & (target == 1 ? 0x02 : 0x40);
+                const bool on = record_[record::kPower] & (target == 1 ? 0x02 : 0x40);
                 const auto answer = ProjectorTestAnswer(target, frame[3], on, LampHours(record_, target));
                 if (!answer.empty()) replies.push_back(Reply(unit, 0xB0, answer));
             }
