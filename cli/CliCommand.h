@@ -14,6 +14,8 @@ enum ExitCode : int {
     kExitUsage = 2,     // the command line is wrong
     kExitNoConsole = 3, // no console answered
     kExitIncomplete = 4, // the console did not take every write; the message names them
+    kExitRefused = 5,   // flash: the console did not accept the firmware
+    kExitTimedOut = 6,  // flash: the console stopped answering during the upload
 };
 
 using Arguments = std::vector<std::string>;
@@ -36,6 +38,9 @@ struct CommandRegistrar {
 struct GlobalOptions {
     std::string ip;
     std::string port;
+    std::string list; // a device list: run the command on every console in it
+    std::string jobs; // how many consoles of the list at once
+    bool json = false; // info, show, diff and --list: JSON for scripts
 };
 const GlobalOptions& Options();
 

@@ -49,6 +49,10 @@ void ConsoleConnection::OnReply(uint8_t messageNumber, int64_t value) {
     if (replies_) replies_(messageNumber, value);
 }
 
+void ConsoleConnection::OnRequestTimedOut(int64_t messageNumber) {
+    if (timeouts_) timeouts_(messageNumber);
+}
+
 void ConsoleConnection::NoteSearchCandidate() {
     if (!serial_.IsSearching()) return;
     const std::pair<int, uint32_t> candidate{serial_.portNumber, serial_.baudRate};
@@ -105,6 +109,7 @@ int ConsoleConnection::WaitForOutcome(const std::string& address, std::string& m
     case Outcome::NotFound: message = "no console answered at " + address; return kExitNoConsole;
     case Outcome::GivenUp: message = "the console at " + address + " stopped answering"; return kExitFailed;
     case Outcome::FirmwareTooOld:
+        if (acceptTooOld_) return kExitOk;
         message = "the console's firmware is older than 2.0.0.0: only a firmware update is possible";
         return kExitFailed;
     case Outcome::Pending: break;

@@ -24,6 +24,7 @@ public:
     using ReplySink = std::function<void(uint8_t messageNumber, int64_t value)>;
     // A serial search tries a port at a baud rate (device: the path behind COMn, empty if none).
     using SearchSink = std::function<void(int port, const std::string& device, uint32_t baud)>;
+    using TimeoutSink = std::function<void(int64_t messageNumber)>;
 
     ConsoleConnection();
     ~ConsoleConnection() override;
@@ -36,6 +37,11 @@ public:
     void SetSearchSink(SearchSink sink) { search_ = std::move(sink); }
     // Every reply the function layer reported (on the calling thread, while the host is pumped).
     void SetReplySink(ReplySink sink) { replies_ = std::move(sink); }
+    // Every request whose time-out the function layer reports by its number (14: a firmware block).
+    void SetTimeoutSink(TimeoutSink sink) { timeouts_ = std::move(sink); }
+    // A console whose firmware is too old for settings still counts as connected (for a firmware
+    // update, the one thing it allows); its settings are not read.
+    void AcceptFirmwareTooOld(bool accept) { acceptTooOld_ = accept; }
     // The longest a connection may take before Open gives up (a read-all retries lost blocks forever).
     void SetDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
 
@@ -75,6 +81,7 @@ private:
     void OnNotFound() override { outcome_ = Outcome::NotFound; }
     void OnGivenUp() override;
     void OnReply(uint8_t messageNumber, int64_t value) override;
+    void OnRequestTimedOut(int64_t messageNumber) override;
     size_t QueuedBytes() const;
     void NoteSearchCandidate();
     int WaitForOutcome(const std::string& where, std::string& message);
@@ -88,6 +95,8 @@ private:
     ProgressSink progress_;
     ReplySink replies_;
     SearchSink search_;
+    TimeoutSink timeouts_;
+    bool acceptTooOld_ = false;
     std::pair<int, uint32_t> candidate_{}; // the serial search's port and baud rate last reported
     int givenUp_ = 0;
     std::chrono::milliseconds deadline_{std::chrono::seconds(60)};

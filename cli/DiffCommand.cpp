@@ -51,6 +51,16 @@ int RunDiff(const Arguments& given) {
 
     const schema::Translate translate = TranslatorFor(language);
     const std::vector<schema::FieldRef> differing = schema::Differences(console.data(), compared.data());
+    if (Options().json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const schema::FieldRef ref : differing) {
+            list.push_back({{"name", schema::FullName(ref)},
+                            {"console", SettingJson(console.data(), ref, translate)},
+                            {"file", SettingJson(compared.data(), ref, translate)}});
+        }
+        std::printf("%s\n", nlohmann::json{{"same", differing.empty()}, {"differences", list}}.dump().c_str());
+        return differing.empty() ? kExitOk : kExitDifferent;
+    }
     size_t width = 0;
     for (const schema::FieldRef ref : differing) width = std::max(width, schema::FullName(ref).size());
     for (const schema::FieldRef ref : differing) {

@@ -7,6 +7,8 @@
 
 #include "protocol/LinkInformation.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <string>
 
@@ -58,6 +60,27 @@ int RunInfo(const Arguments& arguments) {
     CKavroHFunc& function = connection.Function();
     const LinkInformation& info = *function.GetLinkInfo();
     const uint8_t* image = function.GetSettingsImage();
+    const DeviceClock& clock = function.GetDeviceClock();
+    char clockText[64] = "";
+    if (clock.month != 0) {
+        std::snprintf(clockText, sizeof clockText, "%04u-%02u-%02u %02u:%02u:%02u", clock.year, clock.month,
+                      clock.day, clock.hour, clock.minute, clock.second);
+    }
+    if (Options().json) {
+        nlohmann::json out = {{"unit_name", Utf8(info.name1, 20)},
+                              {"firmware", Version(info.version1)},
+                              {"unit_address", info.address},
+                              {"model_code", function.ModelCode()},
+                              {"model_byte", image[kImgModelByte]},
+                              {"status_byte", info.status},
+                              {"second_unit", nullptr},
+                              {"clock", clock.month != 0 ? nlohmann::json(clockText) : nlohmann::json(nullptr)}};
+        if (info.name2[0] != 0)
+            out["second_unit"] = {{"unit_name", Utf8(info.name2, 20)}, {"firmware", Version(info.version2)}};
+        std::printf("%s\n", out.dump().c_str());
+        connection.Close();
+        return kExitOk;
+    }
     std::printf("unit name:        %s\n", Utf8(info.name1, 20).c_str());
     std::printf("firmware version: %s\n", Version(info.version1).c_str());
     std::printf("unit address:     0x%02X\n", info.address);
@@ -67,13 +90,7 @@ int RunInfo(const Arguments& arguments) {
         std::printf("second unit:      %s\n", Utf8(info.name2, 20).c_str());
         std::printf("second firmware:  %s\n", Version(info.version2).c_str());
     }
-    const DeviceClock& clock = function.GetDeviceClock();
-    if (clock.month != 0) {
-        std::printf("console clock:    %04u-%02u-%02u %02u:%02u:%02u\n", clock.year, clock.month, clock.day, clock.hour,
-                    clock.minute, clock.second);
-    } else {
-        std::printf("console clock:    not set\n");
-    }
+    std::printf("console clock:    %s\n", clock.month != 0 ? clockText : "not set");
     connection.Close();
     return kExitOk;
 }

@@ -8,6 +8,7 @@
 #include "cli/StatusLine.h"
 
 #include "protocol/KavroHFunc.h"
+#include "protocol/schema/FieldWrite.h"
 #include "protocol/schema/Schema.h"
 
 #include <cstdio>
@@ -50,7 +51,7 @@ int RunSet(const Arguments& given) {
     schema::Parse(image, setting, text, error, translate);
     const schema::BlockWrite write = schema::WriteOf(setting);
     const bool taken = connection.SendAndWait(
-        [&] { return function.WriteImageRange(write.blockBase, write.imageOffset, write.length, kSetWriteTimeoutMs); },
+        [&] { return schema::SendBlockWrite(function, write, kSetWriteTimeoutMs); },
         kWriteWait);
     const std::string shown = ShownValue(image, setting, translate);
     connection.Close();

@@ -2,6 +2,7 @@
 
 #include "common/LanguageFile.h"
 #include "protocol/ConfigFile.h"
+#include "protocol/schema/Schema.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -96,6 +97,15 @@ bool TakeFile(Arguments& arguments, std::string& file, const char* command) {
 schema::Translate TranslatorFor(const std::string& language) {
     const std::string file = LanguageFileIn(RunningProgramFolder(), language);
     return [file](std::string_view key) { return ReadLanguageText(file, key); };
+}
+
+nlohmann::json SettingJson(const uint8_t* image, schema::FieldRef ref, const schema::Translate& translate) {
+    nlohmann::json setting = {{"name", schema::FullName(ref)}, {"value", schema::Format(image, ref)}};
+    if (ref->IsNumeric()) {
+        const std::string name = schema::NameOfValue(ref, schema::GetNumber(image, ref), translate);
+        if (!name.empty()) setting["value_name"] = name;
+    }
+    return setting;
 }
 
 std::string ShownValue(const uint8_t* image, schema::FieldRef ref, const schema::Translate& translate) {

@@ -8,6 +8,8 @@
 #include "protocol/LinkInformation.h"
 #include "protocol/schema/FieldCodec.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,9 @@ bool TakeFile(Arguments& arguments, std::string& file, const char* command);
 
 // Value names in a language of the utility's language folder.
 schema::Translate TranslatorFor(const std::string& language);
+
+// A setting in JSON: {"name", "value", "value_name" where the value has one}.
+nlohmann::json SettingJson(const uint8_t* image, schema::FieldRef ref, const schema::Translate& translate);
 
 // A setting's value as zep-cli shows it: texts in quotes, and the value's name after it.
 std::string ShownValue(const uint8_t* image, schema::FieldRef ref, const schema::Translate& translate);

@@ -46,11 +46,17 @@ int RunShow(const Arguments& given) {
     }
 
     const schema::Translate translate = TranslatorFor(language);
-    size_t width = 0;
-    for (const schema::FieldRef ref : settings) width = std::max(width, schema::FullName(ref).size());
-    for (const schema::FieldRef ref : settings) {
-        std::printf("%-*s  %s\n", static_cast<int>(width), schema::FullName(ref).c_str(),
-                    ShownValue(image, ref, translate).c_str());
+    if (Options().json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const schema::FieldRef ref : settings) list.push_back(SettingJson(image, ref, translate));
+        std::printf("%s\n", nlohmann::json{{"settings", list}}.dump().c_str());
+    } else {
+        size_t width = 0;
+        for (const schema::FieldRef ref : settings) width = std::max(width, schema::FullName(ref).size());
+        for (const schema::FieldRef ref : settings) {
+            std::printf("%-*s  %s\n", static_cast<int>(width), schema::FullName(ref).c_str(),
+                        ShownValue(image, ref, translate).c_str());
+        }
     }
     if (file.empty()) connection.Close();
     return kExitOk;

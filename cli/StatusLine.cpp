@@ -1,6 +1,7 @@
 #include "cli/StatusLine.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace zep::cli {
@@ -8,9 +9,17 @@ namespace {
 
 constexpr int kLogStepPercent = 25;
 
+// zep-cli --list runs a zep-cli for each console and shows their progress: it asks them for a line
+// every few percent with ZEP_CLI_PROGRESS_STEP.
+int LogStep() {
+    const char* step = std::getenv("ZEP_CLI_PROGRESS_STEP");
+    const int value = step ? std::atoi(step) : 0;
+    return value >= 1 && value <= 100 ? value : kLogStepPercent;
+}
+
 } // namespace
 
-StatusLine::StatusLine() : terminal_(isatty(STDERR_FILENO) != 0) {}
+StatusLine::StatusLine() : terminal_(isatty(STDERR_FILENO) != 0), logStep_(LogStep()) {}
 
 void StatusLine::Progress(const std::string& what, int percent) {
     if (what != what_) {
@@ -19,7 +28,7 @@ void StatusLine::Progress(const std::string& what, int percent) {
     }
     const bool done = percent >= 100;
     if (percent == shown_) return;
-    if (!terminal_ && !done && shown_ >= 0 && percent / kLogStepPercent == shown_ / kLogStepPercent) return;
+    if (!terminal_ && !done && shown_ >= 0 && percent / logStep_ == shown_ / logStep_) return;
     shown_ = percent;
     Write(what + " " + std::to_string(percent) + "%", done);
 }

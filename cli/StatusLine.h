@@ -25,6 +25,7 @@ private:
     void Write(const std::string& text, bool complete);
 
     bool terminal_;
+    int logStep_; // percent between progress lines in a log
     bool open_ = false; // a terminal line waits for its line end
     std::string what_;
     int shown_ = -1;

@@ -1,6 +1,7 @@
 // zep-cli: talks to a ZEP console without windows, for scripts, tests and installers at a terminal.
 
 #include "cli/CliCommand.h"
+#include "cli/DeviceListRun.h"
 
 #include "common/CommandLineOption.h"
 #include "common/DebugLog.h"
@@ -22,7 +23,8 @@ namespace {
 GlobalOptions globalOptions;
 
 void PrintHelp() {
-    std::printf("Usage: zep-cli [--ip HOST[:PORT] | --port COMn|DEVICE|SERIAL] [--debug] COMMAND ...\n\n"
+    std::printf("Usage: zep-cli [--ip HOST[:PORT] | --port COMn|DEVICE|SERIAL] [--debug] [--json] COMMAND ...\n"
+                "       zep-cli --list FILE [--jobs N] [--json] COMMAND ...   (every console of a device list)\n\n"
                 "Commands:\n");
     std::vector<Command> sorted = Commands();
     std::sort(sorted.begin(), sorted.end(),
@@ -33,14 +35,25 @@ void PrintHelp() {
                 "  --port COMn|DEVICE|SERIAL       reach the console over a serial port; SERIAL searches all\n"
                 "  --debug                         write the debug log (every frame) to standard error\n"
                 "  --lang LANGUAGE                 show, get, set, diff: value names in this language (English)\n"
+                "  --json                          info, show, diff: one JSON object on standard output\n"
+                "  --list FILE                     run info, show, diff, export DIR, import or flash on every\n"
+                "                                  console of a device list (site,room,address[:port] lines after\n"
+                "                                  a heading); export DIR writes DIR/SITE-ROOM.cfg for each\n"
+                "  --jobs N                        with --list: this many consoles at once (default 8)\n"
                 "  --version                       print the version\n"
                 "\nExit codes:\n"
                 "  0  success\n"
-                "  1  the command failed; the message says why (diff: the settings differ)\n"
-                "  2  wrong command line: an option, an address or a port that cannot be used, or a\n"
-                "     configuration file that cannot be imported (the message names the file and line)\n"
+                "  1  the command failed; the message says why (diff: the settings differ; flash: the\n"
+                "     console kept asking for one block, or for data beyond the image)\n"
+                "  2  wrong command line: an option, an address or a port that cannot be used, a\n"
+                "     configuration file that cannot be imported (the message names the file and line),\n"
+                "     or a firmware package that cannot be used\n"
                 "  3  no console answered\n"
-                "  4  import, set: the console did not take every write (the message names them)\n");
+                "  4  import, set: the console did not take every write (the message names them)\n"
+                "  5  flash: the console did not accept the firmware\n"
+                "  6  flash: the console stopped answering during the upload\n"
+                "  With --list: 0 when the command succeeded on every console, 1 otherwise (the table says\n"
+                "  which), 2 for a wrong command line or a list that cannot be read.\n");
 }
 
 // Accepts "--name value" and "--name=value".
@@ -67,6 +80,8 @@ struct ValueOption {
 constexpr ValueOption kValueOptions[] = {
     {"--ip", &GlobalOptions::ip, "the console's address (HOST[:PORT])"},
     {"--port", &GlobalOptions::port, "a serial port (COMn, a device path or SERIAL)"},
+    {"--list", &GlobalOptions::list, "a device list file"},
+    {"--jobs", &GlobalOptions::jobs, "how many consoles to work on at once"},
 };
 
 const ValueOption* ValueOptionOf(const std::string& argument) {
@@ -97,6 +112,10 @@ int main(int argc, char** argv) {
             return kExitOk;
         }
         if (argument == "--debug") continue; // the debug log reads it from the command line itself
+        if (argument == "--json") {
+            globalOptions.json = true;
+            continue;
+        }
         if (const ValueOption* option = ValueOptionOf(argument)) {
             // Without its value the option would read as not given at all.
             std::string& value = globalOptions.*(option->value);
@@ -117,6 +136,8 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const std::string name = argv[index];
+    if (!globalOptions.list.empty() || !globalOptions.jobs.empty())
+        return RunOnDeviceList(name, Arguments(argv + index + 1, argv + argc));
     for (const Command& command : Commands()) {
         if (name == command.name) return command.run(Arguments(argv + index + 1, argv + argc));
     }

@@ -407,10 +407,12 @@ void CKavroHFunc::OnRxTimeout(uint8_t messageNumber, uint64_t wParam, std::stop_
     if (messageNumber == kMsgFlashData || messageNumber == kMsgHello) {
         giveUp(messageNumber);
         handled = true;
-    } else if (messageNumber == kMsgReadBlock) {
-        ReadAllStep(-1, true); // a lost block read is asked again, without limit
+    } else if (messageNumber == kMsgReadBlock && link->linkInfo.readAllComplete == 0) {
+        ReadAllStep(-1, true); // a lost block read of the read-all is asked again, without limit
         handled = true;
     } else {
+        // Every other request, a block read after the read-all too (the code blocks a learn or erase
+        // announces): the link sends the same request again until three misses give up.
         bool counted = false;
         // An identify while a unit is identified counts twice: it is given up silently sooner.
         if (messageNumber == kMsgIdentify && link->linkInfo.address != 0) {

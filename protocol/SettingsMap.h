@@ -68,6 +68,16 @@ constexpr const BlockBase* BlockFor(uint32_t address) {
     return found;
 }
 
+// The large regions (0x1000-0x4FFF) have no block base: a write there is a block write at the
+// address itself (projector command slots, learned infrared codes, external protocol entries).
+constexpr bool WrittenAtItsAddress(uint32_t address) {
+    const AddressRange* range = RangeOf(address);
+    if (range == nullptr) return false;
+    for (const BlockBase& block : kBlockBases)
+        if (RangeOf(block.address) == range) return false;
+    return true;
+}
+
 // The read-all: 64 block reads in this order; the last, at the end marker, completes it.
 struct ReadAllEntry {
     uint32_t address;

@@ -10,6 +10,10 @@ ConsoleService::ConsoleService(SimulatedConsole& console, FaultPlan faults) : co
 void ConsoleService::SetLog(LogSink sink) {
     std::lock_guard guard(lock_);
     log_ = std::move(sink);
+    // What the console did goes into the same log, under the frames that made it act.
+    LogSink stateLog;
+    if (log_) stateLog = [sink = log_](const std::string& line) { sink("state " + line); };
+    console_.SetStateLog(std::move(stateLog));
 }
 
 uint64_t ConsoleService::RequestsSeen() const {
@@ -38,7 +42,7 @@ std::vector<Output> ConsoleService::Receive(const uint8_t* bytes, size_t n) {
             Log("rx  ", frame, step);
             for (const Frame& reply : console_.HandleRequest(frame, step)) {
                 Log("tx  ", reply.data(), reply.size());
-                outputs.push_back({faults_.Decorate(reply), faults_.Plan().replyDelay});
+                outputs.push_back({faults_.Decorate(reply), faults_.Plan().replyDelay + console_.ReplyDelay(frame[2])});
             }
         }
         at += step;

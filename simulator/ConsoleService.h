@@ -31,7 +31,8 @@ public:
     // An unsolicited reply to send now (nothing once the console has gone silent).
     std::vector<Output> Unsolicited(uint8_t replyCode);
 
-    // One line per frame: "rx ...", "tx ...", "drop ..." (a request the fault plan leaves unanswered).
+    // One line per frame: "rx ...", "tx ...", "drop ..." (a request the fault plan leaves unanswered),
+    // and "state ..." for every change of the console's state (ConsoleOperations.h).
     void SetLog(LogSink sink);
     uint64_t RequestsSeen() const;
     SimulatedConsole& Console() { return console_; }

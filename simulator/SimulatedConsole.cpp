@@ -3,6 +3,7 @@
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SettingsMap.h"
+#include "simulator/ProjectorPeer.h"
 
 #include <algorithm>
 #include <ctime>
@@ -17,12 +18,11 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-// Device record positions (image offset 850 + index).
-constexpr size_t kRecProjectors = 1; // bit 1 projector 1 on, bit 6 projector 2 on
-constexpr size_t kRecSource = 2;     // bits 1-2: current source
+// Device record positions (image offset 850 + index); those of the console's state are in ConsoleState.h.
+constexpr size_t kRecFactorySet = 10; // bit 0: a user factory-reset set is stored
 constexpr size_t kRecStatus = 14;    // frame byte 17 of 0x81 / 0x82
 constexpr size_t kRecModel = 15;
-constexpr size_t kRecLevels = 16;    // 7 bytes, reply 0x83 (level of channel c at 16 + c)
+constexpr size_t kRecLevels = record::kLevels; // 7 bytes, reply 0x83 (level of channel c at 16 + c)
 constexpr size_t kRecStatusByte = 23; // reply 0x84
 constexpr size_t kRecDoors = 24;     // 6 bytes, reply 0x89
 constexpr size_t kRecLights = 30;    // 18 bytes, reply 0x88
@@ -31,7 +31,7 @@ constexpr size_t kRecLights = 30;    // 18 bytes, reply 0x88
 
 SimulatedConsole::SimulatedConsole(ConsoleConfig config)
     : config_(std::move(config)), clockValid_(config_.clockValid),
-      wallClock_([] { return std::chrono::system_clock::now(); }) {
+      wallClock_([] { return std::chrono::system_clock::now(); }), flash_(config_.flash, config_.acceptFirmware) {
     const ConsoleIdentity& id = config_.identity;
     uint8_t head[2] = {id.unitByte, static_cast<uint8_t>(id.secondUnit ? 0x04 : 0x00)};
     memory_.Write(0x000, head, sizeof head);
@@ -39,22 +39,57 @@ SimulatedConsole::SimulatedConsole(ConsoleConfig config)
     factorySet_ = shippingSet_;
     record_[kRecStatus] = id.statusByte;
     record_[kRecModel] = id.modelByte;
-    for (size_t channel = 1; channel <= 6; ++channel) record_[kRecLevels + channel] = 40;
+    SeedLampHours(record_);
 }
 
-std::array<uint8_t, SimulatedConsole::kDeviceRecordSize> SimulatedConsole::DeviceRecord() const {
+RecordBytes SimulatedConsole::RecordLocked() const {
+    RecordBytes rec = record_;
+    state_.WriteTo(rec);
+    return rec;
+}
+
+RecordBytes SimulatedConsole::DeviceRecord() const {
     std::lock_guard guard(lock_);
-    return record_;
+    return RecordLocked();
 }
 
 void SimulatedConsole::SetDeviceRecordByte(size_t index, uint8_t value) {
     std::lock_guard guard(lock_);
-    if (index < record_.size()) record_[index] = value;
+    if (index >= record_.size()) return;
+    record_ = RecordLocked();
+    record_[index] = value;
+    state_ = ConsoleState::ReadFrom(record_);
+}
+
+ConsoleState SimulatedConsole::State() const {
+    std::lock_guard guard(lock_);
+    return state_;
+}
+
+std::vector<uint8_t> SimulatedConsole::Operate(uint8_t code, std::span<const uint8_t> payload) {
+    std::lock_guard guard(lock_);
+    return Report(ApplyOperation(code, payload));
+}
+
+void SimulatedConsole::SetStateLog(std::function<void(const std::string& line)> sink) {
+    std::lock_guard guard(lock_);
+    stateLog_ = std::move(sink);
 }
 
 size_t SimulatedConsole::FirmwareBytesReceived() const {
     std::lock_guard guard(lock_);
-    return flashImage_.size();
+    return flash_.BytesReceived();
+}
+
+std::vector<uint8_t> SimulatedConsole::InstalledFirmware(uint8_t& unit) const {
+    std::lock_guard guard(lock_);
+    unit = flash_.InstalledUnit();
+    return flash_.Installed();
+}
+
+std::chrono::milliseconds SimulatedConsole::ReplyDelay(uint8_t requestCode) const {
+    std::lock_guard guard(lock_);
+    return requestCode == kReqFlashData ? flash_.AckDelay() : std::chrono::milliseconds(0);
 }
 
 void SimulatedConsole::SetWriteObserver(std::function<void()> observer) {
@@ -93,15 +128,23 @@ std::vector<Frame> SimulatedConsole::HandleRequest(const uint8_t* frame, size_t 
             replies.push_back(Reply(unit, ReplyCodeFor(code), {0}));
             notifyWrite = writeObserver_;
             break;
-        case kReqFlashData: replies.push_back(FlashDataReply(unit, frame)); break;
+        case kReqFlashData:
+            if (Frame reply = FlashDataReply(unit, frame); !reply.empty()) replies.push_back(std::move(reply));
+            break;
         case kReqFlashStart: replies.push_back(FlashEndReply(unit, frame)); break;
         case kReqSystemCommand:
             replies.push_back(SystemCommandReply(unit, frame[3]));
+            // A change of the stored user factory set shows in the status record at once.
+            if (frame[3] == kSysFactoryShippingState || frame[3] == kSysSaveAsFactorySet ||
+                frame[3] == kSysRemoveUserFactorySet)
+                replies.push_back(Reply(unit, 0x81, {record_.begin(), record_.begin() + 16}));
             if (frame[3] != kSysKeepAlive) notifyWrite = writeObserver_;
             break;
-        case kReqDeviceInfo:
-            replies.push_back(Reply(unit, 0x82, std::vector<uint8_t>(record_.begin(), record_.end())));
+        case kReqDeviceInfo: {
+            const RecordBytes rec = RecordLocked();
+            replies.push_back(Reply(unit, 0x82, std::vector<uint8_t>(rec.begin(), rec.end())));
             break;
+        }
         case kReqIdentify: replies.push_back(IdentifyReply(unit)); break;
         case kReqClock: replies.push_back(ClockReply(unit, 0x8C)); break;
         case kReqSetClock:
@@ -109,11 +152,21 @@ std::vector<Frame> SimulatedConsole::HandleRequest(const uint8_t* frame, size_t 
             replies.push_back(ClockReply(unit, 0x8D));
             break;
         case kReqHello: replies.push_back(Reply(unit, 0x90, {frame[3]})); break;
+        case kReqIrLearn:
+            replies.push_back(Reply(unit, ReplyCodeFor(code), LearnOrEraseIrCodes(memory_, frame[3], frame[4])));
+            notifyWrite = writeObserver_;
+            break;
         default: {
             std::vector<Frame> extra;
             Frame reply = OperationReply(unit, frame, length, extra);
             if (!reply.empty()) replies.push_back(std::move(reply));
             for (Frame& status : extra) replies.push_back(std::move(status));
+            if (code == kReqProjector1 || code == kReqProjector2) {
+                const int target = code == kReqProjector1 ? 1 : 2;
+                const bool on = record_[record::kPower] & (target == 1 ? 0x02 : 0x40);
+                const auto answer = ProjectorTestAnswer(target, frame[3], on, LampHours(record_, target));
+                if (!answer.empty()) replies.push_back(Reply(unit, 0xB0, answer));
+            }
             break;
         }
         }
@@ -141,14 +194,17 @@ Frame SimulatedConsole::SystemCommandReply(uint8_t unit, uint8_t action) {
     case kSysFactoryShippingState:
         memory_.Restore(shippingSet_);
         factorySet_ = shippingSet_;
+        record_[kRecFactorySet] &= 0xFE;
         result = kFactoryDataResultBit;
         break;
     case kSysSaveAsFactorySet:
         factorySet_ = memory_.Snapshot();
+        record_[kRecFactorySet] |= 0x01;
         result = kFactoryDataResultBit;
         break;
     case kSysRemoveUserFactorySet:
         factorySet_ = shippingSet_;
+        record_[kRecFactorySet] &= 0xFE;
         result = kFactoryDataResultBit;
         break;
     case kSysModuleFactoryReset: result = kFactoryDataResultBit; break;
@@ -205,28 +261,17 @@ void SimulatedConsole::SetClock(const uint8_t* payload) {
 }
 
 Frame SimulatedConsole::FlashDataReply(uint8_t unit, const uint8_t* frame) {
-    const uint32_t offset = GetU32(frame + 3);
-    const uint32_t n = GetU16(frame + 7);
-    if (offset == 0) { // a new upload
-        flashImage_.clear();
-        flashNextOffset_ = 0;
-    }
-    if (offset == flashNextOffset_) {
-        flashImage_.insert(flashImage_.end(), frame + 9, frame + 9 + n);
-        flashNextOffset_ += n;
-    }
+    const std::optional<uint32_t> next = flash_.Data(unit, GetU32(frame + 3), frame + 9, GetU16(frame + 7));
+    if (!next) return {};
     std::vector<uint8_t> payload;
-    PutU32(payload, flashNextOffset_); // the offset wanted next (the same one to ask again)
+    PutU32(payload, *next); // the offset wanted next (the same one to ask again)
     payload.push_back(0);
     payload.push_back(0);
     return Reply(unit, 0x8E, payload);
 }
 
 Frame SimulatedConsole::FlashEndReply(uint8_t unit, const uint8_t* frame) {
-    const uint32_t size = GetU32(frame + 3);
-    const bool installed = config_.acceptFirmware && size == flashImage_.size() && size > 0;
-    flashNextOffset_ = 0;
-    return Reply(unit, 0x8F, {static_cast<uint8_t>(installed ? 0 : 1)});
+    return Reply(unit, 0x8F, {flash_.End(unit, GetU32(frame + 3))});
 }
 
 Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_t length,
@@ -238,27 +283,6 @@ Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_
     const uint8_t* p = frame + 3;
     // What the console does, as far as the status replies show it.
     switch (code) {
-    case kReqChannelLevel:
-        if (p[0] < 6) {
-            record_[kRecLevels + p[0] + 1] = p[2];
-            extra.push_back(Reply(unit, 0x83, {record_.begin() + kRecLevels, record_.begin() + kRecLevels + 7}));
-        }
-        break;
-    case kReqSelectMode:
-        if ((p[0] & 0xF0) == 0x10) {
-            record_[kRecSource] = static_cast<uint8_t>((record_[kRecSource] & ~0x06) | ((p[0] & 3) << 1));
-            extra.push_back(Reply(unit, 0x81, {record_.begin(), record_.begin() + 16}));
-        }
-        break;
-    case kReqProjectorAll:
-    case kReqProjector1:
-    case kReqProjector2:
-        if (p[0] <= 1) {
-            const uint8_t bits = code == kReqProjector1 ? 0x02 : code == kReqProjector2 ? 0x40 : 0x42;
-            record_[kRecProjectors] = p[0] ? (record_[kRecProjectors] | bits) : (record_[kRecProjectors] & ~bits);
-            extra.push_back(Reply(unit, 0x81, {record_.begin(), record_.begin() + 16}));
-        }
-        break;
     case kReqOutput:
         if (p[0] >= 1 && p[0] <= 8) {
             record_[kRecLights + p[0] - 1] = p[2];
@@ -269,7 +293,10 @@ Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_
         record_[kRecDoors] = static_cast<uint8_t>((record_[kRecDoors] & ~p[0]) | (p[1] & p[0]));
         extra.push_back(Reply(unit, 0x89, {record_.begin() + kRecDoors, record_.begin() + kRecDoors + 6}));
         break;
-    default: break;
+    default:
+        for (const uint8_t status : Report(ApplyOperation(code, {p, length - kFrameOverhead})))
+            extra.push_back(StatusFrameLocked(unit, status));
+        break;
     }
     // The answer echoes the request's payload as far as the reply has room.
     std::vector<uint8_t> payload(replyLength - kFrameOverhead, 0);
@@ -277,11 +304,36 @@ Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_
     return Reply(unit, replyCode, payload);
 }
 
+Effect SimulatedConsole::ApplyOperation(uint8_t code, Payload payload) {
+    switch (code) {
+    case kReqSystemPower: return SystemPower(state_, payload);
+    case kReqMotor: return MotorControl(state_, payload);
+    case kReqProjectorAll: return ProjectorCommand(state_, 0, payload);
+    case kReqProjector1: return ProjectorCommand(state_, 1, payload);
+    case kReqProjector2: return ProjectorCommand(state_, 2, payload);
+    case kReqSelectMode: return SelectMode(state_, payload);
+    case kReqChannelLevel: return ChannelLevel(state_, payload);
+    case kReqHdmiRoute: return RouteHdmi(state_, payload);
+    default: return {};
+    }
+}
+
+std::vector<uint8_t> SimulatedConsole::Report(const Effect& effect) {
+    if (!effect.acted) return {};
+    if (stateLog_ && !effect.note.empty()) stateLog_(effect.note);
+    if (effect.levels) return {0x81, 0x83};
+    return {0x81};
+}
+
 Frame SimulatedConsole::StatusFrame(uint8_t replyCode) const {
     std::lock_guard guard(lock_);
-    const uint8_t unit = kUnitFirst;
+    return StatusFrameLocked(kUnitFirst, replyCode);
+}
+
+Frame SimulatedConsole::StatusFrameLocked(uint8_t unit, uint8_t replyCode) const {
+    const RecordBytes rec = RecordLocked();
     const auto at = [&](size_t first, size_t count) {
-        return std::vector<uint8_t>(record_.begin() + first, record_.begin() + first + count);
+        return std::vector<uint8_t>(rec.begin() + first, rec.begin() + first + count);
     };
     switch (replyCode) {
     case 0x81: return Reply(unit, 0x81, at(0, 16));

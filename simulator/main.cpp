@@ -3,22 +3,28 @@
 // memory (optionally in a state file), can send status replies of its own and can be told to misbehave.
 
 #include "simulator/AgentPeer.h"
+#include "simulator/ConsoleCommands.h"
+#include "simulator/ConsoleFleet.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/PtyConsoleServer.h"
 #include "simulator/SimulatedConsole.h"
 #include "simulator/UdpConsoleServer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,6 +46,10 @@ void PrintHelp() {
         "  zep-console-sim listening on pty /dev/pts/N\n\n"
         "Console:\n"
         "  --port N              UDP port (0, the default, picks a free one)\n"
+        "  --count N             N consoles (up to 99) on consecutive ports from --port, named NAME-01 ...,\n"
+        "                        each with its own MAC and settings; the first line then ends in\n"
+        "                        \" (N consoles on ports FIRST-LAST)\"\n"
+        "  --device-list FILE    with --count: write their device list (site,room,address) to FILE\n"
         "  --pty                 serve a serial line instead: a pseudo-terminal whose device path the\n"
         "                        utility opens as its port (e.g. ZEP_SERIAL_PORT_MAP=COM7=/dev/pts/N)\n"
         "  --baud N              with --pty: answer only while the line runs at N baud (9600, 19200,\n"
@@ -52,12 +62,22 @@ void PrintHelp() {
         "  --second-unit         a second unit answers at address 0x12\n"
         "  --no-clock            clock replies say the console has no valid clock\n"
         "  --reject-firmware     answer the end of a firmware upload with failure\n"
+        "  --flash-repeat N      ask for every firmware block again N times before taking it\n"
+        "  --flash-unaligned     once, ask for a firmware offset in the middle of the block just taken\n"
+        "  --flash-silent-after N  answer only the first N firmware blocks, then nothing\n"
+        "  --flash-ack-delay MS  acknowledge every firmware block MS milliseconds late\n"
         "  --state FILE          load the settings memory from FILE (when it exists) and save it there\n"
         "                        after every change and at exit\n"
         "  --log FILE            one line per frame (rx, tx, drop, skip) to FILE; '-' = standard error\n"
         "Unsolicited status replies (0x81 0x83 0x84 0x88 0x89 0xB0):\n"
         "  --unsolicited-every MS  send them in turn, one every MS milliseconds\n"
         "  on standard input:    'status 81' sends that reply now; 'quit' ends the simulator\n"
+        "The console's state (system power, mode, projectors, motors, HDMI routing, channel levels):\n"
+        "  the utility's operation requests change it, and every change is reported with 0x81 (and\n"
+        "  0x83 for the levels). On standard input it is worked as from the console's own buttons:\n"
+        "%s"
+        "  --live MS             the console works itself: every MS milliseconds the next step of a\n"
+        "                        lesson (power on, projectors, modes, HDMI, screen, microphone mute, ...)\n"
         "Faults:\n"
         "  --drop-every N        leave every Nth request unanswered\n"
         "  --garbage N           send N noise bytes in front of every reply\n"
@@ -72,7 +92,8 @@ void PrintHelp() {
         "  on standard input:    'agent shutdown', 'agent cancel', 'agent silent', 'agent answer',\n"
         "                        'agent status' (prints searches, polls and countdown frames)\n"
         "  --help                this text\n\n"
-        "Exit codes: 0 ended by 'quit', SIGINT or SIGTERM; 1 could not start; 2 wrong command line.\n");
+        "Exit codes: 0 ended by 'quit', SIGINT or SIGTERM; 1 could not start; 2 wrong command line.\n",
+        kConsoleCommandHelp);
 }
 
 bool ParseUnsigned(const std::string& text, int base, unsigned long max, unsigned long& value) {
@@ -103,9 +124,12 @@ struct Options {
     std::string stateFile;
     std::string logFile;
     unsigned long unsolicitedEveryMs = 0;
+    unsigned long liveEveryMs = 0;
     bool agent = false;
     uint16_t agentPort = 0;
     AgentPeerConfig agentConfig;
+    unsigned long count = 1;
+    std::string deviceListFile;
 };
 
 // 0 = go on, otherwise the exit code.
@@ -133,6 +157,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.config.acceptFirmware = false;
             continue;
         }
+        if (flag("--flash-unaligned")) {
+            options.config.flash.unaligned = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "zep-console-sim: %s needs a value (see --help)\n", name.c_str());
             return 2;
@@ -156,12 +184,18 @@ int ParseOptions(int argc, char** argv, Options& options) {
             ok = ParseUnsigned(value, 16, 0xFF, number);
             (name == "--unit-byte" ? id.unitByte : name == "--model" ? id.modelByte : id.statusByte) =
                 static_cast<uint8_t>(number);
+        } else if (name == "--count") {
+            ok = ParseUnsigned(value, 10, 99, options.count) && options.count > 0;
+        } else if (name == "--device-list") {
+            options.deviceListFile = value;
         } else if (name == "--state") {
             options.stateFile = value;
         } else if (name == "--log") {
             options.logFile = value;
         } else if (name == "--unsolicited-every") {
             ok = ParseUnsigned(value, 10, 3600000, options.unsolicitedEveryMs) && options.unsolicitedEveryMs > 0;
+        } else if (name == "--live") {
+            ok = ParseUnsigned(value, 10, 3600000, options.liveEveryMs) && options.liveEveryMs > 0;
         } else if (name == "--drop-every" || name == "--garbage" || name == "--silent-after") {
             ok = ParseUnsigned(value, 10, 1000000, number);
             (name == "--drop-every" ? faults.dropEveryNth : name == "--garbage" ? faults.garbageBytes
@@ -170,6 +204,13 @@ int ParseOptions(int argc, char** argv, Options& options) {
         } else if (name == "--delay") {
             ok = ParseUnsigned(value, 10, 60000, number);
             faults.replyDelay = std::chrono::milliseconds(number);
+        } else if (name == "--flash-repeat" || name == "--flash-silent-after") {
+            ok = ParseUnsigned(value, 10, 1000000, number);
+            (name == "--flash-repeat" ? options.config.flash.repeatEachBlock : options.config.flash.silentAfterBlocks) =
+                static_cast<uint32_t>(number);
+        } else if (name == "--flash-ack-delay") {
+            ok = ParseUnsigned(value, 10, 60000, number);
+            options.config.flash.ackDelay = std::chrono::milliseconds(number);
         } else if (name == "--agent-port") {
             ok = ParseUnsigned(value, 10, 65535, number);
             options.agent = true;
@@ -189,6 +230,14 @@ int ParseOptions(int argc, char** argv, Options& options) {
                          name.c_str());
             return 2;
         }
+    }
+    if (options.count > 1 && (options.pty || options.agent || !options.stateFile.empty())) {
+        std::fprintf(stderr, "zep-console-sim: --count serves UDP only, without --pty, --agent-port, --state\n");
+        return 2;
+    }
+    if (!options.deviceListFile.empty() && options.count < 2) {
+        std::fprintf(stderr, "zep-console-sim: --device-list needs --count (see --help)\n");
+        return 2;
     }
     if (options.baud != 0 && !options.pty) {
         std::fprintf(stderr, "zep-console-sim: --baud needs --pty (see --help)\n");
@@ -225,12 +274,34 @@ bool HandleAgentCommand(const std::string& line, AgentPeer* agent) {
     return true;
 }
 
+// Console commands ("power on", "mode 2", "state" ...): the console acts as on the utility's request
+// and reports the change to whoever spoke to it last. False when the line is not one.
+bool HandleConsoleCommand(const std::string& line, SimulatedConsole& console,
+                          const std::function<bool(uint8_t)>& sendUnsolicited) {
+    if (line == "state") {
+        std::printf("%s\n", DescribeState(console.State()).c_str());
+        std::fflush(stdout);
+        return true;
+    }
+    if (!IsConsoleCommand(line)) return false;
+    std::string error;
+    const std::optional<OperationRequest> request = ParseConsoleCommand(line, console.State(), error);
+    if (!request) {
+        std::fprintf(stderr, "zep-console-sim: %s (see --help)\n", error.c_str());
+        return true;
+    }
+    // Before the utility has spoken the console has nobody to tell; its state changes all the same.
+    for (const uint8_t code : console.Operate(request->code, request->payload)) sendUnsolicited(code);
+    return true;
+}
+
 // Handles one line of standard input; false for "quit".
-bool HandleCommand(const std::string& line, const std::function<bool(uint8_t)>& sendUnsolicited,
-                   AgentPeer* agent) {
+bool HandleCommand(const std::string& line, SimulatedConsole& console,
+                   const std::function<bool(uint8_t)>& sendUnsolicited, AgentPeer* agent) {
     unsigned code = 0;
     if (line == "quit") return false;
     if (HandleAgentCommand(line, agent)) return true;
+    if (HandleConsoleCommand(line, console, sendUnsolicited)) return true;
     if (std::sscanf(line.c_str(), "status %x", &code) == 1) {
         bool known = false;
         for (uint8_t candidate : kUnsolicitedCodes) known = known || candidate == code;
@@ -240,9 +311,84 @@ bool HandleCommand(const std::string& line, const std::function<bool(uint8_t)>& 
             std::fprintf(stderr, "zep-console-sim: nobody has spoken to the console yet\n");
         }
     } else if (!line.empty()) {
-        std::fprintf(stderr, "zep-console-sim: commands are 'status CODE' and 'quit'\n");
+        std::fprintf(stderr, "zep-console-sim: commands are 'status CODE', the console's own (see --help) and 'quit'\n");
     }
     return true;
+}
+
+// Something the main loop does every `every`: the unsolicited replies, the live console.
+struct Periodic {
+    std::chrono::milliseconds every;
+    std::function<void()> run;
+    std::chrono::steady_clock::time_point due = std::chrono::steady_clock::now() + every;
+};
+
+// Milliseconds until the next periodic job is due (-1: none, wait for input).
+int PollTimeout(const std::vector<Periodic>& jobs) {
+    int timeout = -1;
+    const auto now = std::chrono::steady_clock::now();
+    for (const Periodic& job : jobs) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(job.due - now).count();
+        const int wait = static_cast<int>(std::max<decltype(left)>(left, 0));
+        timeout = timeout < 0 ? wait : std::min(timeout, wait);
+    }
+    return timeout;
+}
+
+void RunDueJobs(std::vector<Periodic>& jobs) {
+    const auto now = std::chrono::steady_clock::now();
+    for (Periodic& job : jobs) {
+        if (job.due > now) continue;
+        job.run();
+        job.due = now + job.every;
+    }
+}
+
+// --count N: a building of consoles, served until 'quit', SIGINT or SIGTERM.
+int RunFleet(const Options& options, FILE* log) {
+    ConsoleFleet fleet;
+    std::string error;
+    if (!fleet.Start(options.config, static_cast<int>(options.count), options.port, error)) {
+        std::fprintf(stderr, "zep-console-sim: %s\n", error.c_str());
+        return 1;
+    }
+    if (log) {
+        fleet.SetLog([log](const std::string& line) {
+            std::fprintf(log, "%s\n", line.c_str());
+            std::fflush(log);
+        });
+    }
+    if (!options.deviceListFile.empty()) {
+        FILE* list = std::fopen(options.deviceListFile.c_str(), "w");
+        if (list == nullptr || std::fputs(fleet.DeviceList().c_str(), list) < 0 || std::fclose(list) != 0) {
+            std::fprintf(stderr, "zep-console-sim: cannot write %s\n", options.deviceListFile.c_str());
+            return 1;
+        }
+    }
+    std::printf("zep-console-sim listening on udp 127.0.0.1:%u (%zu consoles on ports %u-%zu)\n", fleet.FirstPort(),
+                fleet.Count(), fleet.FirstPort(), fleet.FirstPort() + fleet.Count() - 1);
+    std::fflush(stdout);
+    std::string line;
+    for (bool stdinOpen = true;;) {
+        pollfd watched[2] = {{signalPipe[0], POLLIN, 0}, {stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
+        if (poll(watched, 2, -1) < 0 && errno != EINTR) break;
+        if (watched[0].revents & POLLIN) break;
+        if (watched[1].revents & (POLLIN | POLLHUP)) {
+            char c = 0;
+            if (read(STDIN_FILENO, &c, 1) <= 0) {
+                stdinOpen = false;
+            } else if (c != '\n') {
+                line.push_back(c);
+            } else if (line == "quit") {
+                break;
+            } else {
+                if (!line.empty()) std::fprintf(stderr, "zep-console-sim: with --count the only command is 'quit'\n");
+                line.clear();
+            }
+        }
+    }
+    fleet.Stop();
+    return 0;
 }
 
 } // namespace
@@ -284,6 +430,11 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    if (options.count > 1) {
+        const int result = RunFleet(options, log);
+        if (log && log != stderr) std::fclose(log);
+        return result;
+    }
 
     UdpConsoleServer server(service);
     PtyConsoleServer ptyServer(service);
@@ -319,18 +470,30 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    bool stdinOpen = true;
+    std::vector<Periodic> jobs;
     size_t nextStatus = 0;
+    if (options.unsolicitedEveryMs > 0) {
+        jobs.push_back({std::chrono::milliseconds(options.unsolicitedEveryMs), [&] {
+                            sendUnsolicited(kUnsolicitedCodes[nextStatus++ % kUnsolicitedCodes.size()]);
+                        }});
+    }
+    size_t nextStep = 0;
+    if (options.liveEveryMs > 0) {
+        jobs.push_back({std::chrono::milliseconds(options.liveEveryMs), [&] {
+                            const auto steps = LiveRoutine();
+                            HandleConsoleCommand(std::string(steps[nextStep++ % steps.size()]), console,
+                                                 sendUnsolicited);
+                        }});
+    }
+
+    bool stdinOpen = true;
     std::string line;
     for (bool running = true; running;) {
         pollfd watched[2] = {{signalPipe[0], POLLIN, 0}, {stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
-        const int timeout = options.unsolicitedEveryMs > 0 ? static_cast<int>(options.unsolicitedEveryMs) : -1;
-        const int ready = poll(watched, 2, timeout);
+        const int ready = poll(watched, 2, PollTimeout(jobs));
         if (ready < 0 && errno != EINTR) break;
-        if (ready == 0) { // the unsolicited-status timer
-            sendUnsolicited(kUnsolicitedCodes[nextStatus++ % kUnsolicitedCodes.size()]);
-            continue;
-        }
+        RunDueJobs(jobs);
+        if (ready <= 0) continue;
         if (watched[0].revents & POLLIN) break;
         if (watched[1].revents & (POLLIN | POLLHUP)) {
             char chunk[256];
@@ -344,7 +507,7 @@ int main(int argc, char** argv) {
                     line.push_back(chunk[i]);
                     continue;
                 }
-                running = HandleCommand(line, sendUnsolicited, options.agent ? &agentPeer : nullptr);
+                running = HandleCommand(line, console, sendUnsolicited, options.agent ? &agentPeer : nullptr);
                 line.clear();
             }
         }

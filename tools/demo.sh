@@ -3,15 +3,23 @@
 # With a display the utility stays open for you to use; without one it runs under Xvfb, saves a
 # picture of the connected window and of every settings page, and ends. zep-cli reads the same
 # console first.
+# The console is a TLK-3300 (model code 36) that lives: every few seconds someone at its lectern
+# does something (power, modes, projectors, screen, HDMI, microphone), and it does what the
+# utility's TLK-3300 tab asks. Its log, with a "state" line for every change, is build/demo/console.log.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BIN=${ZEP_BIN_DIR:-$ROOT/build/default/bin}
 SHOT=${ZEP_DEMO_SCREENSHOT:-$ROOT/build/demo/zep-connected.png}
 PAGES=${ZEP_DEMO_PAGES:-$ROOT/build/demo/pages}
+LOG=$ROOT/build/demo/console.log
+LIVE_MS=${ZEP_DEMO_LIVE_MS:-2500}
 
+mkdir -p "$(dirname "$LOG")"
+: >"$LOG"
 out=$(mktemp)
 trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true; rm -f "$out"' EXIT
-"$BIN/zep-console-sim" --port 0 --name "ROOM 101 LECTERN" </dev/null >"$out" &
+"$BIN/zep-console-sim" --port 0 --name "ROOM 101 LECTERN" --model 84 --live "$LIVE_MS" --log "$LOG" \
+    </dev/null >"$out" &
 sim=$!
 for _ in $(seq 50); do
     [ -s "$out" ] && break
@@ -36,9 +44,12 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 if [ -n "${DISPLAY:-}" ] && [ -z "${ZEP_DEMO_HEADLESS:-}" ]; then
     echo "== zep /ip=$address (close the window to end the demo)"
+    echo "   the console changes every $LIVE_MS ms and follows the TLK-3300 tab; its log: $LOG"
     "$BIN/zep" "/ip=$address"
 else
     echo "== zep /ip=$address under Xvfb"
     xvfb-run -a -s "-screen 0 1280x900x24" "$BIN/zep" "/ip=$address" "--screenshot=$SHOT" "--screenshots=$PAGES"
     echo "demo: the connected window is in $SHOT, every settings page in $PAGES"
+    echo "demo: what the console did meanwhile (all of it in $LOG):"
+    grep '^state ' "$LOG" | tail -n 8 | sed 's/^/  /' || true
 fi

@@ -31,8 +31,8 @@ struct PortListState {
     std::mutex lock;
     std::optional<std::vector<SerialPortEntry>> programMap; // set by SetPortMap / AddPortMapping
     PortSource source;
-    int lastCount = 0;
-    bool countChanged = false;
+    std::vector<int> lastNumbers; // of the previous enumeration; {-1} when it failed
+    bool setChanged = false;
 };
 
 PortListState& State() {
@@ -220,15 +220,18 @@ int EnumeratePorts(std::vector<SerialPortEntry>& list) {
         });
         count = static_cast<int>(list.size());
     }
+    std::vector<int> numbers;
+    if (count < 0) numbers.push_back(-1);
+    for (const SerialPortEntry& port : list) numbers.push_back(port.portNumber);
     std::lock_guard guard(State().lock);
-    State().countChanged = count != State().lastCount;
-    State().lastCount = count;
+    State().setChanged = numbers != State().lastNumbers;
+    State().lastNumbers = std::move(numbers);
     return count;
 }
 
-bool PortCountChanged() {
+bool PortSetChanged() {
     std::lock_guard guard(State().lock);
-    return State().countChanged;
+    return State().setChanged;
 }
 
 std::string DevicePathForPort(int portNumber) {

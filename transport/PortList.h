@@ -50,10 +50,11 @@ int EnumerateUdevPorts(std::vector<SerialPortEntry>& list);
 
 // The ports present, mapped ones included and taking precedence, sorted by port number (stable).
 // Returns the count, or -1 when the ports cannot be enumerated (callers then offer 1..255). Remembers
-// whether the count differs from the previous enumeration.
+// whether the set of port numbers differs from the previous enumeration.
 int EnumeratePorts(std::vector<SerialPortEntry>& list);
-// Whether the last enumeration counted a different number of ports than the one before it.
-bool PortCountChanged();
+// Whether the last enumeration found other port numbers than the one before it. The set counts, not
+// the count: one adapter swapped for another between two looks is a change.
+bool PortSetChanged();
 
 // Device path to open for a port number: the map, then the enumerated ports, then the kernel name.
 // Empty when the number names no device.

@@ -1,6 +1,7 @@
 #include "utility/ConfigFileActions.h"
 
 #include "protocol/KavroHFunc.h"
+#include "utility/AgentLink.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
 #include "utility/MainForm.h"
@@ -83,6 +84,7 @@ CConfigFileActions* CConfigFileActions::AttachTo(CMainForm& form, CKavroHFunc& f
     auto* actions = new CConfigFileActions(&form, function, std::move(dialogs));
     connect(&form, &CMainForm::exportRequested, actions, &CConfigFileActions::ExportConfiguration);
     connect(&form, &CMainForm::importRequested, actions, &CConfigFileActions::ImportConfiguration);
+    connect(&form, &CMainForm::importFileRequested, actions, &CConfigFileActions::ImportFile);
     connect(&form, &CMainForm::factoryResetRequested, actions, &CConfigFileActions::FactoryReset);
     connect(&form, &CMainForm::factoryDataCarriedOut, actions, &CConfigFileActions::OnFactoryDataCarriedOut);
     // Whether the file could be written or not, a picture of every page goes beside it.
@@ -114,10 +116,17 @@ void CConfigFileActions::ImportConfiguration() {
     const QString path = dialogs_.openFileName(parent_, StartFolder(), texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
     Remember(path);
+    ImportFile(path);
+}
+
+void CConfigFileActions::ImportFile(const QString& path) {
     ImportHooks hooks;
     hooks.askApplyNetwork = [this] { return dialogs_.question(parent_, "IDC_MSG_ENVFILE_ETH"); };
     hooks.sleep = pause_;
+    const std::optional<AgentFields> agentFieldsBefore = ReadAgentFields(function_);
     lastImport_ = zep::ImportConfiguration(function_, std::filesystem::path(path.toStdU16String()), hooks);
+    // The agent's file carries the console's MAC and the wake-on-LAN fields: keep it in step.
+    if (ReadAgentFields(function_) != agentFieldsBefore) UpdateAgentSettings(-1);
     if (lastImport_.read.status != ConfigReadStatus::Applied)
         dialogs_.error(parent_, "IDC_MSG_ENVFILE_ERROR", WhyRefused(QDir::toNativeSeparators(path), lastImport_.read));
 }

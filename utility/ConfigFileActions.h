@@ -38,8 +38,8 @@ public:
 
     CConfigFileActions(QWidget* parent, CKavroHFunc& function, Dialogs dialogs = StandardDialogs());
 
-    // Handlers for the main form's buttons 1031, 1032 and 1033, and for the console's answer to a
-    // factory reset, owned by the form.
+    // Handlers for the main form's buttons 1031, 1032 and 1033, for its import of a chosen file and
+    // for the console's answer to a factory reset, owned by the form.
     static CConfigFileActions* AttachTo(CMainForm& form, CKavroHFunc& function, Dialogs dialogs = StandardDialogs());
 
     // Where the dialogs open: the folder of the last file used, else the user's documents.
@@ -53,6 +53,8 @@ public:
 public slots:
     void ExportConfiguration();
     void ImportConfiguration();
+    // The import of a file the user has already chosen (the backup of a firmware update).
+    void ImportFile(const QString& path);
     // Asks first: one misclick would otherwise wipe a classroom.
     void FactoryReset();
     // The console has carried out a factory-data command: after this handler's reset, read every

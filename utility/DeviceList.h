@@ -1,14 +1,13 @@
 #pragma once
-// The list of known consoles beside the program ("VELMOR-LIST.csv"): a heading line, then one line a
-// console "site,room,address[:port],..." in the system's narrow code page. Each line with more than
-// two fields becomes a port-list entry "[site::room] address".
+// The list of known consoles beside the program as port-list entries: each console of the list
+// (common/DeviceList.h) becomes "[site::room] address".
+
+#include "common/DeviceList.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace zep {
-
-inline constexpr const char* kDeviceListFileName = "VELMOR-LIST.csv";
 
 // The entries of the file's text (a missing or empty file gives none).
 QStringList ParseDeviceList(const QByteArray& fileContents);

@@ -19,6 +19,7 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 
 bool CMainApp::InitEnvironment(const QString& executablePath) {
     const QFileInfo executable(executablePath);
+    m_programPath = executable.absoluteFilePath();
     m_programFolder = QDir::cleanPath(executable.absolutePath());
     m_resourceFolder = QFile::decodeName(QByteArray::fromStdString(ResourceFolder(LocalPath(m_programFolder))));
     m_executableName = executable.completeBaseName();

@@ -4,7 +4,7 @@
 // on top of it; tests build only the environment.
 
 #include "common/ProgramVersion.h"
-#include "utility/FontInstaller.h"
+#include "common/qt/FontInstaller.h"
 
 #include <QFont>
 #include <QString>
@@ -28,7 +28,8 @@ public:
     // then written there. Returns false only when the program cannot run.
     bool InitEnvironment(const QString& executablePath);
 
-    // Folder of the executable, without a trailing separator.
+    // The executable itself, and its folder without a trailing separator.
+    const QString& programPath() const { return m_programPath; }
     const QString& programFolder() const { return m_programFolder; }
     // Folder of the read-only files the utility keeps beside itself in a build (language files,
     // device list, program settings file); "<prefix>/share/zep" when it is installed. No trailing
@@ -63,6 +64,7 @@ public:
     CFontInstaller& fontInstaller() { return m_fonts; }
 
 private:
+    QString m_programPath;
     QString m_programFolder;
     QString m_resourceFolder;
     QString m_dataFolder;

@@ -1,5 +1,6 @@
 #include "utility/PageContainer.h"
 
+#include "protocol/ModuleRecord.h"
 #include "utility/Language.h"
 #include "utility/pages/av/TabPageHDMI4.h"
 #include "utility/pages/av/TabPagePROJ.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr const char* kTabLabelKeys[CPageContainer::kPageCount] = {
     "IDD_PAGESTARTUP", "IDD_PAGEHDMI4", "IDD_PAGEDEF",      "IDD_PAGETOUCHLCD", "IDD_PAGENETWORK",
     "IDD_PAGEMOTOR",   "IDD_PAGEPROJ",  "IDD_PAGEPROJ2",    "IDD_PAGESOUND",    "IDD_PAGEPROTOCOL",
-    "IDD_PAGEPROTOCOL", "IDD_PAGEEXT",  "IDD_PAGEUPDATE",   nullptr};
+    "IDD_PAGEPROTOCOL2", "IDD_PAGEEXT", "IDD_PAGEUPDATE",   nullptr};
 
 // Messages whose page reactions need an identified console.
 bool NeedsConsole(uint8_t messageNumber) { return messageNumber >= 1 && messageNumber <= 9; }
@@ -133,9 +134,16 @@ void CPageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool co
     case 14:
         update->OnFirmwareAcknowledged(value);
         break;
+    case 15:
+        update->OnUploadResult(value);
+        break;
     case 48:
-        if (value == 32) projector1->ShowReply();
-        if (value == 64) projector2->ShowReply();
+        // Every record queued so far goes to its projector's panel, whichever reply announced it: two
+        // answers may arrive before the window handles the first notification.
+        while (const std::optional<ModuleRecord> record = TakeModuleRecord(function_.ModuleQueue())) {
+            if (record->kind == kModuleKindProjector1) projector1->ShowReply(record->data);
+            if (record->kind == kModuleKindProjector2) projector2->ShowReply(record->data);
+        }
         break;
     default:
         break;

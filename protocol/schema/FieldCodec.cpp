@@ -1,6 +1,7 @@
 #include "protocol/schema/FieldCodec.h"
 
 #include "common/TextConversion.h"
+#include "protocol/KavroHFunc.h"
 #include "protocol/LinkInformation.h"
 #include "protocol/SettingsMap.h"
 #include "protocol/schema/Schema.h"
@@ -107,9 +108,10 @@ BlockWrite WriteOf(FieldRef ref) {
     if (!ref->IsWritable()) return {};
     const uint32_t start = static_cast<uint32_t>(static_cast<int64_t>(ref.Address()) + ref->writeOffset);
     const AddressRange* range = RangeOf(start);
+    if (range == nullptr) return {};
+    // The large regions (0x1000-0x4FFF) have no block base: they are written at the address itself.
     const BlockBase* block = BlockFor(start);
-    if (range == nullptr || block == nullptr) return {};
-    return {.blockBase = block->imageOffset,
+    return {.blockBase = block != nullptr ? block->imageOffset : kWriteByAddress,
             .imageOffset = static_cast<size_t>(static_cast<int64_t>(start) + range->shift),
             .length = ref->WriteLength(),
             .address = start};
@@ -376,15 +378,16 @@ bool Parse(uint8_t* image, FieldRef ref, std::string_view text, std::string& err
     default:
         break;
     }
-    std::optional<int64_t> number = ParseNumber(ref, value);
-    if (!number) {
-        for (const auto& [named, name] : ValueNames(ref, translate)) {
-            if (EqualsIgnoringCase(Trim(name), value)) {
-                number = named;
-                break;
-            }
+    // A value's name wins over a number: a stop-bits setting named "1" is the value 0 whose name
+    // that is, and a baud rate is given as 9600, not as its list index.
+    std::optional<int64_t> number;
+    for (const auto& [named, name] : ValueNames(ref, translate)) {
+        if (EqualsIgnoringCase(Trim(name), value)) {
+            number = named;
+            break;
         }
     }
+    if (!number) number = ParseNumber(ref, value);
     if (!number) {
         error = "is not a value of this setting (" + RangeText(ref) + ")";
         return false;

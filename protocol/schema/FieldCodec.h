@@ -14,17 +14,25 @@
 #include <utility>
 #include <vector>
 
+namespace zep {
+class CKavroHFunc;
+}
+
 namespace zep::schema {
 
 // Image offset of the element's first byte.
 size_t ImageOffset(FieldRef ref);
 
-// The block write that carries the element, in the terms WriteImageRange takes.
+// The block write that carries the element, in the terms WriteImageRange takes. Areas where no
+// block starts (the external protocol entries at 0x1000, the areas from 0x2000) are written by
+// their console address with WriteBlock instead: their blockBase is kWriteByAddress.
+inline constexpr size_t kWriteByAddress = static_cast<size_t>(-1);
 struct BlockWrite {
-    size_t blockBase = 0;   // image offset of the block the write goes through
+    size_t blockBase = 0;   // image offset of the block the write goes through, or kWriteByAddress
     size_t imageOffset = 0; // image offset of the first byte written
     size_t length = 0;
     uint32_t address = 0;   // console address of the first byte written
+    bool ByAddress() const { return blockBase == kWriteByAddress; }
 };
 BlockWrite WriteOf(FieldRef ref);
 
@@ -66,8 +74,8 @@ std::string Format(const uint8_t* image, FieldRef ref);
 // Language lookup for value names: the text of a key in the chosen language.
 using Translate = std::function<std::string(std::string_view key)>;
 
-// Takes a value in its text form (for named values also the name, without regard to case) and
-// stores it. False with `error` saying why, and nothing stored, when the text is not a value of
+// Takes a value in its text form (for named values also the name, without regard to case; a name
+// wins over a number, so a list of baud rates takes "9600") and stores it. False with `error` saying why, and nothing stored, when the text is not a value of
 // the field.
 bool Parse(uint8_t* image, FieldRef ref, std::string_view text, std::string& error,
            const Translate& translate = {});

@@ -64,6 +64,7 @@ constexpr bool ScalesValid(std::span<const Field> fields) {
 }
 
 // Every element lies in one range of the address map, and so does its block write, which holds it.
+// (Where no block starts in the range, the write goes by address: FieldWrite.h.)
 constexpr bool InsideTheMapAndTheirWrites(std::span<const Field> fields) {
     for (const Field& field : fields) {
         if (field.space == Space::Status) {
@@ -81,7 +82,8 @@ constexpr bool InsideTheMapAndTheirWrites(std::span<const Field> fields) {
             if (writeFirst < 0 || writeFirst > first || writeLast < last) return false;
             if (RangeOf(static_cast<uint32_t>(writeFirst)) != range || RangeOf(static_cast<uint32_t>(writeLast)) != range)
                 return false;
-            if (BlockFor(static_cast<uint32_t>(writeFirst)) == nullptr) return false;
+            const auto writeAddress = static_cast<uint32_t>(writeFirst);
+            if (BlockFor(writeAddress) == nullptr && !WrittenAtItsAddress(writeAddress)) return false;
         }
     }
     return true;

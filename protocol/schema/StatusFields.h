@@ -1,5 +1,7 @@
 #pragma once
-// What the console reports about itself (image offsets of the status replies): shown, never written.
+// What the console reports about itself: shown, never written. Status-record bytes are image offsets
+// 0..15 (replies 0x81 and 0x82); the unit kind is the settings byte at console address 0x000 (image
+// offset 16), which the console fills in and no page may change.
 
 #include "protocol/schema/CommonNames.h"
 #include "protocol/schema/SoundFields.h"
@@ -8,14 +10,67 @@
 
 namespace zep::schema {
 
+inline constexpr ValueName kUnitKinds[] = {{0x11, {}, "main unit (0x11)"}, {0x12, {}, "module unit (0x12)"}};
+inline constexpr ValueName kFactorySetStored[] = {{0, {}, "none"}, {1, {}, "stored"}};
+
+// ---- What the console is doing: the status copy at image 0..15 (reply 0x81) and the channel
+// levels at 867..872 (reply 0x83). The controller test page shows them.
+
+inline constexpr ValueName kStatusStartModes[] = {{0, "", "start mode #1"}, {1, "", "start mode #2"}};
+inline constexpr ValueName kStatusModes[] = {{0, "", "MODE #1"}, {1, "", "MODE #2"}, {2, "", "MODE #3"}, {3, "", "MODE #4"}};
+inline constexpr ValueName kStatusProjectorInputs[] = {
+    {0, "", "INPUT #1"}, {1, "", "INPUT #2"}, {2, "", "INPUT #3"}, {3, "", "INPUT #4"}};
+inline constexpr ValueName kStatusPicture[] = {{0, "", "SHOW"}, {1, "", "CUT"}};
+inline constexpr ValueName kStatusMotor[] = {{0, "", "STOP"}, {1, "", "UP"}, {2, "", "DOWN"}};
+inline constexpr ValueName kStatusHdmiInputs[] = {{1, "", "IN #1"}, {2, "", "IN #2"}, {3, "", "IN #3"}, {4, "", "IN #4"}};
+
+constexpr Field StatusBits(std::string_view name, uint32_t offset, uint8_t bit, uint8_t width,
+                           std::span<const ValueName> names = kOffOn, uint16_t bytes = 0) {
+    return {.name = name, .address = offset, .kind = Kind::Bits, .bit = bit, .width = width, .bytes = bytes,
+            .names = names, .space = Space::Status};
+}
+
+// Routing of HDMI output #k: three bits of the 16-bit word at image 11.
+constexpr Field StatusHdmiOutput(std::string_view name, uint8_t bit) {
+    return StatusBits(name, 11, bit, 3, kStatusHdmiInputs, 2);
+}
+
+// A channel level: volume in bits 0-6, mute in bit 7, channels 1..6 at 867..872.
+constexpr Field StatusLevel(std::string_view name, uint8_t bit, uint8_t width, std::span<const ValueName> names) {
+    Field field = StatusBits(name, 867, bit, width, names);
+    field.count = 6;
+    field.stride = 1;
+    field.labels = kSoundChannels;
+    return field;
+}
+
 inline constexpr auto kStatusFields = std::to_array<Field>({
-    // Reply 0x83: the channel the console has selected (0-6, 6 the main output), then the level of
-    // channels 0-5 as it is now, with bit 7 set while the channel is muted.
-    {.name = "sound.live_channel", .address = 866, .kind = Kind::U8, .space = Space::Status},
-    {.name = "sound.{}.live_level", .address = 867, .kind = Kind::Bits, .bit = 0, .width = 7, .count = 6,
-     .stride = 1, .labels = kSoundChannels, .space = Space::Status},
-    {.name = "sound.{}.live_mute", .address = 867, .kind = Kind::Bits, .bit = 7, .width = 1, .names = kOffOn,
-     .count = 6, .stride = 1, .labels = kSoundChannels, .space = Space::Status},
+    StatusBits("status.system.power", 1, 0, 1),
+    StatusBits("status.system.start_mode", 2, 0, 1, kStatusStartModes),
+    StatusBits("status.mode", 2, 1, 2, kStatusModes),
+    StatusBits("status.projector1.power", 1, 1, 1),
+    StatusBits("status.projector1.input", 2, 3, 2, kStatusProjectorInputs),
+    StatusBits("status.projector1.picture", 2, 5, 1, kStatusPicture),
+    StatusBits("status.motor1", 3, 4, 2, kStatusMotor),
+    StatusBits("status.motor2", 3, 6, 2, kStatusMotor),
+    StatusBits("status.projector2.power", 7, 0, 1),
+    StatusBits("status.projector2.input", 7, 1, 2, kStatusProjectorInputs),
+    StatusBits("status.projector2.picture", 7, 3, 1, kStatusPicture),
+    StatusHdmiOutput("status.hdmi.out1", 0),
+    StatusHdmiOutput("status.hdmi.out2", 3),
+    StatusHdmiOutput("status.hdmi.out3", 6),
+    // Reply 0x83: the channel the console has selected (0-6, 6 the main output), then the levels.
+    {.name = "status.sound.channel", .address = 866, .kind = Kind::U8, .space = Space::Status},
+    StatusLevel("status.{}.volume", 0, 7, {}),
+    StatusLevel("status.{}.mute", 7, 1, kOffOn),
+    // Which unit this is: 0x11 or 0x12, as the unit addresses. The serial-port panel's ports follow it.
+    {.name = "status.unit_kind", .address = 16, .kind = Kind::U8, .names = kUnitKinds, .space = Space::Status},
+    // A user factory-reset set is stored: a factory reset restores it instead of the shipping settings.
+    {.name = "status.factory_set", .address = 10, .kind = Kind::Bits, .bit = 0, .width = 1,
+     .names = kFactorySetStored, .space = Space::Status},
+    // Lamp hours the console read from each projector with its lamp-time query.
+    {.name = "projector1.lamp_hours", .address = 4, .kind = Kind::U16, .space = Space::Status},
+    {.name = "projector2.lamp_hours", .address = 8, .kind = Kind::U16, .space = Space::Status},
 });
 
 } // namespace zep::schema

@@ -19,6 +19,12 @@ namespace {
 
 using testing::HasSubstr;
 
+// How zep-cli shows a byte field of `size` bytes that starts with these bytes: the rest are zeros.
+std::string SlotText(std::string start, size_t size) {
+    for (size_t shown = (start.size() + 1) / 3; shown < size; ++shown) start += " 00";
+    return start;
+}
+
 class SettingsCommands : public SimulatedConsoleTest {
 protected:
     void SetUp() override {
@@ -50,7 +56,7 @@ protected:
         std::lock_guard guard(logLock);
         log.clear();
     }
-    int Hellos() { return CountLogged("rx  ", "FA 11 50 00 01"); }
+    int Hellos() { return CountLogged("rx  ", "FA 11 50 01"); }
 
     std::filesystem::path dir;
 };
@@ -76,6 +82,22 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
         {"sound.mic.equaliser", "1", "1 (P.EQ)", 5, {}},
         {"sound.mic1.geq.1khz", "-15", "-15", 1060 + 4, {0xF1}},
         {"sound.mic2.peq2.frequency", "1500", "1500", 1100 + 4, {0xDC, 0x05}},
+        {"serial.port3.baud", "115200", "11 (115200)", 0x096, {11}},
+        {"serial.port6.stop_bits", "1.5", "3 (1.5)", 0x115, {}},
+        // A byte of an external protocol record travels with its whole record, written by address.
+        {"protocol.entry17.baud", "9600", "4 (9600)", 0x1801, {4}},
+        {"protocol.entry3.trigger", "RTC2 OFF", "56 (RTC2 OFF)", 0x202, {56}},
+        {"hdmi.mode3.out2", "no sel", "7 (NO SEL)", 77, {}},
+        {"hdmi.audio", "Selected device", "6 (Selected device)", 13, {}},
+        // Numbers are list indexes here too: 6 is the seventh baud rate.
+        {"projector1.rs232.line.baud", "6", "6 (19200)", 0x114, {6}},
+        {"projector1.rs232.line.parity", "even", "2 (EVEN)", 0x115, {}},
+        {"projector2.port", "RS-485", "2 (RS-485)", 0x516, {}},
+        {"projector1.rs232.cut.interval", "2.5", "4 (2.5)", 0x136, {}},
+        {"projector1.ir.processing_time", "1.5", "1.5", 0x1A6, {15}},
+        // A command slot lies in a region without blocks: written at its own address.
+        {"projector2.rs232.power_on.command", "04 50 57 52 0D", SlotText("04 50 57 52 0D", 64), 0x2400,
+         {4, 'P', 'W', 'R', 0x0D, 0}},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> before = Memory(0, 0x5000);
@@ -125,7 +147,9 @@ TEST_F(SettingsCommands, ABadNameOrValueIsRefusedBeforeAnythingIsSent) {
         {{"set", "network.tcp.server", std::string(60, 'x')}, "at most 59 bytes"},
         {{"set", "power.wol.port"}, "name and its new value"},
         {{"set", "sound.pc.volume", "100"}, "out of range (0..99)"},
-        {{"set", "sound.pc.live_level", "5"}, "reported by the console"},
+        {{"set", "status.pc.volume", "5"}, "cannot be set"},
+        {{"set", "status.mode", "1"}, "cannot be set"},
+        {{"set", "protocol.entry1.length", "125"}, "out of range (0..124)"},
         {{"get", "sound"}, "there is no setting \"sound\""},
         {{"show", "startup.*", "--lang", "../English"}, "no language"},
         {{"show", "startup.*", "--lang", "Klingon"}, "no language"},

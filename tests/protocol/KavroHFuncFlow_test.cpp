@@ -109,6 +109,25 @@ TEST_F(FlowTest, ALostBlockReadIsAskedAgainWithoutLimit) {
     EXPECT_TRUE(Sent().empty());
 }
 
+// After a learn the console announces the changed code slots (0xA0) and their blocks are read again.
+// A lost one of those reads is sent again as it was (by the link), not replaced by read-all entry 0,
+// and like any request it is given up after three misses.
+TEST_F(FlowTest, ALostCodeBlockReadAfterTheReadAllIsSentAgainAsItWas) {
+    link.linkInfo.address = 0x11;
+    link.linkInfo.readAllComplete = 1;
+    Receive(ReplyFrame(0x11, 0xA0, {0x41, 0x32})); // group 3 (picture cut), slot 2 learnt
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].bytes, (Bytes{0xFA, 0x11, 0x0A, 0x80, 0x44, 0, 0, 0x80, 0, 0x5F, 0xFB})); // 0x4480, 128
+    link.ClearSent();
+
+    EXPECT_FALSE(TimeOut(kMsgReadBlock)); // the link sends the same read again
+    EXPECT_FALSE(TimeOut(kMsgReadBlock));
+    EXPECT_TRUE(link.sent.empty()); // no read-all entry instead
+    EXPECT_TRUE(TimeOut(kMsgReadBlock));
+    EXPECT_THAT(Sent(), testing::ElementsAre(Notification{Rwm().RWM_KAVROHFUNC__RXTIMEOUT, 0, 0, true}));
+    EXPECT_EQ(link.linkInfo.readAllIndex, 0);
+}
+
 TEST_F(FlowTest, WithoutALinkATimeOutDoesNothing) {
     function.SetUdpLink(nullptr);
     function.OnRxTimeout(23, 0);

@@ -58,6 +58,25 @@ TEST(SettingsSchema, TheSensorFlagsTravelWithTheByteAfterThem) {
     EXPECT_EQ(delay.length, 1u);
 }
 
+// The large regions have no blocks: a command slot or learned code is written at its own address.
+TEST(SettingsSchema, FieldsOfTheLargeRegionsAreWrittenAtTheirOwnAddress) {
+    const BlockWrite cut = WriteOf(Find("projector2.rs232.cut.command"));
+    EXPECT_TRUE(cut.ByAddress());
+    EXPECT_EQ(cut.address, 0x2480u);
+    EXPECT_EQ(cut.imageOffset, 7066u + 2 * 64);
+    EXPECT_EQ(cut.length, 64u);
+    const BlockWrite code = WriteOf(Find("projector1.ir.learned.show.2"));
+    EXPECT_TRUE(code.ByAddress());
+    EXPECT_EQ(code.address, 0x4000u + 128 * 13);
+    EXPECT_EQ(code.length, 128u);
+    // The pair of a command's send count and interval goes out as its two bytes, through block 0x100.
+    const BlockWrite sends = WriteOf(Find("projector1.rs232.input1.sends"));
+    EXPECT_FALSE(sends.ByAddress());
+    EXPECT_EQ(sends.address, 0x131u + 2 * 4);
+    EXPECT_EQ(sends.length, 2u);
+    EXPECT_EQ(sends.blockBase, 249u);
+}
+
 // ---- The codec, on fields shaped like the console's.
 
 constexpr ValueName kModes[] = {{0, "MODE_KEY", "standby"}, {1, "", "start mode #1"}, {2, "LIST_KEY", "fallback", 1}};
@@ -151,6 +170,18 @@ TEST_F(FieldCodecTest, ValueNamesComeFromKeysListsOrFixedTexts) {
     EXPECT_EQ(GetNumber(Image(), {&kPowerOn}), 2);
 }
 
+// Lists of numbers (baud rates, stop bits) store an index: their names are taken before numbers.
+TEST_F(FieldCodecTest, ANameThatIsANumberMeansItsValue) {
+    static constexpr ValueName stopBits[] = {{0, {}, "1"}, {1, {}, "0.5"}, {2, {}, "2"}, {3, {}, "1.5"}};
+    static constexpr Field stop{.name = "t.stop", .address = 1, .kind = Kind::Bits, .bit = 1, .width = 2, .names = stopBits};
+    std::string error;
+    for (const auto& [text, value] : std::vector<std::pair<std::string, int64_t>>{{"1", 0}, {"1.5", 3}, {"2", 2}, {"3", 3}}) {
+        EXPECT_TRUE(Parse(Image(), {&stop}, text, error)) << text << ": " << error;
+        EXPECT_EQ(GetNumber(Image(), {&stop}), value) << text;
+    }
+    EXPECT_THAT(ParseError(stop, "4"), testing::HasSubstr("out of range"));
+}
+
 TEST_F(FieldCodecTest, ValueListsOfTheLanguageFileSkipMalformedItems) {
     constexpr Field dcMode{.name = "t.dc", .address = 10, .kind = Kind::Bits, .bit = 5, .width = 2,
                            .valueList = "DC_LIST"};
@@ -217,6 +248,11 @@ TEST_F(FieldCodecTest, BytesStatusAndArrays) {
     EXPECT_TRUE(Parse(Image(), {&kCode}, "01 a2 ff", error));
     EXPECT_EQ(Format(Image(), {&kCode}), "01 A2 FF 00");
     EXPECT_THAT(ParseError(kCode, "01 02 03 04 05"), testing::HasSubstr("at most 4 bytes"));
+    // No block starts at 0x4000: the write goes by the console address.
+    EXPECT_TRUE(WriteOf({&kCode}).ByAddress());
+    EXPECT_EQ(WriteOf({&kCode}).address, 0x4000u);
+    EXPECT_EQ(WriteOf({&kCode}).imageOffset, ImageOffset({&kCode}));
+    EXPECT_FALSE(WriteOf({&kTime}).ByAddress());
     EXPECT_THAT(ParseError(kStatus, "5"), testing::HasSubstr("cannot be set"));
 
     EXPECT_EQ(FullName({&kLights, 2}), "t.lightc.box");

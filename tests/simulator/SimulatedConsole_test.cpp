@@ -192,9 +192,10 @@ TEST(SimulatedConsole, ClockRepliesTheSetDateOrTheNoClockPattern) {
 TEST(SimulatedConsole, OperationsShowInTheStatusReplies) {
     SimulatedConsole console;
     const std::vector<Frame> replies = Ask(console, Request({0x57, 2, 0, 0x95})); // channel 3 muted, 21
-    ASSERT_EQ(replies.size(), 2u);
-    EXPECT_EQ(replies[1][2], 0x83);
-    EXPECT_EQ(replies[1][3 + 3], 0x95); // image 866 + channel
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[1][2], 0x81);
+    EXPECT_EQ(replies[2][2], 0x83);
+    EXPECT_EQ(replies[2][3 + 3], 0x95); // image 866 + channel
     Ask(console, Request({0x5A, 1}));
     EXPECT_EQ(console.StatusFrame(0x81)[3 + 1] & 0x02, 0x02); // projector 1 on
 }

@@ -14,15 +14,20 @@ Bytes ReplyFrame(uint8_t address, uint8_t code, const Bytes& payload) {
     return frame;
 }
 
-Bytes WriteBlockFrame(uint32_t address, const Bytes& data) {
-    Bytes frame{0, 0, 0x0B};
-    for (int shift = 0; shift < 32; shift += 8) frame.push_back(static_cast<uint8_t>(address >> shift));
-    frame.push_back(static_cast<uint8_t>(data.size()));
-    frame.push_back(static_cast<uint8_t>(data.size() >> 8));
-    frame.insert(frame.end(), data.begin(), data.end());
-    frame.resize(frame.size() + 2);
-    BuildFrame(0x11, 0, frame.data(), frame.size());
+Bytes RequestFrame(uint8_t code, const Bytes& payload, uint8_t unit) {
+    Bytes frame(payload.size() + kFrameOverhead);
+    frame[2] = code;
+    std::copy(payload.begin(), payload.end(), frame.begin() + 3);
+    BuildFrame(unit, unit, frame.data(), frame.size());
     return frame;
+}
+
+Bytes WriteRequestFrame(uint32_t address, const Bytes& data, uint8_t unit) {
+    Bytes payload{static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address >> 16),
+                  static_cast<uint8_t>(address >> 24), static_cast<uint8_t>(data.size()),
+                  static_cast<uint8_t>(data.size() >> 8)};
+    payload.insert(payload.end(), data.begin(), data.end());
+    return RequestFrame(0x0B, payload, unit);
 }
 
 } // namespace zep::test

@@ -85,7 +85,9 @@ public:
 
 // A reply frame with a correct checksum: FA address code payload checksum FB.
 Bytes ReplyFrame(uint8_t address, uint8_t code, const Bytes& payload);
-// The block write (0x0B) of these bytes at a console address, to unit 0x11, as a link receives it.
-Bytes WriteBlockFrame(uint32_t address, const Bytes& data);
+// A request frame as the link receives it, to unit `unit`: any request by code and payload, and a
+// block write (0x0B) of data at a console address.
+Bytes RequestFrame(uint8_t code, const Bytes& payload, uint8_t unit = 0x11);
+Bytes WriteRequestFrame(uint32_t address, const Bytes& data, uint8_t unit = 0x11);
 
 } // namespace zep::test

@@ -99,16 +99,23 @@ TEST_F(PortListTest, AddedMappingComesFirst) {
     EXPECT_EQ(DevicePathForPort(9), "/dev/pts/2");
 }
 
-TEST_F(PortListTest, RemembersWhetherTheCountChanged) {
+TEST_F(PortListTest, RemembersWhetherTheSetOfPortsChanged) {
     std::vector<SerialPortEntry> list;
     EnumeratePorts(list);
     EnumeratePorts(list);
-    EXPECT_FALSE(PortCountChanged());
+    EXPECT_FALSE(PortSetChanged());
     SetPortMap("COM5=/dev/pts/3");
     EnumeratePorts(list);
-    EXPECT_TRUE(PortCountChanged());
+    EXPECT_TRUE(PortSetChanged()) << "one more";
     EnumeratePorts(list);
-    EXPECT_FALSE(PortCountChanged());
+    EXPECT_FALSE(PortSetChanged());
+    // The USB adapter swapped for an ACM one: as many ports as before, but other ones.
+    UsePorts({{1, "/dev/ttyS0", "Communications Port"}, {65, "/dev/ttyACM0", "CDC"}});
+    EnumeratePorts(list);
+    EXPECT_TRUE(PortSetChanged()) << "same count, other port";
+    UsePorts({}, -1);
+    EnumeratePorts(list);
+    EXPECT_TRUE(PortSetChanged()) << "enumeration failed";
 }
 
 TEST_F(PortListTest, FillReselectsTheRememberedPortElseTheFirst) {

@@ -90,7 +90,7 @@ TEST_F(MainAppTest, WithoutProgramSettingsTheDefaultsHold) {
 TEST_F(MainAppTest, RemembersTheLanguageInTheDataFolder) {
     CMainApp app;
     ASSERT_TRUE(app.InitEnvironment(programFolder() + QStringLiteral("/zep")));
-    EXPECT_EQ(app.RememberedLanguage(), QStringLiteral("Korean"));
+    EXPECT_EQ(app.RememberedLanguage(), QString()) << "nothing remembered";
     ASSERT_TRUE(app.RememberLanguage(QStringLiteral("English")));
     EXPECT_EQ(app.RememberedLanguage(), QStringLiteral("English"));
     EXPECT_TRUE(QFile::exists(app.languageChoiceFile()));
@@ -112,7 +112,7 @@ TEST_F(MainAppTest, WithoutADataRootNothingIsCreatedOrRemembered) {
     EXPECT_EQ(app.dataFolder(), QString());
     EXPECT_EQ(app.languageChoiceFile(), QString());
     EXPECT_FALSE(app.RememberLanguage(QStringLiteral("English")));
-    EXPECT_EQ(app.RememberedLanguage(), QStringLiteral("Korean"));
+    EXPECT_EQ(app.RememberedLanguage(), QString()) << "nothing remembered";
     EXPECT_TRUE(app.fontInstaller().installedFiles().isEmpty());
 }
 

@@ -53,6 +53,9 @@ constexpr Field kIp{.name = "t.ip", .address = 0x017, .kind = Kind::IPv4};
 constexpr Field kMac{.name = "t.mac", .address = 0x010, .kind = Kind::Mac};
 constexpr Field kTime{.name = "t.time", .address = 0x0A0, .kind = Kind::TimeWord};
 constexpr Field kSensor{.name = "t.sensor", .address = 6, .kind = Kind::Bits, .bit = 2, .width = 1, .writeBytes = 2};
+// A byte of a record in an area where no block starts: it travels with its whole four-byte record.
+constexpr Field kRecordByte{.name = "t.record", .address = 0x1801, .kind = Kind::U8, .writeOffset = -1,
+                            .writeBytes = 4};
 
 // Image offsets of the fields above.
 size_t At(const Field& field) { return schema::ImageOffset({&field}); }
@@ -327,6 +330,24 @@ TEST_F(SettingsPanelTest, AGroupFrameIsAFramedChildOfItsPanel) {
     QFrame* frame = GroupFrame(panel.get());
     EXPECT_EQ(frame->parentWidget(), panel.get());
     EXPECT_EQ(frame->frameShape(), QFrame::StyledPanel);
+}
+
+TEST_F(SettingsPanelTest, FieldsWhereNoBlockStartsAreWrittenByTheirAddress) {
+    const size_t record = At(kRecordByte) - 1;
+    for (uint8_t i = 0; i < 4; ++i) link.image[record + i] = static_cast<uint8_t>(0x10 + i);
+    panel->WriteField({&kRecordByte}, kClickWriteTimeoutMs);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x1800, {0x10, 0x11, 0x12, 0x13})));
+    EXPECT_EQ(link.sent[0].timeoutMs, kClickWriteTimeoutMs);
+}
+
+// The large regions have no blocks: a field there is written at its own address.
+TEST_F(SettingsPanelTest, AFieldOfALargeRegionIsWrittenAtItsAddress) {
+    constexpr Field slot{.name = "t.slot", .address = 0x2040, .kind = Kind::Bytes, .bytes = 4};
+    const Bytes bytes{3, 'O', 'N', 0x0D};
+    schema::SetBytes(link.image.data(), {&slot}, bytes);
+    panel->WriteField({&slot}, 1000);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x2040, bytes)));
+    EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
 }
 
 TEST_F(SettingsPanelTest, ASectionRefreshLeavesTheOtherSectionsAlone) {

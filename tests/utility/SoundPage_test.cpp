@@ -201,8 +201,8 @@ TEST_F(SoundPageTest, TheVolumeTrackBarRunsFromZeroAtTheBottomToNinetyNineAtTheT
     volume.setFocus();
     QTest::keyClick(&volume, Qt::Key_Home);
     QTest::keyClick(&volume, Qt::Key_End);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(RecordAddress(kAux1, 1), {0}),
-                                           WriteBlockFrame(RecordAddress(kAux1, 1), {99})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(RecordAddress(kAux1, 1), {0}),
+                                           WriteRequestFrame(RecordAddress(kAux1, 1), {99})));
     EXPECT_THAT(Timeouts(), ElementsAre(300u, 300u));
     EXPECT_EQ(In<QSpinBox>(Channel(kAux1), 5013).value(), 99);
 }
@@ -214,14 +214,14 @@ TEST_F(SoundPageTest, TypingAVolumeUnmutesTheChannel) {
     Type(In<QSpinBox>(Channel(kAux1), 5013), QStringLiteral("50"));
     EXPECT_FALSE(In<QAbstractButton>(Channel(kAux1), 5081).isChecked());
     EXPECT_EQ(In<QSlider>(Channel(kAux1), 5012).value(), 50);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(RecordAddress(kAux1, 1), {50})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(RecordAddress(kAux1, 1), {50})));
     EXPECT_THAT(Timeouts(), ElementsAre(300u));
 }
 
 TEST_F(SoundPageTest, MuteWritesOnlyItsBitOfTheVolumeByte) {
     Click(Channel(kAux1), 5081);
     EXPECT_EQ(Record(kAux1, 1), 0x80 | 40);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(RecordAddress(kAux1, 1), {0x80 | 40})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(RecordAddress(kAux1, 1), {0x80 | 40})));
     EXPECT_THAT(Timeouts(), ElementsAre(1000u));
 }
 
@@ -231,12 +231,12 @@ TEST_F(SoundPageTest, ANewStartUpVolumeKeepsItsMode) {
     QSpinBox& startup = In<QSpinBox>(Channel(kAux1), 5064);
     EXPECT_TRUE(startup.isEnabled());
     Type(startup, QStringLiteral("35"));
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(RecordAddress(kAux1, 0), {0x80 + 35})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(RecordAddress(kAux1, 0), {0x80 + 35})));
     EXPECT_THAT(Timeouts(), ElementsAre(300u));
 
     link.ClearSent();
     Click(Channel(kAux1), 5062); // keep the last volume instead
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(RecordAddress(kAux1, 0), {35})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(RecordAddress(kAux1, 0), {35})));
     EXPECT_FALSE(startup.isEnabled());
 }
 
@@ -247,8 +247,8 @@ TEST_F(SoundPageTest, ALevelsTrackBarAndNumberShowEachOther) {
     EXPECT_EQ(In<QSpinBox>(Channel(kAux1), 5033).value(), -2);
     Type(In<QSpinBox>(Channel(kAux1), 5053), QStringLiteral("-14")); // treble
     EXPECT_EQ(In<QSlider>(Channel(kAux1), 5052).value(), -14);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(RecordAddress(kAux1, 3), {0xFE}),
-                                           WriteBlockFrame(RecordAddress(kAux1, 5), {0xF2})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(RecordAddress(kAux1, 3), {0xFE}),
+                                           WriteRequestFrame(RecordAddress(kAux1, 5), {0xF2})));
     EXPECT_THAT(Timeouts(), ElementsAre(300u, 300u));
 }
 
@@ -266,7 +266,7 @@ TEST_F(SoundPageTest, MicrophoneOptionsChangeOnlyTheirBitOfAddressFive) {
     Click(Channel(kMic1), 5074); // phantom power on
     Click(Channel(kMic1), 5077); // compressor on
     EXPECT_THAT(link.Frames(),
-                ElementsAre(WriteBlockFrame(5, {0b1010'0001}), WriteBlockFrame(5, {0b1010'0101})));
+                ElementsAre(WriteRequestFrame(5, {0b1010'0001}), WriteRequestFrame(5, {0b1010'0101})));
     EXPECT_THAT(Timeouts(), ElementsAre(1000u, 1000u));
 }
 
@@ -286,7 +286,7 @@ TEST_F(SoundPageTest, EachMicrophoneShowsTheEqualiserOfTheKindTheConsoleUses) {
 
     // G.EQ for MIC#2: written, and the graphic equaliser of MIC#2 takes the parametric one's place.
     Click(Channel(kMic2), 5082);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(5, {0b1010'0000})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(5, {0b1010'0000})));
     EXPECT_TRUE(Page().GraphicPanel(1).isVisible());
     EXPECT_FALSE(Page().ParametricPanel(1).isVisible());
 
@@ -305,7 +305,7 @@ TEST_F(SoundPageTest, AGraphicBandRunsFromPlus15AtTheTopToMinus15AtTheBottomWrit
     band.setFocus();
     QTest::keyClick(&band, Qt::Key_Home);
     EXPECT_EQ(link.image[kGraphic + 10 + 3], 0xF1);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(1060 + 10 + 3, {0xF1})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(1060 + 10 + 3, {0xF1})));
     EXPECT_THAT(Timeouts(), ElementsAre(0u));
     EXPECT_EQ(In<QLabel>(Page().GraphicPanel(1), 5124).text(), QStringLiteral("-15 dB"));
 }
@@ -335,10 +335,10 @@ TEST_F(SoundPageTest, FlattenAllAndDefaultAllWriteWhatDiffersBandByBand) {
     CSubPEQ& peq = Page().ParametricPanel(0);
     QTest::mouseClick(&In<QPushButton>(peq, CSubPEQ::kFlattenAllId), Qt::LeftButton);
     EXPECT_THAT(link.Frames(),
-                ElementsAre(WriteBlockFrame(BandAddress(0, 1) + 3, {0}), WriteBlockFrame(BandAddress(0, 3) + 3, {0})));
+                ElementsAre(WriteRequestFrame(BandAddress(0, 1) + 3, {0}), WriteRequestFrame(BandAddress(0, 3) + 3, {0})));
     link.ClearSent();
     QTest::mouseClick(&In<QPushButton>(peq, CSubPEQ::kDefaultAllId), Qt::LeftButton);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(BandAddress(0, 3) + 2, {10})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(BandAddress(0, 3) + 2, {10})));
     EXPECT_THAT(Timeouts(), ElementsAre(1000u));
     EXPECT_EQ(peq.List().item(3, 3)->text(), QStringLiteral("10"));
 }
@@ -374,7 +374,7 @@ TEST_F(PeqGraphTest, DraggingACentreHandleSidewaysWritesOnlyTheFrequency) {
     MoveTo(At(handles.centre) + QPoint(17, 0));
     Release(At(handles.centre) + QPoint(17, 0));
     const int frequency = static_cast<int>(PeqColumnFrequency(handles.centre.x + 17)); // 1412 Hz
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(BandAddress(0, 2), {static_cast<uint8_t>(frequency),
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(BandAddress(0, 2), {static_cast<uint8_t>(frequency),
                                                                                static_cast<uint8_t>(frequency >> 8)})));
     EXPECT_THAT(Timeouts(), ElementsAre(0u));
     EXPECT_EQ(Peq().List().item(2, 1)->text().toInt(), frequency);
@@ -387,7 +387,7 @@ TEST_F(PeqGraphTest, ADragBeyondTheGraphStopsAtItsEdgeAndAReleaseThereEndsIt) {
     MoveTo(QPoint(600, -40)); // far right of and above the graph: the top right corner counts
     Release(QPoint(600, -40));
     EXPECT_FALSE(Graph().Dragging());
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(BandAddress(0, 2), {0xD8, 0x4C, 10, 25}))); // 19672 Hz
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(BandAddress(0, 2), {0xD8, 0x4C, 10, 25}))); // 19672 Hz
     link.ClearSent();
     MoveTo(QPoint(100, 150));
     EXPECT_TRUE(link.sent.empty());
@@ -401,7 +401,7 @@ TEST_F(PeqGraphTest, ASideHandleDraggedBackToItsPlaceKeepsQAndFurtherOutNarrowsT
     EXPECT_TRUE(link.sent.empty());
     MoveTo(At(handles.right) + QPoint(12, 0));
     Release(At(handles.right) + QPoint(12, 0));
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(BandAddress(0, 2) + 2, {4})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(BandAddress(0, 2) + 2, {4})));
     EXPECT_EQ(Peq().List().item(2, 3)->text(), QStringLiteral("4"));
 }
 
@@ -413,7 +413,7 @@ TEST_F(PeqGraphTest, TheFirstChangeOfABandNeverSetWritesItsDefaultsToo) {
     Press(At(handles.centre));
     MoveTo(At(handles.centre) + QPoint(0, -20)); // up 20 rows: +5 dB
     const auto frequency = static_cast<uint8_t>(PeqColumnFrequency(handles.centre.x));
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteBlockFrame(BandAddress(0, 0), {frequency, 0, 10, 5})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(BandAddress(0, 0), {frequency, 0, 10, 5})));
 }
 
 TEST_F(PeqGraphTest, TheCurveAndHandlesArePaintedWhereTheBandsAre) {

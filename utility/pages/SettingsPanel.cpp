@@ -1,6 +1,7 @@
 #include "utility/pages/SettingsPanel.h"
 
 #include "common/TextConversion.h"
+#include "protocol/schema/FieldWrite.h"
 #include "utility/Language.h"
 #include "utility/controls/CheckList.h"
 #include "utility/controls/NumSpinCtrl.h"
@@ -353,17 +354,11 @@ bool SettingsPanel::StoreField(schema::FieldRef field, int64_t value) {
 }
 
 void SettingsPanel::WriteField(schema::FieldRef field, uint32_t timeoutMs) {
-    const schema::BlockWrite write = schema::WriteOf(field);
-    if (write.length == 0) return;
-    function_.WriteImageRange(write.blockBase, write.imageOffset, write.length, timeoutMs);
+    schema::SendBlockWrite(function_, schema::WriteOf(field), timeoutMs);
 }
 
 void SettingsPanel::WriteFields(schema::FieldRef first, schema::FieldRef last, uint32_t timeoutMs) {
-    const schema::BlockWrite from = schema::WriteOf(first);
-    const schema::BlockWrite to = schema::WriteOf(last);
-    if (from.length == 0 || to.length == 0 || to.imageOffset + to.length <= from.imageOffset) return;
-    function_.WriteImageRange(from.blockBase, from.imageOffset, to.imageOffset + to.length - from.imageOffset,
-                              timeoutMs);
+    schema::SendBlockWrite(function_, schema::SpanningWrite(first, last), timeoutMs);
 }
 
 bool SettingsPanel::StoreFromControl(int id) {

@@ -21,8 +21,8 @@ constexpr const schema::Field* kStartupMode = Get("sound.{}.startup_volume_mode"
 constexpr const schema::Field* kStartupVolume = Get("sound.{}.startup_volume");
 constexpr const schema::Field* kMute = Get("sound.{}.mute");
 constexpr const schema::Field* kVolume = Get("sound.{}.volume");
-constexpr const schema::Field* kLiveLevel = Get("sound.{}.live_level");
-constexpr const schema::Field* kLiveMute = Get("sound.{}.live_mute");
+constexpr const schema::Field* kLiveLevel = Get("status.{}.volume");
+constexpr const schema::Field* kLiveMute = Get("status.{}.mute");
 constexpr FieldRef kPhantomPower{Get("sound.mic.phantom_power")};
 constexpr FieldRef kCompressor{Get("sound.mic.compressor")};
 constexpr FieldRef kEqualiserKind{Get("sound.mic.equaliser")};

@@ -88,7 +88,7 @@ void CTabPageSOUND::LoadCaptions() {
 }
 
 int CTabPageSOUND::ConsoleChannel() const {
-    const auto channel = static_cast<int>(FieldValue(Ref("sound.live_channel")));
+    const auto channel = static_cast<int>(FieldValue(Ref("status.sound.channel")));
     return channel <= kMainOut ? channel : 0;
 }
 

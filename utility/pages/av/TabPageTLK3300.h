@@ -1,8 +1,15 @@
 #pragma once
-// The TLK-3300 live test panel (model code 36).
-// Until its controls are built the page shows its header only.
+// The TLK-3300 test panel (model code 36): the console's live state — system power and start mode,
+// operating mode, volumes and mutes, HDMI routing, projectors, motors — and each click sends the
+// matching operation request at once. Nothing here is a setting: the page never writes the settings
+// image; the console's status replies (0x81, 0x83) bring its new state back.
 
 #include "utility/pages/SettingsPage.h"
+
+#include <optional>
+#include <span>
+
+class QButtonGroup;
 
 namespace zep {
 
@@ -10,8 +17,19 @@ class CTabPageTLK3300 : public SettingsPage {
     Q_OBJECT
 public:
     explicit CTabPageTLK3300(CKavroHFunc& function, QWidget* parent = nullptr);
-    // Filled in with the page: the level part of the panel from reply 0x83.
-    void RefreshLevels() {}
+    // The level part of Refresh, for reply 0x83.
+    void RefreshLevels();
+
+protected:
+    void OnRefresh(int section) override;
+    void OnUserChange(int id) override;
+
+private:
+    void BuildLayout();
+    void MakeRadioGroups();
+    // Checks the button `checked` of a group of radio buttons, or none of them.
+    void ShowChecked(std::span<const int> group, std::optional<int> checked);
+    void EnableForSystemPower(bool systemOn);
 };
 
 } // namespace zep

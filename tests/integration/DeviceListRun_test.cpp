@@ -1,0 +1,154 @@
+// zep-cli --list against a building of simulated consoles: every console gets the command, a console
+// that does not answer is reported and holds up no other, --json gives one object a console, and the
+// single-console commands speak JSON too.
+
+#include "integration/ChildProcess.h"
+#include "simulator/ConsoleFleet.h"
+#include "transport/LoopbackPeer.h"
+
+#include <gmock/gmock.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace zep::test {
+namespace {
+
+using testing::HasSubstr;
+
+class DeviceListRun : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("zep-list-" + std::to_string(getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        std::string error;
+        ASSERT_TRUE(fleet.Start({}, 3, 0, error)) << error;
+    }
+    void TearDown() override {
+        fleet.Stop();
+        std::filesystem::remove_all(dir);
+    }
+    // The fleet's list, with more lines after it.
+    std::string WriteList(const std::string& more = {}) {
+        const std::string path = (dir / "consoles.csv").string();
+        std::ofstream(path, std::ios::binary) << fleet.DeviceList() << more;
+        return path;
+    }
+    struct Result {
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    static Result Cli(const std::vector<std::string>& arguments) {
+        ChildProcess cli("zep-cli", arguments);
+        const int code = cli.Wait();
+        return {code, cli.Out(), cli.Err()};
+    }
+    static std::vector<nlohmann::json> JsonLines(const std::string& text) {
+        std::vector<nlohmann::json> objects;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) objects.push_back(nlohmann::json::parse(line));
+        return objects;
+    }
+    std::string Address(size_t index) const { return "127.0.0.1:" + std::to_string(fleet.FirstPort() + index); }
+
+    std::filesystem::path dir;
+    sim::ConsoleFleet fleet;
+};
+
+TEST_F(DeviceListRun, ADeadConsoleIsReportedAndTheOthersAreExported) {
+    LoopbackPeer silent; // holds a port where nothing answers
+    const std::string list = WriteList("GONE,ROOM 99," + std::string("127.0.0.1:") + std::to_string(silent.Port()) + "\n");
+    const Result run = Cli({"--list", list, "--jobs", "4", "export", (dir / "out").string()});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    for (const char* name : {"SIM-ROOM_01.cfg", "SIM-ROOM_02.cfg", "SIM-ROOM_03.cfg"}) {
+        EXPECT_TRUE(std::filesystem::exists(dir / "out" / name)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "GONE-ROOM_99.cfg"));
+    EXPECT_THAT(run.out, testing::ContainsRegex("GONE +ROOM 99 +127\\.0\\.0\\.1:[0-9]+ +failed \\(exit 3\\)"));
+    EXPECT_THAT(run.out, HasSubstr("3 of 4 consoles"));
+    // Each file is its own console's.
+    std::ifstream first(dir / "out" / "SIM-ROOM_02.cfg");
+    std::string header;
+    std::getline(first, header);
+    EXPECT_THAT(header, HasSubstr("ZEP-SIM-02"));
+}
+
+TEST_F(DeviceListRun, JsonGivesOneObjectAConsole) {
+    LoopbackPeer silent;
+    const std::string list = WriteList("GONE,ROOM 99,127.0.0.1:" + std::to_string(silent.Port()) + "\n");
+    const Result run = Cli({"--list", list, "--json", "info"});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::vector<nlohmann::json> consoles = JsonLines(run.out);
+    ASSERT_EQ(consoles.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(consoles[i]["site"], "SIM");
+        EXPECT_TRUE(consoles[i]["ok"].get<bool>());
+        EXPECT_EQ(consoles[i]["result"]["unit_name"], "ZEP-SIM-0" + std::to_string(i + 1));
+    }
+    EXPECT_FALSE(consoles[3]["ok"].get<bool>());
+    EXPECT_EQ(consoles[3]["exit"], 3);
+    EXPECT_THAT(consoles[3]["message"].get<std::string>(), HasSubstr("no console answered"));
+}
+
+TEST_F(DeviceListRun, SingleConsoleCommandsSpeakJson) {
+    const Result info = Cli({"--ip", Address(0), "--json", "info"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(nlohmann::json::parse(info.out)["unit_name"], "ZEP-SIM-01");
+
+    const Result show = Cli({"--ip", Address(1), "--json", "show", "startup.amp_delay"});
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    EXPECT_EQ(nlohmann::json::parse(show.out),
+              (nlohmann::json{{"settings", {{{"name", "startup.amp_delay"}, {"value", "2"}}}}}));
+
+    // Console 3 against console 1's file: their amplifier delays and addresses differ.
+    const std::string file = (dir / "one.cfg").string();
+    ASSERT_EQ(Cli({"--ip", Address(0), "export", file}).exitCode, 0);
+    const Result diff = Cli({"--ip", Address(2), "--json", "diff", file});
+    EXPECT_EQ(diff.exitCode, 1) << diff.err;
+    const nlohmann::json compared = nlohmann::json::parse(diff.out);
+    EXPECT_FALSE(compared["same"].get<bool>());
+    std::vector<std::string> names;
+    for (const nlohmann::json& difference : compared["differences"]) names.push_back(difference["name"]);
+    EXPECT_THAT(names, testing::IsSupersetOf({"startup.amp_delay", "network.ip"}));
+}
+
+TEST_F(DeviceListRun, NamesFromTheListNeverLeaveTheFolder) {
+    const std::string list = (dir / "odd.csv").string();
+    std::ofstream(list, std::ios::binary) << "site,room,address\n../up,a/b c," << Address(0) << "\n";
+    const Result run = Cli({"--list", list, "export", (dir / "out").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "_.._up-a_b_c.cfg"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2); // odd.csv and out/
+}
+
+TEST_F(DeviceListRun, WrongUseIsAUsageError) {
+    const std::string list = WriteList();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"--list", list, "--ip", Address(0), "info"}, "leave out --ip"},
+        {{"--list", list, "--jobs", "0", "info"}, "--jobs takes a number"},
+        {{"--jobs", "2", "info"}, "--jobs works with --list"},
+        {{"--list", list, "set", "startup.amp_delay", "3"}, "does not work with --list"},
+        {{"--list", (dir / "missing.csv").string(), "info"}, "cannot read the device list"},
+        {{"--list", list, "export"}, "give the folder"},
+    };
+    for (const Case& c : cases) {
+        const Result run = Cli(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+    }
+}
+
+} // namespace
+} // namespace zep::test

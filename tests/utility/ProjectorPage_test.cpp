@@ -1,0 +1,506 @@
+// The projector pages and their RS-232 panels: real widgets used as an installer would, the frames
+// handed to the link checked byte by byte, protocol files through the real INI module, and the
+// projectors' answers through the page container.
+
+#include "utility/pages/av/TabPagePROJ.h"
+
+#include "common/IniFile.h"
+#include "common/TempFolder.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/schema/FieldCodec.h"
+#include "protocol/schema/Schema.h"
+#include "support/RecordingLink.h"
+#include "utility/Language.h"
+#include "utility/PageContainer.h"
+#include "utility/QtApp.h"
+#include "utility/RequiredLanguageKeys.h"
+#include "utility/controls/NumSpinCtrl.h"
+#include "utility/pages/av/SubPROJ2.h"
+#include "utility/pages/av/SubPROJRS232.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace zep::test {
+namespace {
+
+using testing::ElementsAre;
+
+// A command slot's 64 bytes: length, bytes, zeros.
+Bytes Slot(const Bytes& command) {
+    Bytes slot(64, 0);
+    slot[0] = static_cast<uint8_t>(command.size());
+    std::copy(command.begin(), command.end(), slot.begin() + 1);
+    return slot;
+}
+
+void UseLanguage(const char* name) {
+    const char* bin = std::getenv("ZEP_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    SetCurrentLanguageFile(QString::fromStdString(
+        (std::filesystem::path(bin) / "language" / "utility" / (std::string(name) + ".ini")).string()));
+}
+
+class ProjectorPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        UseLanguage("English");
+        // The protocol folder is made in the data folder: a temporary one.
+        oldDataRoot = qgetenv("ZEP_DATA_ROOT");
+        qputenv("ZEP_DATA_ROOT", QByteArray::fromStdString(folder.File("data")));
+        link.linkInfo.address = 0x11;
+        SetFirmware({2, 0, 3, 0});
+        Seed();
+        function.SetUdpLink(&link);
+        page1 = std::make_unique<CTabPagePROJ>(function, 0);
+        page2 = std::make_unique<CTabPagePROJ>(function, 1);
+        for (CTabPagePROJ* page : {page1.get(), page2.get()}) {
+            page->Rs232Panel().SetDialogs(Dialogs());
+            page->resize(1100, 900);
+            page->show();
+            page->LoadCaptions(); // captions, then a refresh
+        }
+    }
+    void TearDown() override {
+        SetCurrentLanguageFile({});
+        if (oldDataRoot.isNull()) qunsetenv("ZEP_DATA_ROOT");
+        else qputenv("ZEP_DATA_ROOT", oldDataRoot);
+    }
+
+    void Seed() {
+        link.image[16] = 0x11; // the console's own unit address
+        SetText("projector1.name", "PJ-ROOM101");
+        Set("projector1.method", 1);
+        Set("projector1.rs232.char_mode", 0);
+        link.image[Offset("projector1.rs232.line.data_bits")] =
+            0b1110'0000;                      // 8 data, 1 stop, none; bits 5-7 set
+        Set("projector1.rs232.line.baud", 4); // 9600
+        SetSlot("projector1.rs232.power_on.command", {0x02, 'P', 'O', 'N', 0x03});
+        SetSlot("projector1.rs232.cut.command", {0x02, 'B', 0x03});
+        Set("projector1.rs232.power_on.sends", 1);
+        Set("projector1.rs232.power_on.interval", 2);
+        Set("projector1.rs232.rx_time", 15);
+        Set("projector1.rs232.input.laptop", 2);
+        link.image[4] = 1234 & 0xFF; // lamp hours of projector 1
+        link.image[5] = 1234 >> 8;
+
+        SetText("projector2.name", "PJ-2");
+        link.image[Offset("projector2.port")] = 0x09; // port 1 and the flag bit 3
+        Set("projector2.rs232.line.baud", 11);
+        SetSlot("projector2.rs232.power_check.query", {'P', 'W', 'R', '?', 0x0D});
+    }
+    void SetFirmware(Bytes version) { std::copy(version.begin(), version.end(), link.linkInfo.version1); }
+    size_t Offset(std::string_view name) { return schema::ImageOffset(schema::Find(name)); }
+    void Set(std::string_view name, int64_t value) {
+        ASSERT_TRUE(schema::SetNumber(link.image.data(), schema::Find(name), value)) << name;
+    }
+    void SetText(std::string_view name, std::string_view text) {
+        schema::SetText(link.image.data(), schema::Find(name), text);
+    }
+    void SetSlot(std::string_view name, const Bytes& command) {
+        schema::SetBytes(link.image.data(), schema::Find(name), Slot(command));
+    }
+    Bytes SlotOf(std::string_view name) {
+        const auto bytes = schema::GetBytes(link.image.data(), schema::Find(name));
+        return Bytes(bytes.begin(), bytes.end());
+    }
+
+    CConfigFileActions::Dialogs Dialogs() {
+        CConfigFileActions::Dialogs dialogs;
+        dialogs.openFileName = [this](QWidget*, const QString& folderShown, const QString&, const QString&) {
+            dialogFolder = folderShown;
+            return openFile;
+        };
+        dialogs.saveFileName = [this](QWidget*, const QString& folderShown, const QString&, const QString&) {
+            dialogFolder = folderShown;
+            return saveFile;
+        };
+        dialogs.error = [this](QWidget*, const char* key, const QString&) { errors.push_back(key); };
+        return dialogs;
+    }
+
+    template <typename W> W* On(CTabPagePROJ& page, int id) { return page.controlAs<W>(id); }
+    // What a user's pick in a list does.
+    void Choose(CTabPagePROJ& page, int id, int value) {
+        auto* combo = On<QComboBox>(page, id);
+        const int index = combo->findData(value);
+        ASSERT_GE(index, 0) << id << " has no item " << value;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    void Click(CTabPagePROJ& page, int id) {
+        auto* button = On<QAbstractButton>(page, id);
+        // On the button's face: a check box reacts on its box and text only.
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    }
+    // Types a command into a slot edit and leaves it with Enter.
+    void TypeCommand(CTabPagePROJ& page, int id, const QString& text) {
+        auto* edit = On<QLineEdit>(page, id);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    QString Text(CTabPagePROJ& page, int id) {
+        if (auto* edit = On<QLineEdit>(page, id)) return edit->text();
+        if (auto* combo = On<QComboBox>(page, id)) return combo->currentText();
+        return On<QLabel>(page, id)->text();
+    }
+    QStringList Items(CTabPagePROJ& page, int id) {
+        QStringList items;
+        auto* combo = On<QComboBox>(page, id);
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        return items;
+    }
+
+    RecordingLink link;
+    CKavroHFunc function;
+    std::unique_ptr<CTabPagePROJ> page1;
+    std::unique_ptr<CTabPagePROJ> page2;
+    testing_support::TempFolder folder;
+    QByteArray oldDataRoot;
+    QString openFile;
+    QString saveFile;
+    QString dialogFolder;
+    std::vector<std::string> errors;
+};
+
+// ---- The page.
+
+TEST_F(ProjectorPageTest, RefreshShowsTheImageAndNeitherItNorALanguageChangeWrites) {
+    EXPECT_EQ(Text(*page1, 2704), QStringLiteral("PJ-ROOM101"));
+    EXPECT_EQ(Items(*page1, 2706), (QStringList{"RS-232", "IR"}));
+    EXPECT_EQ(Text(*page1, 2706), QStringLiteral("RS-232"));
+    EXPECT_TRUE(page1->Rs232Panel().isVisible());
+    EXPECT_FALSE(page1->InfraredPanel()->isVisible());
+    EXPECT_TRUE(page1->Rs232Panel().IsReady());
+    EXPECT_EQ(Text(*page1, 8012), QStringLiteral("02 50 4F 4E 03"));
+    EXPECT_EQ(Text(*page1, 8072), QStringLiteral("02 42 03"));
+    EXPECT_EQ(Text(*page1, 8093), QStringLiteral("9600"));
+    EXPECT_EQ(Text(*page1, 8014), QStringLiteral("2"));
+    EXPECT_EQ(Text(*page1, 8016), QStringLiteral("1.5"));
+    EXPECT_EQ(Text(*page1, 8006), QStringLiteral("1.5"));
+    EXPECT_EQ(Text(*page1, 8107), QStringLiteral("Input 2"));
+    EXPECT_EQ(Text(*page1, 8035), QStringLiteral("1234"));
+
+    EXPECT_EQ(Items(*page2, 2706), (QStringList{"UNUSED", "RS-232", "RS-485", "PJ-CTRL"}));
+    EXPECT_EQ(Text(*page2, 2706), QStringLiteral("RS-232"));
+    EXPECT_EQ(Text(*page2, 8093), QStringLiteral("115200"));
+    EXPECT_EQ(Text(*page2, 8019), QStringLiteral("50 57 52 3F 0D"));
+
+    UseLanguage("Korean");
+    page1->LoadCaptions();
+    page2->LoadCaptions();
+    EXPECT_EQ(Text(*page1, 8107), QStringLiteral("입력 2"));
+    page1->Refresh();
+    QTest::qWait(kEditSettleMs + 100);
+    EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(ProjectorPageTest, TheControlMethodSwitchesThePanelAndKeepsTheFlagsOtherBits) {
+    Set("projector1.rs232.char_mode", 1);
+    page1->Refresh();
+    Choose(*page1, 2706, 0); // IR
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x116, {0x80})));
+    EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
+    EXPECT_FALSE(page1->Rs232Panel().isVisible());
+    EXPECT_TRUE(page1->InfraredPanel()->isVisible());
+}
+
+TEST_F(ProjectorPageTest, AnUnusedSecondPortDisablesThePanelAndClearsTheFlagBit) {
+    Choose(*page2, 2706, 0); // UNUSED
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x516, {0x00})));
+    EXPECT_TRUE(page2->Rs232Panel().isVisible());
+    for (int id : {8012, 8093, 8020, 8106})
+        EXPECT_FALSE(page2->control(id)->isEnabled()) << id;
+    Choose(*page2, 2706, 2); // RS-485
+    EXPECT_TRUE(page2->control(8012)->isEnabled());
+}
+
+TEST_F(ProjectorPageTest, ASecondUnitOffersItsOwnPorts) {
+    link.image[16] = 0x12;
+    Set("projector1.method", 0);
+    page1->Refresh();
+    page2->Refresh();
+    EXPECT_EQ(Items(*page1, 2706), QStringList{"EXT.232"});
+    EXPECT_EQ(On<QComboBox>(*page1, 2706)->currentIndex(), -1); // IR is no choice here ...
+    EXPECT_TRUE(page1->InfraredPanel()->isVisible());           // ... but the stored value still decides
+    EXPECT_EQ(Items(*page2, 2706), (QStringList{"UNUSED", "D1.232", "D2.232", "EXT.232"}));
+    link.image[16] = 0x00;
+    page1->Refresh();
+    EXPECT_EQ(On<QComboBox>(*page1, 2706)->count(), 0);
+}
+
+TEST_F(ProjectorPageTest, FirmwareTooOldForProjector2SaysSoAndStillShowsItsPanel) {
+    SetFirmware({1, 9, 0, 0});
+    page2->Refresh();
+    EXPECT_EQ(Text(*page2, 2701), LangText("IDC_PAGEPROJ_HEADER_FW"));
+    for (int id : {2703, 2704, 2706, 2707, 2708})
+        EXPECT_FALSE(page2->control(id)->isEnabled()) << id;
+    EXPECT_TRUE(page2->Rs232Panel().isVisible());
+    // The transmit wait needs 2.0.3.0 on both pages.
+    EXPECT_FALSE(page2->control(8142)->isEnabled());
+    SetFirmware({2, 0, 3, 0});
+    page2->Refresh();
+    EXPECT_EQ(Text(*page2, 2701), LangText("IDC_PAGEPROJ_HEADER"));
+    EXPECT_TRUE(page2->control(2704)->isEnabled());
+    EXPECT_TRUE(page2->control(8142)->isEnabled());
+    EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(ProjectorPageTest, TheNameIsWrittenAsUtf8CutAtACharacterToNineteenBytes) {
+    auto* edit = On<QLineEdit>(*page1, 2704);
+    edit->selectAll();
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("프로젝터가나다"));
+    QApplication::sendEvent(edit, &typed);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
+    Bytes expected(20, 0);
+    const QByteArray utf8 = QStringLiteral("프로젝터가나").toUtf8(); // 18 bytes; the 7th would need 21
+    std::copy(utf8.begin(), utf8.end(), expected.begin());
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x100, expected)));
+    EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
+    EXPECT_EQ(link.image[Offset("projector1.method")], 0x01); // the bytes behind the name are untouched
+}
+
+// The page container's caption test sees the pages' own controls; these are the panels'.
+TEST_F(ProjectorPageTest, EveryCaptionKeyOfThePanelsIsARequiredLanguageKey) {
+    std::set<std::string> required;
+    for (const auto& key : testing_support::RequiredLanguageKeys()) required.insert(key.key);
+    int checked = 0;
+    for (const SettingsPanel* panel : {static_cast<const SettingsPanel*>(&page1->Rs232Panel()),
+                                       static_cast<const SettingsPanel*>(page1->InfraredPanel()),
+                                       static_cast<const SettingsPanel*>(&page2->Rs232Panel())}) {
+        for (const ControlDef& spec : panel->Controls()) {
+            if (spec.captionKey.empty()) continue;
+            EXPECT_TRUE(required.count(std::string(spec.captionKey))) << spec.captionKey;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 90);
+}
+
+// ---- Command slots.
+
+TEST_F(ProjectorPageTest, ACommandIsWrittenWhenItsEditIsLeftAndOnlyWhenItChanged) {
+    TypeCommand(*page1, 8012, QStringLiteral("41 42 SP 0d"));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x2000, Slot({0x41, 0x42, 0x20, 0x0D}))));
+    EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
+    link.ClearSent();
+    QTest::keyClick(On<QLineEdit>(*page1, 8012), Qt::Key_Return); // unchanged
+    EXPECT_TRUE(link.sent.empty());
+
+    // The mode only changes how the bytes show; the flags byte is written at once.
+    Click(*page1, 8003);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x116, {0x81})));
+    EXPECT_EQ(Text(*page1, 8012), QStringLiteral("A B SP 0D"));
+    EXPECT_EQ(Text(*page1, 8072), QStringLiteral("02 B 03"));
+
+    link.ClearSent();
+    TypeCommand(*page1, 8012, QString());
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x2000, Slot({}))));
+}
+
+TEST_F(ProjectorPageTest, ASlotLongerThanItCanBeShowsTheBytesItHolds) {
+    link.image[Offset("projector1.rs232.input4.command")] = 200;
+    page1->Refresh();
+    EXPECT_EQ(Text(*page1, 8062).split(QLatin1Char(' ')).size(), 63);
+    EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(ProjectorPageTest, CountsAndIntervalsGoToTheirCommandNotToTheirRow) {
+    // The cut row is the seventh on the screen and the third pair in the console.
+    Choose(*page1, 8074, 2);
+    Choose(*page1, 8036, 9); // interval of input 1: the fifth pair
+    EXPECT_THAT(link.Frames(),
+                ElementsAre(WriteRequestFrame(0x135, {0x00, 0x20}), WriteRequestFrame(0x139, {0x00, 0x09})));
+}
+
+TEST_F(ProjectorPageTest, ATestWritesItsCommandAndAsksThatProjector) {
+    Click(*page1, 8078); // picture cut of projector 1
+    EXPECT_THAT(link.Frames(),
+                ElementsAre(WriteRequestFrame(0x2080, Slot({0x02, 'B', 0x03})), RequestFrame(0x5A, {0xA2})));
+    link.ClearSent();
+    Click(*page2, 8020); // power query of projector 2
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x2600, Slot({'P', 'W', 'R', '?', 0x0D})),
+                                           RequestFrame(0x5B, {0xB1})));
+}
+
+TEST_F(ProjectorPageTest, TimingsAreWrittenFromTheirShownValue) {
+    page1->controlAs<CNumSpinCtrl>(8007)->StepBy(-7); // 1.5 s − 0.7 s = 0.8 s: eight tenths
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x119, {8})));
+    EXPECT_EQ(link.sent[0].timeoutMs, 300u);
+    link.ClearSent();
+    page1->controlAs<CNumSpinCtrl>(8113)->StepBy(3); // power check every 30 s: units of 10 s
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x11B, {3})));
+}
+
+TEST_F(ProjectorPageTest, TheInputOfASourceModeWritesBothInputBytes) {
+    Choose(*page2, 8108, 3); // AUX1 uses input 3
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x51A, {0x00, 0x03})));
+}
+
+// ---- Protocol files.
+
+TEST_F(ProjectorPageTest, AnImportWritesTheWholeProtocol) {
+    openFile = QString::fromStdString(folder.File("Beamer X.ini"));
+    testing_support::WriteFile(folder.File("Beamer X.ini"),
+                               "[PROJECTOR]\nSERIAL_INFO=19200,8,1.5,2\n"
+                               "POWER_ON=\"\" P W R \"\"\nINPUT_RGB=CR LF\nLAMP_CHECK_TIME=4C\n");
+    Set("projector1.rs232.char_mode", 1);
+    Set("projector1.rs232.show.interval", 4);
+    page1->Refresh();
+    Click(*page1, 2707);
+
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(dialogFolder.toStdString(), folder.File("data") + "/VELMOR/protocol");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.File("data/VELMOR/protocol")));
+    const std::vector<Bytes> frames = link.Frames();
+    ASSERT_EQ(frames.size(), 4u + 8 * 2 + 5);
+    Bytes name(20, 0);
+    std::string_view beamer = "Beamer X";
+    std::copy(beamer.begin(), beamer.end(), name.begin());
+    EXPECT_EQ(frames[0], WriteRequestFrame(0x100, name));
+    EXPECT_EQ(frames[1], WriteRequestFrame(0x116, {0x01}));        // character mode off
+    EXPECT_EQ(frames[2], WriteRequestFrame(0x114, {6}));           // 19200
+    EXPECT_EQ(frames[3], WriteRequestFrame(0x115, {0b1111'0110})); // 8 data bits, 1.5 stop bits, even
+    // Each command with its pair: power on and off twice, everything else once, 0.5 s apart.
+    EXPECT_EQ(frames[4], WriteRequestFrame(0x131, {0x00, 0x10}));
+    EXPECT_EQ(frames[5], WriteRequestFrame(0x2000, Slot({'"', 'P', 'W', 'R', '"'})));
+    EXPECT_EQ(frames[6], WriteRequestFrame(0x133, {0x00, 0x10}));
+    EXPECT_EQ(frames[7], WriteRequestFrame(0x2040, Slot({})));
+    EXPECT_EQ(frames[10], WriteRequestFrame(0x137, {0x00, 0x00}));
+    EXPECT_EQ(frames[12], WriteRequestFrame(0x139, {0x00, 0x00}));
+    EXPECT_EQ(frames[13], WriteRequestFrame(0x2100, Slot({0x0D, 0x0A})));
+    EXPECT_EQ(frames.back(), WriteRequestFrame(0x2340, Slot({0x4C})));
+    // The page shows what the console now holds.
+    EXPECT_EQ(Text(*page1, 2704), QStringLiteral("Beamer X"));
+    EXPECT_EQ(Text(*page1, 8012), QStringLiteral("22 50 57 52 22"));
+    EXPECT_EQ(Text(*page1, 8084), QStringLiteral("1"));
+}
+
+TEST_F(ProjectorPageTest, AShortLineOrAnUnknownValueKeepsWhatTheConsoleHolds) {
+    // A baud index no list carries, and a file whose line names too little.
+    link.image[Offset("projector2.rs232.line.baud")] = 14;
+    link.image[Offset("projector2.rs232.line.data_bits")] = 0b1010'0101;
+    page2->Refresh();
+    EXPECT_EQ(On<QComboBox>(*page2, 8093)->currentIndex(), -1);
+    testing_support::WriteFile(folder.File("short.ini"), "[PROJECTOR]\nSERIAL_INFO=9600,8\n");
+    openFile = QString::fromStdString(folder.File("short.ini"));
+    Click(*page2, 2707);
+    const std::vector<Bytes> frames = link.Frames();
+    ASSERT_GE(frames.size(), 4u);
+    EXPECT_EQ(frames[2], WriteRequestFrame(0x514, {14}));          // never 0xFF for a list without selection
+    EXPECT_EQ(frames[3], WriteRequestFrame(0x515, {0b1010'0101})); // the format bits as they were
+}
+
+TEST_F(ProjectorPageTest, AFileThatIsNoProtocolFileChangesNothing) {
+    testing_support::WriteFile(folder.File("zep.ini"), "[UPDATE]\nINFO=x\n");
+    openFile = QString::fromStdString(folder.File("zep.ini"));
+    Click(*page1, 2707);
+    EXPECT_THAT(errors, ElementsAre("IDS_MSG_PROJFILE_READ_ERROR"));
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(Text(*page1, 2704), QStringLiteral("PJ-ROOM101"));
+}
+
+TEST_F(ProjectorPageTest, ExportAndImportGiveTheSameCommandsInEitherMode) {
+    const Bytes quoted{'"', 'O', 'N', '"'};
+    const Bytes blanks{' ', 'A', 0x0D, 0x0A, ' '};
+    for (int charMode : {1, 0}) {
+        SetSlot("projector2.rs232.power_on.command", quoted);
+        SetSlot("projector2.rs232.lamp_check.reply_format", blanks);
+        Set("projector2.rs232.char_mode", charMode);
+        page2->Refresh();
+        saveFile = openFile = QString::fromStdString(folder.File("pj.ini"));
+        Click(*page2, 2708);
+        EXPECT_TRUE(link.sent.empty()); // an export writes nothing to the console
+        SetSlot("projector2.rs232.power_on.command", {});
+        SetSlot("projector2.rs232.lamp_check.reply_format", {});
+        page2->Refresh();
+        Click(*page2, 2707);
+        EXPECT_EQ(SlotOf("projector2.rs232.power_on.command"), Slot(quoted)) << charMode;
+        EXPECT_EQ(SlotOf("projector2.rs232.lamp_check.reply_format"), Slot(blanks)) << charMode;
+        EXPECT_EQ(CIniFile(folder.File("pj.ini")).ReadString("PROJECTOR", "SERIAL_INFO", "", 100),
+                  "115200,8,1,0");
+        link.ClearSent();
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ProjectorPageTest, Projector1HasAProtocolFileOnlyOverRs232) {
+    Set("projector1.method", 0);
+    page1->Refresh();
+    int configurationImports = 0;
+    QObject::connect(page1.get(), &CTabPagePROJ::configurationImportRequested,
+                     [&] { ++configurationImports; });
+    saveFile = QString::fromStdString(folder.File("never.ini"));
+    Click(*page1, 2708);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("never.ini")));
+    Click(*page1, 2707);
+    EXPECT_EQ(configurationImports, 1);
+    EXPECT_TRUE(dialogFolder.isEmpty()); // no protocol dialog was opened
+}
+
+TEST_F(ProjectorPageTest, WithoutAConsoleNothingIsWritten) {
+    link.linkInfo.address = 0;
+    page1->Refresh();
+    page1->Rs232Panel().Refresh();
+    TypeCommand(*page1, 8012, QStringLiteral("41"));
+    Click(*page1, 8018);
+    Click(*page1, 2707);
+    Choose(*page1, 8014, 3);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(dialogFolder.isEmpty());
+}
+
+// ---- What the console reports.
+
+// Answers of both projectors (or two of one) may arrive before the window handles the first
+// notification: every one reaches its own panel.
+TEST_F(ProjectorPageTest, EveryQueuedAnswerReachesItsProjectorsPanel) {
+    CPageContainer pages(function);
+    pages.RefreshAllPages();
+    auto answer = [&](uint8_t mainId, uint8_t module, const std::string& text) {
+        Bytes payload{mainId, module, static_cast<uint8_t>(text.size()), 0};
+        payload.insert(payload.end(), text.begin(), text.end());
+        const Bytes frame = ReplyFrame(0x11, 0xB0, payload);
+        function.HandleReceived(frame.data(), frame.size());
+    };
+    answer(0x40, 0x20, "PWR=1\r");
+    answer(0x40, 0x40, "LAMP=567\r");
+    answer(0x10, 0x11, "?"); // neither projector's
+    pages.DispatchReply(48, 0x20, true, true);
+    EXPECT_EQ(pages.projector1->controlAs<QLineEdit>(8040)->text(), QStringLiteral("50 57 52 3D 31 0D"));
+    EXPECT_EQ(pages.projector2->controlAs<QLineEdit>(8040)->text(),
+              QStringLiteral("4C 41 4D 50 3D 35 36 37 0D"));
+    EXPECT_EQ(function.ModuleQueue().Size(), 0u);
+    pages.DispatchReply(48, 0x40, true, true); // the second notification finds nothing left
+    pages.DispatchReply(48, 0x00, true, true);
+    EXPECT_EQ(pages.projector2->controlAs<QLineEdit>(8040)->text(),
+              QStringLiteral("4C 41 4D 50 3D 35 36 37 0D"));
+
+    QTest::mouseClick(pages.projector1->controlAs<QAbstractButton>(8043), Qt::LeftButton);
+    EXPECT_TRUE(pages.projector1->controlAs<QLineEdit>(8040)->text().isEmpty());
+
+    link.image[8] = 0x10; // lamp hours of projector 2 from a status reply
+    link.image[9] = 0x27;
+    pages.DispatchReply(1, 0, true, true);
+    EXPECT_EQ(pages.projector2->controlAs<QLineEdit>(8035)->text(), QStringLiteral("10000"));
+    EXPECT_TRUE(link.sent.empty());
+}
+
+} // namespace
+} // namespace zep::test
