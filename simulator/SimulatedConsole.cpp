@@ -3,6 +3,7 @@
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SettingsMap.h"
+#include "simulator/ReportedState.h"
 
 #include <algorithm>
 #include <ctime>
@@ -35,6 +36,7 @@ SimulatedConsole::SimulatedConsole(ConsoleConfig config)
     const ConsoleIdentity& id = config_.identity;
     uint8_t head[2] = {id.unitByte, static_cast<uint8_t>(id.secondUnit ? 0x04 : 0x00)};
     memory_.Write(0x000, head, sizeof head);
+    SetFactoryNetwork(memory_, id.mac);
     shippingSet_ = memory_.Snapshot();
     factorySet_ = shippingSet_;
     record_[kRecStatus] = id.statusByte;
@@ -100,6 +102,7 @@ std::vector<Frame> SimulatedConsole::HandleRequest(const uint8_t* frame, size_t 
             if (frame[3] != kSysKeepAlive) notifyWrite = writeObserver_;
             break;
         case kReqDeviceInfo:
+            FillAddressesInUse(record_, memory_);
             replies.push_back(Reply(unit, 0x82, std::vector<uint8_t>(record_.begin(), record_.end())));
             break;
         case kReqIdentify: replies.push_back(IdentifyReply(unit)); break;
@@ -260,13 +263,12 @@ Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_
         }
         break;
     case kReqOutput:
-        if (p[0] >= 1 && p[0] <= 8) {
-            record_[kRecLights + p[0] - 1] = p[2];
+        if (SwitchOutput(record_, p[0], p[2])) {
             extra.push_back(Reply(unit, 0x88, {record_.begin() + kRecLights, record_.begin() + kRecLights + 18}));
         }
         break;
     case kReqDoorLock:
-        record_[kRecDoors] = static_cast<uint8_t>((record_[kRecDoors] & ~p[0]) | (p[1] & p[0]));
+        SetDoorLocks(record_, p[0], p[1]);
         extra.push_back(Reply(unit, 0x89, {record_.begin() + kRecDoors, record_.begin() + kRecDoors + 6}));
         break;
     default: break;

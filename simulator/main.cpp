@@ -5,6 +5,7 @@
 #include "simulator/AgentPeer.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/PtyConsoleServer.h"
+#include "simulator/ReportedState.h"
 #include "simulator/SimulatedConsole.h"
 #include "simulator/UdpConsoleServer.h"
 
@@ -49,6 +50,8 @@ void PrintHelp() {
         "  --unit-byte HEX       settings byte at console address 0x000 (default 11)\n"
         "  --model HEX           model byte of the device record (default 01)\n"
         "  --status HEX          status byte of the device record (default 00)\n"
+        "  --mac HAID            the console's MAC in its settings memory (default 00:1E:5A:00:00:01;\n"
+        "                        one ending in FF:FF:FF gets a random suffix from the utility)\n"
         "  --second-unit         a second unit answers at address 0x12\n"
         "  --no-clock            clock replies say the console has no valid clock\n"
         "  --reject-firmware     answer the end of a firmware upload with failure\n"
@@ -58,6 +61,11 @@ void PrintHelp() {
         "Unsolicited status replies (0x81 0x83 0x84 0x88 0x89 0xB0):\n"
         "  --unsolicited-every MS  send them in turn, one every MS milliseconds\n"
         "  on standard input:    'status 81' sends that reply now; 'quit' ends the simulator\n"
+        "What the console reports, on standard input (each change is announced with its replies):\n"
+        "  monitor HEX           monitoring status (bit 0 web, bit 1 TCP connected), then 0x84\n"
+        "  door-fault 1|2 comm|unit|none   a door lock's fault, then 0x89 and 0x81\n"
+        "  light-fault HEX       light fault bits (bit k: box k+1; FF: the light module), then 0x88, 0x81\n"
+        "  module-fault on|off   the extension module's fault bit, then 0x81\n"
         "Faults:\n"
         "  --drop-every N        leave every Nth request unanswered\n"
         "  --garbage N           send N noise bytes in front of every reply\n"
@@ -156,6 +164,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
             ok = ParseUnsigned(value, 16, 0xFF, number);
             (name == "--unit-byte" ? id.unitByte : name == "--model" ? id.modelByte : id.statusByte) =
                 static_cast<uint8_t>(number);
+        } else if (name == "--mac") {
+            ok = zep::ParseHaid(value, id.mac);
         } else if (name == "--state") {
             options.stateFile = value;
         } else if (name == "--log") {
@@ -227,10 +237,15 @@ bool HandleAgentCommand(const std::string& line, AgentPeer* agent) {
 
 // Handles one line of standard input; false for "quit".
 bool HandleCommand(const std::string& line, const std::function<bool(uint8_t)>& sendUnsolicited,
-                   AgentPeer* agent) {
+                   AgentPeer* agent, SimulatedConsole& console) {
     unsigned code = 0;
     if (line == "quit") return false;
     if (HandleAgentCommand(line, agent)) return true;
+    if (const StatusCommand status = RunStatusCommand(console, line); status.recognised) {
+        if (!status.error.empty()) std::fprintf(stderr, "zep-console-sim: %s\n", status.error.c_str());
+        for (const uint8_t reply : status.replies) sendUnsolicited(reply);
+        return true;
+    }
     if (std::sscanf(line.c_str(), "status %x", &code) == 1) {
         bool known = false;
         for (uint8_t candidate : kUnsolicitedCodes) known = known || candidate == code;
@@ -240,7 +255,7 @@ bool HandleCommand(const std::string& line, const std::function<bool(uint8_t)>& 
             std::fprintf(stderr, "zep-console-sim: nobody has spoken to the console yet\n");
         }
     } else if (!line.empty()) {
-        std::fprintf(stderr, "zep-console-sim: commands are 'status CODE' and 'quit'\n");
+        std::fprintf(stderr, "zep-console-sim: unknown command (see --help for the commands of standard input)\n");
     }
     return true;
 }
@@ -344,7 +359,7 @@ int main(int argc, char** argv) {
                     line.push_back(chunk[i]);
                     continue;
                 }
-                running = HandleCommand(line, sendUnsolicited, options.agent ? &agentPeer : nullptr);
+                running = HandleCommand(line, sendUnsolicited, options.agent ? &agentPeer : nullptr, console);
                 line.clear();
             }
         }
