@@ -567,6 +567,11 @@ void SettingsPanel::SetChecked(int id, bool checked) {
     }
 }
 
+bool SettingsPanel::IsChecked(int id) const {
+    const auto* button = controlAs<QAbstractButton>(id);
+    return button != nullptr && button->isChecked();
+}
+
 void SettingsPanel::SetNumber(int id, int value) {
     QWidget* widget = control(id);
     const QSignalBlocker quiet(widget);
@@ -591,6 +596,12 @@ void SettingsPanel::SetLamp(int id, LampState state, const QString& tip) {
 
 void SettingsPanel::SetControlsEnabled(bool enabled) {
     for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(enabled);
+}
+
+void SettingsPanel::ClampTypedNumbers() {
+    for (const ControlDef& def : controls_)
+        if (def.kind == ControlKind::NumberEdit)
+            controlAs<QSpinBox>(def.id)->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 }
 
 void SettingsPanel::Show(int id, bool visible) {

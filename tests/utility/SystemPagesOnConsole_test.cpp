@@ -1,0 +1,155 @@
+// The network, motor and extension module pages in the real main form, connected to the simulated
+// console over UDP: what a user's clicks reach the console as, what the console reports back onto
+// the pages, and pictures of the three pages in both languages (build/<preset>/screenshots/).
+
+#include "utility/MainFormFixture.h"
+
+#include "protocol/schema/FieldCodec.h"
+#include "protocol/schema/Schema.h"
+#include "simulator/ReportedState.h"
+#include "utility/Language.h"
+#include "utility/MainFrm.h"
+#include "utility/controls/Lamp.h"
+#include "utility/pages/system/TabPageEXT.h"
+#include "utility/pages/system/TabPageMOTOR.h"
+#include "utility/pages/system/TabPageNETWORK.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+
+#include <filesystem>
+
+namespace zep::test {
+namespace {
+
+class SystemPagesOnConsole : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        config.identity.secondUnit = true;
+        StartConsole();
+    }
+
+    // Stores a setting's value (in zep-cli's text form) in the console's memory.
+    void Seed(const std::string& name, const std::string& value) {
+        const schema::FieldRef ref = schema::Find(name);
+        ASSERT_TRUE(ref) << name;
+        SettingsImage image{};
+        const size_t at = schema::ImageOffset(ref);
+        const std::vector<uint8_t> bytes = console->Memory().Read(ref.Address(), ref->Size());
+        std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+        std::string error;
+        ASSERT_TRUE(schema::Parse(image.data(), ref, value, error)) << name << ": " << error;
+        console->Memory().Write(ref.Address(), image.data() + at, ref->Size());
+    }
+    // A setting as the console holds it now, in zep-cli's text form.
+    std::string Held(const std::string& name) {
+        const schema::FieldRef ref = schema::Find(name);
+        SettingsImage image{};
+        const std::vector<uint8_t> bytes = console->Memory().Read(ref.Address(), ref->Size());
+        std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(schema::ImageOffset(ref)));
+        return schema::Format(image.data(), ref);
+    }
+
+    // A change of what the console reports, announced as the console announces it.
+    void Report(const std::vector<uint8_t>& replies) {
+        for (const uint8_t reply : replies) ASSERT_TRUE(server->SendUnsolicited(reply));
+    }
+
+    void TearDown() override {
+        frame.reset(); // with the form in it
+        MainFormTest::TearDown();
+    }
+
+    // The utility's window, shown and connected to the console as an installer connects it.
+    void ShowConnected() {
+        CreateForm();
+        shown = form.get();
+        frame = std::make_unique<CMainFrm>(form.release());
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        auto* ports = qobject_cast<QComboBox*>(shown->control(1135));
+        ports->setCurrentIndex(-1);
+        ports->lineEdit()->setText(QString::fromStdString(Address()));
+        Click(shown->control(1136));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Pages().isEnabled() && function.IsDeviceReady(); }, 20000));
+    }
+
+    static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
+
+    CPageContainer& Pages() { return shown->Pages(); }
+
+    CMainForm* shown = nullptr;
+    std::unique_ptr<CMainFrm> frame;
+};
+
+// A classroom as an installer leaves it.
+void SeedClassroom(SystemPagesOnConsole& test, const std::function<void(const std::string&, const std::string&)>& seed) {
+    (void)test;
+    seed("network.management_port", "65535");
+    seed("network.web.enabled", "on");
+    seed("network.web.controller_port", "8000");
+    seed("network.web.server", "monitor.school.example");
+    seed("network.web.server_port", "8080");
+    seed("network.web.path", "/zep/status.php");
+    seed("network.web.index", "ROOM-101");
+    seed("network.tcp.enabled", "on");
+    seed("network.tcp.controller_port", "5001");
+    seed("network.tcp.server", "10.20.0.5");
+    seed("network.tcp.server_port", "5000");
+    seed("motor.screen_down.projector1", "on");
+    seed("motor.screen_down.time", "38");
+    seed("motor.screen_up.projector1", "on");
+    seed("motor.screen_up.time", "38");
+    seed("motor.lift_down.projector2", "on");
+    seed("motor.lift_down.delay", "5");
+    seed("motor.lift_down.time", "20");
+    seed("motor.lift_up.projector2", "on");
+    seed("motor.lift_up.delay", "120");
+    seed("motor.lift_up.time", "20");
+    seed("ext.door1.used", "on");
+    seed("ext.door2.used", "on");
+    for (const auto& [box, number] : {std::pair{1, "1"}, {2, "2"}, {3, "3"}, {4, "5"}, {5, "5"}})
+        seed("ext.light" + std::to_string(box) + ".box", number);
+    for (const auto& [index, mode] : {std::pair{1, "1"}, {2, "3"}, {3, "5"}, {4, "7"}, {5, "6"}})
+        seed("ext.switch" + std::to_string(index) + ".mode", mode);
+    seed("ext.switch2.option2", "on");
+    seed("ext.switch4.option1", "on");
+}
+
+TEST_F(SystemPagesOnConsole, PicturesOfThePagesInBothLanguages) {
+    SeedClassroom(*this, [this](const std::string& name, const std::string& value) { Seed(name, value); });
+    ShowConnected();
+    Report(sim::SetMonitoringStatus(*console, 0x01));
+    Report(sim::SetDoorFault(*console, 2, sim::DoorFault::CommunicationPack));
+    Report(sim::SetLightFaults(*console, 0x04));
+    Click(Pages().extension->control(2337)); // light box #1 on
+    ASSERT_TRUE(WaitFor([&] { return Pages().extension->controlAs<CLamp>(2336)->State() == LampState::On; }));
+
+    const char* bin = std::getenv("ZEP_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    const std::filesystem::path pictures = std::filesystem::path(bin).parent_path() / "screenshots";
+    std::filesystem::create_directories(pictures);
+    const std::vector<std::pair<int, const char*>> tabs{{4, "network"}, {5, "motor"}, {11, "ext"}};
+    for (const char* language : {"English", "Korean"}) {
+        shown->SelectLanguage(language);
+        for (const auto& [tab, name] : tabs) {
+            Pages().setCurrentIndex(tab);
+            QTest::qWait(50);
+            const QString file = QString::fromStdString(
+                (pictures / (std::string(name) + "-" + language + ".png")).string());
+            EXPECT_TRUE(frame->grab().save(file)) << file.toStdString();
+            // Everything fits: no scroll bar in either direction.
+            auto* scroll = qobject_cast<QScrollArea*>(Pages().widget(tab));
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << name << " " << language;
+            EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << name << " " << language;
+        }
+    }
+}
+
+} // namespace
+} // namespace zep::test
