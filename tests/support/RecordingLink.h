@@ -86,4 +86,9 @@ public:
 // A reply frame with a correct checksum: FA address code payload checksum FB.
 Bytes ReplyFrame(uint8_t address, uint8_t code, const Bytes& payload);
 
+// A request as the function layer sends it to the first unit (or `unit`): FA 11 code payload checksum FB.
+Bytes RequestFrame(uint8_t code, const Bytes& payload, uint8_t unit = 0x11);
+// A block write request of these bytes at a console address.
+Bytes WriteFrame(uint32_t address, const Bytes& data);
+
 } // namespace zep::test

@@ -56,16 +56,6 @@ constexpr Field kSensor{.name = "t.sensor", .address = 6, .kind = Kind::Bits, .b
 // Image offsets of the fields above.
 size_t At(const Field& field) { return schema::ImageOffset({&field}); }
 
-Bytes WriteFrame(uint32_t address, Bytes data) {
-    Bytes frame{0xFA, 0x11, 0x0B, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), 0, 0,
-                static_cast<uint8_t>(data.size()), 0};
-    frame.insert(frame.end(), data.begin(), data.end());
-    frame.push_back(0);
-    frame.push_back(0xFB);
-    frame[frame.size() - 2] = FrameChecksum(frame.data(), frame.size());
-    return frame;
-}
-
 class InnerPanel : public SettingsPanel {
 public:
     explicit InnerPanel(CKavroHFunc& function)
@@ -320,6 +310,35 @@ TEST_F(SettingsPanelTest, LampsChecklistsButtonsAndInnerPanels) {
     panel->inner->Refresh();
     QTest::mouseClick(sensor, Qt::LeftButton);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(6, {0b0000'0100, 0x5A})));
+}
+
+// A number edit whose range starts above 0, with and without the framework's clamping.
+class NumberPanel : public SettingsPanel {
+public:
+    NumberPanel(CKavroHFunc& function, bool clamp)
+        : SettingsPanel(function, {Number(200, 201, {&kDelay}).Range(5, 31), Check(202, {&kFlag})}) {
+        if (clamp) ClampTypedNumbers();
+    }
+    using SettingsPanel::IsChecked;
+};
+
+TEST_F(SettingsPanelTest, ClampedEditsTakeATypedNumberBelowTheirRangeAsItsNearestEnd) {
+    for (const bool clamp : {false, true}) {
+        link.ClearSent();
+        NumberPanel numbers(function, clamp);
+        numbers.show();
+        numbers.Refresh();
+        auto* spin = numbers.controlAs<QSpinBox>(200);
+        spin->selectAll();
+        QTest::keyClicks(spin, "1");
+        QTest::keyClick(spin, Qt::Key_Return);
+        EXPECT_EQ(spin->value(), clamp ? 5 : 7) << clamp;
+        QTest::qWait(kEditSettleMs + 200);
+        if (clamp) EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(14, {0b1010'0101})));
+        else EXPECT_TRUE(link.sent.empty());
+        EXPECT_TRUE(numbers.IsChecked(202));
+        EXPECT_FALSE(numbers.IsChecked(200)); // no check box
+    }
 }
 
 TEST_F(SettingsPanelTest, ASectionRefreshLeavesTheOtherSectionsAlone) {
