@@ -269,6 +269,15 @@ TEST_F(NetworkPageTest, TheTcpClientSends65BytesAndCancelLeavesTheOtherSectionsA
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
 }
 
+TEST_F(NetworkPageTest, APortBelowItsRangeBecomesItsLeastValue) {
+    auto* port = W<QSpinBox>(2912);
+    port->selectAll();
+    QTest::keyClicks(port, "0");
+    QTest::keyClick(port, Qt::Key_Return);
+    EXPECT_EQ(port->value(), 1);
+    EXPECT_TRUE(link.sent.empty());
+}
+
 TEST_F(NetworkPageTest, AMacEndingInFFFFFFGetsARandomSuffixOnce) {
     Set("network.mac", "00:11:22:FF:FF:FF");
     P().Refresh();

@@ -15,6 +15,9 @@
 #include "utility/pages/system/TabPageNETWORK.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -149,6 +152,83 @@ TEST_F(SystemPagesOnConsole, PicturesOfThePagesInBothLanguages) {
             EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << name << " " << language;
         }
     }
+}
+
+TEST_F(SystemPagesOnConsole, NetworkSectionsReachTheConsoleAndTheAddressesInUseFollowIt) {
+    Seed("network.dhcp", "0");
+    Seed("network.auto_dns", "0");
+    Seed("network.ip", "10.0.0.7");
+    Seed("network.subnet", "255.0.0.0");
+    ShowConnected();
+    CTabPageNETWORK& page = *Pages().network;
+    auto* ip = page.controlAs<QLineEdit>(2919);
+    EXPECT_EQ(ip->text(), "10.0.0.7");
+
+    // To DHCP: the console is told at once, the page asks it what it uses now and shows that.
+    Click(page.control(2916));
+    Click(page.control(2931));
+    ASSERT_TRUE(WaitFor([&] { return Held("network.dhcp") == "1"; }));
+    EXPECT_EQ(Held("network.ip"), "10.0.0.7"); // the fixed address is kept for later
+    ASSERT_TRUE(WaitFor([&] { return ip->text() == "192.168.10.57"; }));
+    EXPECT_EQ(page.controlAs<QLineEdit>(2921)->text(), "255.255.255.0");
+
+    Click(page.control(2935)); // use the web client
+    auto* webServer = page.controlAs<QLineEdit>(2941);
+    webServer->selectAll();
+    QTest::keyClicks(webServer, "monitor.example:8081");
+    Click(page.control(2947));
+    ASSERT_TRUE(WaitFor([&] { return Held("network.web.server") == "monitor.example"; }));
+    EXPECT_EQ(Held("network.web.server_port"), "8081");
+    EXPECT_EQ(Held("network.web.enabled"), "1");
+
+    Report(sim::SetMonitoringStatus(*console, 0x03));
+    EXPECT_TRUE(WaitFor([&] {
+        return page.controlAs<CLamp>(2946)->State() == LampState::On &&
+               page.controlAs<CLamp>(2961)->State() == LampState::On;
+    }));
+}
+
+TEST_F(SystemPagesOnConsole, MotorInterlocksAndMovesReachTheConsole) {
+    ShowConnected();
+    CTabPageMOTOR& page = *Pages().motor;
+    Click(page.control(2861)); // raise the lift when the projector turns off
+    ASSERT_TRUE(WaitFor([&] { return Held("motor.lift_up.projector1") == "1"; }));
+    auto* projector = page.controlAs<QComboBox>(2862);
+    projector->setCurrentIndex(1);
+    emit projector->activated(1);
+    ASSERT_TRUE(WaitFor([&] { return Held("motor.lift_up.projector2") == "1"; }));
+    EXPECT_EQ(Held("motor.lift_up.projector1"), "0");
+
+    Click(page.control(2809)); // screen up
+    EXPECT_TRUE(WaitFor([&] { return !Received("FA 11 52 03 0D").empty(); }));
+}
+
+TEST_F(SystemPagesOnConsole, DoorsLightsAndFaultsShowOnTheLampsAsTheConsoleReportsThem) {
+    Seed("ext.door1.used", "on");
+    Seed("ext.light1.box", "1");
+    ShowConnected();
+    CTabPageEXT& page = *Pages().extension;
+    const auto lamp = [&](int id) { return page.controlAs<CLamp>(id); };
+    // The session identified the second unit: its name and firmware follow the module's text.
+    EXPECT_TRUE(WaitFor([&] { return page.controlAs<QLabel>(2307)->text().contains("ZEP-SIM-2"); }));
+    EXPECT_EQ(lamp(2308)->State(), LampState::On);
+    EXPECT_EQ(lamp(2313)->State(), LampState::On); // door #1 open
+
+    Click(page.control(2315)); // lock door #1
+    EXPECT_TRUE(WaitFor([&] { return lamp(2313)->State() == LampState::Off; }));
+    Click(page.control(2337)); // light box #1 on
+    EXPECT_TRUE(WaitFor([&] { return lamp(2336)->State() == LampState::On; }));
+    Click(page.control(2338));
+    EXPECT_TRUE(WaitFor([&] { return lamp(2336)->State() == LampState::Off; }));
+
+    Report(sim::SetDoorFault(*console, 1, sim::DoorFault::CommunicationPack));
+    EXPECT_TRUE(WaitFor([&] { return lamp(2313)->State() == LampState::Fault; }));
+    EXPECT_EQ(lamp(2313)->toolTip(), LangText("IDS_TIP_DOOR_COMMPACK_FAULT"));
+    Report(sim::SetLightFaults(*console, 0xFF));
+    EXPECT_TRUE(WaitFor([&] { return lamp(2336)->State() == LampState::Fault; }));
+    EXPECT_EQ(lamp(2336)->toolTip(), LangText("IDS_TIP_LIGHT_MODULE_FAULT"));
+    Report(sim::SetModuleFault(*console, true));
+    EXPECT_TRUE(WaitFor([&] { return lamp(2308)->State() == LampState::Fault; }));
 }
 
 } // namespace
