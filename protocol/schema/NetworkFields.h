@@ -12,24 +12,16 @@ namespace zep::schema {
 inline constexpr ValueName kAddressModes[] = {{0, "IDC_RADIO_DHCP0"}, {1, "IDC_RADIO_DHCP1"}};
 inline constexpr ValueName kDnsModes[] = {{0, "IDC_RADIO_AUTODNS0"}, {1, "IDC_RADIO_AUTODNS1"}};
 
-// A field of the block 16-44 (29 bytes from console address 0x010).
-constexpr Field AddressBlock(Field field) {
-    field.writeOffset = static_cast<int16_t>(0x010 - static_cast<int32_t>(field.address));
-    field.writeBytes = 29;
+// The field travels with the block write of `bytes` bytes from console address `start`.
+constexpr Field WrittenWith(uint32_t start, uint16_t bytes, Field field) {
+    field.writeOffset = static_cast<int16_t>(static_cast<int32_t>(start) - static_cast<int32_t>(field.address));
+    field.writeBytes = bytes;
     return field;
 }
-
-// A field of the web client's block 835-995, or of the TCP client's block 770-834.
-constexpr Field WebBlock(Field field) {
-    field.writeOffset = static_cast<int16_t>(835 - static_cast<int32_t>(field.address));
-    field.writeBytes = 161;
-    return field;
-}
-constexpr Field TcpBlock(Field field) {
-    field.writeOffset = static_cast<int16_t>(770 - static_cast<int32_t>(field.address));
-    field.writeBytes = 65;
-    return field;
-}
+// The three sections: MAC and IP configuration (16-44), the web client (835-995), the TCP client (770-834).
+constexpr Field AddressBlock(Field field) { return WrittenWith(0x010, 29, field); }
+constexpr Field WebBlock(Field field) { return WrittenWith(835, 161, field); }
+constexpr Field TcpBlock(Field field) { return WrittenWith(770, 65, field); }
 
 inline constexpr auto kNetworkFields = std::to_array<Field>({
     AddressBlock({.name = "network.mac", .address = 0x010, .kind = Kind::Mac, .caption = "IDC_STATIC_KAVROMAC"}),

@@ -2,6 +2,7 @@
 
 #include "protocol/CommandCatalogue.h"
 #include "protocol/schema/Schema.h"
+#include "utility/pages/PageFrames.h"
 #include "utility/Language.h"
 
 #include <QComboBox>
@@ -132,12 +133,6 @@ std::vector<ControlDef> ExtControls() {
     return controls;
 }
 
-QFrame* GroupFrame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
 } // namespace
 
 CTabPageEXT::CTabPageEXT(CKavroHFunc& function, QWidget* parent) : SettingsPage(function, ExtControls(), parent) {
@@ -185,10 +180,7 @@ void CTabPageEXT::BuildLayout() {
         }
         doors->addStretch();
         box->addLayout(doors);
-        auto* line = new QFrame(frame);
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        box->addWidget(line);
+        box->addWidget(SeparatorLine(frame));
         auto* lights = new QGridLayout;
         lights->setVerticalSpacing(4);
         for (int k = 0; k < kLightBoxes; ++k) {

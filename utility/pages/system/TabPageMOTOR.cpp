@@ -1,6 +1,7 @@
 #include "utility/pages/system/TabPageMOTOR.h"
 
 #include "protocol/schema/Schema.h"
+#include "utility/pages/PageFrames.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -112,12 +113,6 @@ std::vector<ControlDef> MotorControls() {
         controls.push_back(Caption(c + 8, interlock.timeKey, TextRole::Normal));
     }
     return controls;
-}
-
-QFrame* GroupFrame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
 }
 
 } // namespace

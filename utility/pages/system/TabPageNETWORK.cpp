@@ -3,6 +3,7 @@
 #include "common/TextConversion.h"
 #include "protocol/schema/Schema.h"
 #include "utility/Language.h"
+#include "utility/pages/PageFrames.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -146,12 +147,6 @@ std::vector<ControlDef> NetworkControls() {
     };
 }
 
-QFrame* SectionFrame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
 // An address as its edit shows it: 0.0.0.0 leaves the edit empty.
 QString AddressText(const uint8_t* image, FieldRef field) {
     const std::span<const uint8_t> bytes = schema::GetBytes(image, field);
@@ -231,7 +226,7 @@ void CTabPageNETWORK::BuildLayout() {
 
     // MAC, management port and IP configuration: one section, one Apply.
     {
-        QFrame* frame = SectionFrame(this);
+        QFrame* frame = GroupFrame(this);
         auto* box = new QVBoxLayout(frame);
         box->addWidget(control(2903));
         auto* mac = new QGridLayout;
@@ -250,10 +245,7 @@ void CTabPageNETWORK::BuildLayout() {
         mac->setColumnStretch(1, 1);
         box->addLayout(mac);
 
-        auto* line = new QFrame(frame);
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        box->addWidget(line);
+        box->addWidget(SeparatorLine(frame));
         box->addWidget(control(2914));
         // The radio buttons, each followed by the addresses it concerns, indented.
         auto* ip = new QGridLayout;
@@ -285,7 +277,7 @@ void CTabPageNETWORK::BuildLayout() {
     auto* clients = new QVBoxLayout;
     const auto clientFrame = [&](int title, int used, int lamp, int lampCaption, const std::vector<std::pair<int, int>>& rows,
                                  int apply, int cancel, int problem) {
-        QFrame* frame = SectionFrame(this);
+        QFrame* frame = GroupFrame(this);
         auto* box = new QVBoxLayout(frame);
         box->addWidget(control(title));
         auto* head = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "utility/pages/system/TabPageSTARTUP.h"
 
 #include "protocol/schema/Schema.h"
+#include "utility/pages/PageFrames.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -63,12 +64,6 @@ std::vector<ControlDef> StartupControls() {
         }
     }
     return controls;
-}
-
-QFrame* GroupFrame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
 }
 
 } // namespace
