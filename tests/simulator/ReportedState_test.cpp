@@ -98,7 +98,8 @@ TEST(ReportedState, StandardInputInjectsFaultsAndAnnouncesThem) {
     EXPECT_EQ(Payload(console.StatusFrame(0x89))[1], 0x01);
     EXPECT_THAT(Payload(console.StatusFrame(0x84)), ElementsAre(0x03));
 
-    for (const char* bad : {"monitor", "monitor 1FF", "door-fault 3 comm", "door-fault 1 loose", "module-fault maybe"}) {
+    for (const char* bad :
+         {"monitor", "monitor 1FF", "door-fault 3 comm", "door-fault 1 loose", "module-fault maybe"}) {
         const StatusCommand command = RunStatusCommand(console, bad);
         EXPECT_TRUE(command.recognised) << bad;
         EXPECT_FALSE(command.error.empty()) << bad;

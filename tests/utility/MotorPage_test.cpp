@@ -124,7 +124,8 @@ TEST_F(MotorPageTest, AMeasuredRunBecomesTheLoweringAndRaisingTime) {
     P().Tick(CTabPageMOTOR::kScreen, 37);
     link.ClearSent();
     Click(2811);
-    EXPECT_THAT(link.Frames(), ElementsAre(MotorFrame(0b0011, 0b1100), WriteFrame(0x034, {38}), WriteFrame(0x032, {38})));
+    EXPECT_THAT(link.Frames(),
+                ElementsAre(MotorFrame(0b0011, 0b1100), WriteFrame(0x034, {38}), WriteFrame(0x032, {38})));
     EXPECT_EQ(link.sent[1].timeoutMs, 300u);
     EXPECT_EQ(Spin(2837), 38);
     EXPECT_EQ(Spin(2857), 38);

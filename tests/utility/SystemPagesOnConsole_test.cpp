@@ -86,46 +86,45 @@ protected:
 
     CPageContainer& Pages() { return shown->Pages(); }
 
+    // A classroom as an installer leaves it.
+    void SeedClassroom() {
+        Seed("network.management_port", "65535");
+        Seed("network.web.enabled", "on");
+        Seed("network.web.controller_port", "8000");
+        Seed("network.web.server", "monitor.school.example");
+        Seed("network.web.server_port", "8080");
+        Seed("network.web.path", "/zep/status.php");
+        Seed("network.web.index", "ROOM-101");
+        Seed("network.tcp.enabled", "on");
+        Seed("network.tcp.controller_port", "5001");
+        Seed("network.tcp.server", "10.20.0.5");
+        Seed("network.tcp.server_port", "5000");
+        Seed("motor.screen_down.projector1", "on");
+        Seed("motor.screen_down.time", "38");
+        Seed("motor.screen_up.projector1", "on");
+        Seed("motor.screen_up.time", "38");
+        Seed("motor.lift_down.projector2", "on");
+        Seed("motor.lift_down.delay", "5");
+        Seed("motor.lift_down.time", "20");
+        Seed("motor.lift_up.projector2", "on");
+        Seed("motor.lift_up.delay", "120");
+        Seed("motor.lift_up.time", "20");
+        Seed("ext.door1.used", "on");
+        Seed("ext.door2.used", "on");
+        for (const auto& [box, number] : {std::pair{1, "1"}, {2, "2"}, {3, "3"}, {4, "5"}, {5, "5"}})
+            Seed("ext.light" + std::to_string(box) + ".box", number);
+        for (const auto& [index, mode] : {std::pair{1, "1"}, {2, "3"}, {3, "5"}, {4, "7"}, {5, "6"}})
+            Seed("ext.switch" + std::to_string(index) + ".mode", mode);
+        Seed("ext.switch2.option2", "on");
+        Seed("ext.switch4.option1", "on");
+    }
+
     CMainForm* shown = nullptr;
     std::unique_ptr<CMainFrm> frame;
 };
 
-// A classroom as an installer leaves it.
-void SeedClassroom(SystemPagesOnConsole& test, const std::function<void(const std::string&, const std::string&)>& seed) {
-    (void)test;
-    seed("network.management_port", "65535");
-    seed("network.web.enabled", "on");
-    seed("network.web.controller_port", "8000");
-    seed("network.web.server", "monitor.school.example");
-    seed("network.web.server_port", "8080");
-    seed("network.web.path", "/zep/status.php");
-    seed("network.web.index", "ROOM-101");
-    seed("network.tcp.enabled", "on");
-    seed("network.tcp.controller_port", "5001");
-    seed("network.tcp.server", "10.20.0.5");
-    seed("network.tcp.server_port", "5000");
-    seed("motor.screen_down.projector1", "on");
-    seed("motor.screen_down.time", "38");
-    seed("motor.screen_up.projector1", "on");
-    seed("motor.screen_up.time", "38");
-    seed("motor.lift_down.projector2", "on");
-    seed("motor.lift_down.delay", "5");
-    seed("motor.lift_down.time", "20");
-    seed("motor.lift_up.projector2", "on");
-    seed("motor.lift_up.delay", "120");
-    seed("motor.lift_up.time", "20");
-    seed("ext.door1.used", "on");
-    seed("ext.door2.used", "on");
-    for (const auto& [box, number] : {std::pair{1, "1"}, {2, "2"}, {3, "3"}, {4, "5"}, {5, "5"}})
-        seed("ext.light" + std::to_string(box) + ".box", number);
-    for (const auto& [index, mode] : {std::pair{1, "1"}, {2, "3"}, {3, "5"}, {4, "7"}, {5, "6"}})
-        seed("ext.switch" + std::to_string(index) + ".mode", mode);
-    seed("ext.switch2.option2", "on");
-    seed("ext.switch4.option1", "on");
-}
-
 TEST_F(SystemPagesOnConsole, PicturesOfThePagesInBothLanguages) {
-    SeedClassroom(*this, [this](const std::string& name, const std::string& value) { Seed(name, value); });
+    SeedClassroom();
     ShowConnected();
     Report(sim::SetMonitoringStatus(*console, 0x01));
     Report(sim::SetDoorFault(*console, 2, sim::DoorFault::CommunicationPack));

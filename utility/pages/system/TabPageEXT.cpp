@@ -272,8 +272,9 @@ void CTabPageEXT::ShowStatus() {
     for (const Door& door : kDoors) {
         const bool used = FieldValue(door.used) != 0;
         if (used && FieldValue(door.fault)) {
+            const bool communicationPack = FieldValue(door.faultKind) != 0;
             SetLamp(door.lamp, LampState::Fault,
-                    LangText(FieldValue(door.faultKind) ? "IDS_TIP_DOOR_COMMPACK_FAULT" : "IDS_TIP_DOOR_INTERLOCK_FAULT"));
+                    LangText(communicationPack ? "IDS_TIP_DOOR_COMMPACK_FAULT" : "IDS_TIP_DOOR_INTERLOCK_FAULT"));
         } else {
             // Green while the door is open.
             SetLamp(door.lamp, !used || FieldValue(door.locked) ? LampState::Off : LampState::On, QStringLiteral(""));
@@ -347,6 +348,7 @@ void CTabPageEXT::OnUserChange(int id) {
         // Ask the module who it is whenever how it is reached changes.
         if (id != kModuleUsed || IsChecked(kModuleUsed)) Function().Identify(kSecondUnit);
         UpdateEnables();
+        ShowStatus();
         return;
     }
     for (const Door& door : kDoors)
@@ -362,6 +364,8 @@ void CTabPageEXT::OnUserChange(int id) {
         StoreField(LightBox(k), used ? k + 1 : 0);
         WriteField(LightBox(k), kClickWriteTimeoutMs);
     }
+    // A door or light box taken into use or out of it shows at once on its lamp.
+    ShowStatus();
 }
 
 void CTabPageEXT::OnClicked(int id) {

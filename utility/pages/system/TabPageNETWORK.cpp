@@ -59,7 +59,7 @@ constexpr int kTcpLamp = 2961;
 constexpr int kTcpLampCaption = 2965;
 constexpr int kApplyTcp = 2962;
 constexpr int kCancelTcp = 2963;
-// What is wrong with a section's values when Apply refuses them (numbers the dialog left free).
+// What is wrong with a section's values when Apply refuses them, by section.
 constexpr int kProblemOf[] = {0, 2933, 2949, 2964};
 
 // The web server's port when its address names none.
@@ -173,7 +173,8 @@ void CTabPageNETWORK::BuildMacEdits() {
         edit->setMaxLength(2);
         edit->setAlignment(Qt::AlignCenter);
         edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 8);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,2}")), edit));
+        const QRegularExpression hexByte(QStringLiteral("[0-9A-Fa-f]{0,2}"));
+        edit->setValidator(new QRegularExpressionValidator(hexByte, edit));
         if (kMacFirst + i < kMacEditable) {
             edit->setReadOnly(true);
             QPalette palette = edit->palette();
@@ -275,8 +276,8 @@ void CTabPageNETWORK::BuildLayout() {
 
     // The two monitoring clients, one above the other.
     auto* clients = new QVBoxLayout;
-    const auto clientFrame = [&](int title, int used, int lamp, int lampCaption, const std::vector<std::pair<int, int>>& rows,
-                                 int apply, int cancel, int problem) {
+    const auto clientFrame = [&](int title, int used, int lamp, int lampCaption,
+                                 const std::vector<std::pair<int, int>>& rows, int apply, int cancel, int problem) {
         QFrame* frame = GroupFrame(this);
         auto* box = new QVBoxLayout(frame);
         box->addWidget(control(title));
@@ -305,8 +306,9 @@ void CTabPageNETWORK::BuildLayout() {
     clientFrame(2934, kWebUsed, kWebLamp, kWebLampCaption,
                 {{2937, kWebControllerPort}, {2940, kWebServer}, {2942, kWebPath}, {2944, kWebIndex}}, kApplyWeb,
                 kCancelWeb, kProblemOf[kWebClient]);
-    clientFrame(2950, kTcpUsed, kTcpLamp, kTcpLampCaption, {{2953, kTcpControllerPort}, {2956, kTcpServer}, {2958, kTcpServerPort}},
-                kApplyTcp, kCancelTcp, kProblemOf[kTcpClient]);
+    clientFrame(2950, kTcpUsed, kTcpLamp, kTcpLampCaption,
+                {{2953, kTcpControllerPort}, {2956, kTcpServer}, {2958, kTcpServerPort}}, kApplyTcp, kCancelTcp,
+                kProblemOf[kTcpClient]);
     clients->addStretch();
     columns->addLayout(clients, 6);
 
@@ -359,7 +361,8 @@ void CTabPageNETWORK::ShowAddressesInUse() {
 
 void CTabPageNETWORK::ShowMac() {
     const std::span<const uint8_t> mac = schema::GetBytes(Image(), kMac);
-    for (int i = 0; i < 6; ++i) SetText(kMacFirst + i, QStringLiteral("%1").arg(mac[i], 2, 16, QLatin1Char('0')).toUpper());
+    for (int i = 0; i < 6; ++i)
+        SetText(kMacFirst + i, QStringLiteral("%1").arg(mac[i], 2, 16, QLatin1Char('0')).toUpper());
 }
 
 // The address edits follow the address option: fixed, they show and take the stored addresses;
@@ -468,7 +471,8 @@ void CTabPageNETWORK::ApplyMacAndIp() {
 
     uint8_t* image = Image();
     uint8_t mac[6];
-    for (int i = 0; i < 6; ++i) mac[i] = static_cast<uint8_t>(controlAs<QLineEdit>(kMacFirst + i)->text().toUInt(nullptr, 16));
+    for (int i = 0; i < 6; ++i)
+        mac[i] = static_cast<uint8_t>(controlAs<QLineEdit>(kMacFirst + i)->text().toUInt(nullptr, 16));
     const std::span<const uint8_t> stored = schema::GetBytes(image, kMac);
     const bool macChanged = !std::equal(stored.begin(), stored.end(), mac);
     const bool dhcpChanged = dhcp != (FieldValue(Ref("network.dhcp")) != 0);
