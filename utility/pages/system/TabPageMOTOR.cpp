@@ -200,6 +200,20 @@ void CTabPageMOTOR::BuildLayout() {
     page->addStretch();
 }
 
+void CTabPageMOTOR::LoadCaptions() {
+    SettingsPage::LoadCaptions();
+    // The interlocks of both groups share their columns: the widest check box and labels set them.
+    for (const int offset : {0, 5, 8}) {
+        int widest = 0;
+        for (const Interlock& interlock : kInterlocks) {
+            QWidget* widget = control(interlock.check + offset);
+            widget->setMinimumWidth(0);
+            widest = std::max(widest, widget->sizeHint().width());
+        }
+        for (const Interlock& interlock : kInterlocks) control(interlock.check + offset)->setMinimumWidth(widest);
+    }
+}
+
 std::vector<std::pair<int, QString>> CTabPageMOTOR::ComboItems(const ControlDef& def) const {
     if (InterlockOf(def.id) != nullptr)
         return {{0, QStringLiteral("PROJECTOR #1")}, {1, QStringLiteral("PROJECTOR #2")}};

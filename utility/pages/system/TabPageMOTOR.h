@@ -18,6 +18,9 @@ public:
 
     explicit CTabPageMOTOR(CKavroHFunc& function, QWidget* parent = nullptr);
 
+    // Captions; the four interlock rows then line up in one set of columns in every language.
+    void LoadCaptions() override;
+
 protected:
     std::vector<std::pair<int, QString>> ComboItems(const ControlDef& def) const override;
     void OnRefresh(int section) override;
