@@ -15,6 +15,7 @@ struct ConsoleIdentity {
     uint8_t unitByte = 0x11;                           // settings byte at console address 0x000
     uint8_t modelByte = 0x01;                          // device record byte 15 (image 865)
     uint8_t statusByte = 0x00;                         // device record byte 14 (frame byte 17)
+    std::array<uint8_t, 6> mac{0x00, 0x1E, 0x5A, 0x00, 0x00, 0x01}; // settings memory 0x010-0x015
     bool secondUnit = false;                           // a second unit answers at 0x12
     std::string secondUnitName = "ZEP-SIM-2";
     std::array<uint8_t, 4> secondFirmware{2, 3, 9, 3};

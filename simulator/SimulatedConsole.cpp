@@ -4,6 +4,7 @@
 #include "protocol/FrameCodec.h"
 #include "protocol/SettingsMap.h"
 #include "simulator/ProjectorPeer.h"
+#include "simulator/ReportedState.h"
 
 #include <algorithm>
 #include <ctime>
@@ -35,6 +36,7 @@ SimulatedConsole::SimulatedConsole(ConsoleConfig config)
     const ConsoleIdentity& id = config_.identity;
     uint8_t head[2] = {id.unitByte, static_cast<uint8_t>(id.secondUnit ? 0x04 : 0x00)};
     memory_.Write(0x000, head, sizeof head);
+    SetFactoryNetwork(memory_, id.mac);
     shippingSet_ = memory_.Snapshot();
     factorySet_ = shippingSet_;
     record_[kRecStatus] = id.statusByte;
@@ -141,6 +143,7 @@ std::vector<Frame> SimulatedConsole::HandleRequest(const uint8_t* frame, size_t 
             if (frame[3] != kSysKeepAlive) notifyWrite = writeObserver_;
             break;
         case kReqDeviceInfo: {
+            FillAddressesInUse(record_, memory_);
             const RecordBytes rec = RecordLocked();
             replies.push_back(Reply(unit, 0x82, std::vector<uint8_t>(rec.begin(), rec.end())));
             break;
@@ -284,13 +287,12 @@ Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_
     // What the console does, as far as the status replies show it.
     switch (code) {
     case kReqOutput:
-        if (p[0] >= 1 && p[0] <= 8) {
-            record_[kRecLights + p[0] - 1] = p[2];
+        if (SwitchOutput(record_, p[0], p[2])) {
             extra.push_back(Reply(unit, 0x88, {record_.begin() + kRecLights, record_.begin() + kRecLights + 18}));
         }
         break;
     case kReqDoorLock:
-        record_[kRecDoors] = static_cast<uint8_t>((record_[kRecDoors] & ~p[0]) | (p[1] & p[0]));
+        SetDoorLocks(record_, p[0], p[1]);
         extra.push_back(Reply(unit, 0x89, {record_.begin() + kRecDoors, record_.begin() + kRecDoors + 6}));
         break;
     default:

@@ -7,6 +7,7 @@
 #include "simulator/ConsoleFleet.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/PtyConsoleServer.h"
+#include "simulator/ReportedState.h"
 #include "simulator/SimulatedConsole.h"
 #include "simulator/UdpConsoleServer.h"
 
@@ -59,6 +60,8 @@ void PrintHelp() {
         "  --unit-byte HEX       settings byte at console address 0x000 (default 11)\n"
         "  --model HEX           model byte of the device record (default 01)\n"
         "  --status HEX          status byte of the device record (default 00)\n"
+        "  --mac HAID            the console's MAC in its settings memory (default 00:1E:5A:00:00:01;\n"
+        "                        one ending in FF:FF:FF gets a random suffix from the utility)\n"
         "  --second-unit         a second unit answers at address 0x12\n"
         "  --no-clock            clock replies say the console has no valid clock\n"
         "  --reject-firmware     answer the end of a firmware upload with failure\n"
@@ -78,6 +81,11 @@ void PrintHelp() {
         "%s"
         "  --live MS             the console works itself: every MS milliseconds the next step of a\n"
         "                        lesson (power on, projectors, modes, HDMI, screen, microphone mute, ...)\n"
+        "What the console reports, on standard input (each change is announced with its replies):\n"
+        "  monitor HEX           monitoring status (bit 0 web, bit 1 TCP connected), then 0x84\n"
+        "  door-fault 1|2 comm|unit|none   a door lock's fault, then 0x89 and 0x81\n"
+        "  light-fault HEX       light fault bits (bit k: box k+1; FF: the light module), then 0x88, 0x81\n"
+        "  module-fault on|off   the extension module's fault bit, then 0x81\n"
         "Faults:\n"
         "  --drop-every N        leave every Nth request unanswered\n"
         "  --garbage N           send N noise bytes in front of every reply\n"
@@ -188,6 +196,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
             ok = ParseUnsigned(value, 10, 99, options.count) && options.count > 0;
         } else if (name == "--device-list") {
             options.deviceListFile = value;
+        } else if (name == "--mac") {
+            ok = zep::ParseHaid(value, id.mac);
         } else if (name == "--state") {
             options.stateFile = value;
         } else if (name == "--log") {
@@ -302,6 +312,11 @@ bool HandleCommand(const std::string& line, SimulatedConsole& console,
     if (line == "quit") return false;
     if (HandleAgentCommand(line, agent)) return true;
     if (HandleConsoleCommand(line, console, sendUnsolicited)) return true;
+    if (const StatusCommand status = RunStatusCommand(console, line); status.recognised) {
+        if (!status.error.empty()) std::fprintf(stderr, "zep-console-sim: %s\n", status.error.c_str());
+        for (const uint8_t reply : status.replies) sendUnsolicited(reply);
+        return true;
+    }
     if (std::sscanf(line.c_str(), "status %x", &code) == 1) {
         bool known = false;
         for (uint8_t candidate : kUnsolicitedCodes) known = known || candidate == code;

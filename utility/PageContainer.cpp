@@ -101,7 +101,7 @@ void CPageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool co
         break;
     case 2:
         touchLcd->RefreshInputLossEnable();
-        network->RefreshSection(0);
+        network->ShowAddressesInUse();
         sound->Refresh();
         projector1->ShowLampHours();
         projector2->ShowLampHours();

@@ -98,6 +98,13 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
         // A command slot lies in a region without blocks: written at its own address.
         {"projector2.rs232.power_on.command", "04 50 57 52 0D", SlotText("04 50 57 52 0D", 64), 0x2400,
          {4, 'P', 'W', 'R', 0x0D, 0}},
+        {"network.management_port", "8080", "8080", 0x02B, {0x90, 0x1F}},
+        {"network.web.server", "monitor.example", "\"monitor.example\"", 840, {}},
+        {"network.tcp.server_port", "5000", "5000", 773, {0x88, 0x13}},
+        {"motor.lift_up.delay", "120", "120", 0x035, {120}},
+        {"ext.module.link", "RS-485", "1 (RS-485)", 0x001, {}},
+        {"ext.switch2.mode", "projector input", "5 (Projector input)", 0x0EC, {}},
+        {"ext.light3.box", "7", "7", 0x0E3, {}},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> before = Memory(0, 0x5000);
@@ -145,6 +152,8 @@ TEST_F(SettingsCommands, ABadNameOrValueIsRefusedBeforeAnythingIsSent) {
         {{"set", "power.wol.mac", "00:1A:2B:3C:4D"}, "MAC address"},
         {{"set", "touchlcd.schedule.on1.time", "24:00"}, "HH:MM"},
         {{"set", "network.tcp.server", std::string(60, 'x')}, "at most 59 bytes"},
+        {{"set", "ext.switch1.mode", "9"}, "out of range (0..8)"},
+        {{"set", "network.in_use.ip", "10.0.0.1"}, "cannot be set"},
         {{"set", "power.wol.port"}, "name and its new value"},
         {{"set", "sound.pc.volume", "100"}, "out of range (0..99)"},
         {{"set", "status.pc.volume", "5"}, "cannot be set"},

@@ -263,7 +263,7 @@ TEST_F(FieldCodecTest, BytesStatusAndArrays) {
 
 TEST_F(FieldCodecTest, DifferencesNameOnlyTheSettingsWhoseOwnBitsDiffer) {
     SettingsImage other = image;
-    other[ImageOffset(Ref("startup.power_on_state"))] ^= 0b1000'0000; // bit 7: no setting's
+    other[ImageOffset(Ref("startup.amp_delay"))] ^= 0b1000'0000; // bit 7 of the delay's byte: no setting's
     EXPECT_TRUE(Differences(image.data(), other.data()).empty());
     other[ImageOffset(Ref("startup.power_on_state"))] ^= 0b0001'0000;
     other[ImageOffset(Ref("startup.amp_delay"))] = 9;

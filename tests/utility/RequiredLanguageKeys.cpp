@@ -277,6 +277,7 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_STATIC_HTTPMAN_HOST", Text()},
         {"IDC_STATIC_HTTPMAN_URL", Text()},
         {"IDC_STATIC_HTTPMAN_INDEX", Text()},
+        {"IDC_STATIC_MONITOR_LINK", Text()},
         {"IDC_BUTTON_HTTPMAN_SET", Text()},
         {"IDC_BUTTON_HTTPMAN_CANCEL", Text()},
         {"IDC_STATIC_TCPMAN_DESC", Text()},
@@ -286,6 +287,9 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_STATIC_TCPMAN_PORT", Text()},
         {"IDC_BUTTON_TCPMAN_SET", Text()},
         {"IDC_BUTTON_TCPMAN_CANCEL", Text()},
+        {"IDS_MSG_NETWORK_ADDRESS_INVALID", Format("s")},
+        {"IDS_MSG_NETWORK_PORT_INVALID", Format("s")},
+        {"IDS_MSG_NETWORK_TEXT_TOO_LONG", Format("sii")},
 
         // Motor page
         {"IDC_PAGEMOTOR_HEADER", Text()},
@@ -334,6 +338,10 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_STATIC_EXTSW", Text()},
         {"IDC_STATIC_EXTSW1", Format("i")},
         {"IDC_COMBO_EXTSW_VALUE", List(9)},
+        {"IDS_TIP_DOOR_COMMPACK_FAULT", Text()},
+        {"IDS_TIP_DOOR_INTERLOCK_FAULT", Text()},
+        {"IDS_TIP_LIGHT_MODULE_FAULT", Text()},
+        {"IDS_TIP_SWITCHBOX_FAULT", Text()},
 
         // Projector pages
         {"IDC_PAGEPROJ_HEADER", Text()},

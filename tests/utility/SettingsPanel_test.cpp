@@ -7,6 +7,7 @@
 #include "protocol/FrameCodec.h"
 #include "protocol/schema/FieldCodec.h"
 #include "support/RecordingLink.h"
+#include "utility/PageTestFixture.h"
 #include "utility/Language.h"
 #include "utility/QtApp.h"
 #include "utility/controls/CheckList.h"
@@ -60,16 +61,6 @@ constexpr Field kRecordByte{.name = "t.record", .address = 0x1801, .kind = Kind:
 // Image offsets of the fields above.
 size_t At(const Field& field) { return schema::ImageOffset({&field}); }
 
-Bytes WriteFrame(uint32_t address, Bytes data) {
-    Bytes frame{0xFA, 0x11, 0x0B, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), 0, 0,
-                static_cast<uint8_t>(data.size()), 0};
-    frame.insert(frame.end(), data.begin(), data.end());
-    frame.push_back(0);
-    frame.push_back(0xFB);
-    frame[frame.size() - 2] = FrameChecksum(frame.data(), frame.size());
-    return frame;
-}
-
 class InnerPanel : public SettingsPanel {
 public:
     explicit InnerPanel(CKavroHFunc& function)
@@ -115,7 +106,7 @@ class SettingsPanelTest : public testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        UseLanguage("English");
+        UseLanguageFile("English");
         link.linkInfo.address = 0x11;
         Seed();
         function.SetUdpLink(&link);
@@ -142,12 +133,6 @@ protected:
         link.image[At(kTime) + 1] = static_cast<uint8_t>(0b1000'1000 | (7 << 6) >> 8); // ... bits 11 and 15
         link.image[At(kSensor) + 1] = 0x5A;
     }
-    static void UseLanguage(const char* name) {
-        const char* bin = std::getenv("ZEP_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        SetCurrentLanguageFile(QString::fromStdString(
-            (std::filesystem::path(bin) / "language" / "utility" / (std::string(name) + ".ini")).string()));
-    }
     template <typename W> W* Control(int id) { return panel->controlAs<W>(id); }
 
     RecordingLink link;
@@ -169,7 +154,7 @@ TEST_F(SettingsPanelTest, RefreshAndLanguageChangesNeverWrite) {
     const QString english = Control<QComboBox>(104)->itemText(2);
 
     for (const char* language : {"Korean", "English", "Korean"}) {
-        UseLanguage(language);
+        UseLanguageFile(language);
         panel->LoadCaptions();
         panel->Refresh();
         panel->Refresh(2);
@@ -187,8 +172,8 @@ TEST_F(SettingsPanelTest, ClicksAndChoicesWriteAtOnceWithTheirBytes) {
     QTest::mouseClick(Control<QRadioButton>(103), Qt::LeftButton);
     Control<QComboBox>(104)->setCurrentIndex(0); // what a user's pick does
     emit Control<QComboBox>(104)->activated(0);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(1, {0b1110'1000}), WriteFrame(1, {0b1111'0000}),
-                                           WriteFrame(1, {0b1110'0000})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(1, {0b1110'1000}), WriteRequestFrame(1, {0b1111'0000}),
+                                           WriteRequestFrame(1, {0b1110'0000})));
     EXPECT_EQ(link.sent[0].timeoutMs, kClickWriteTimeoutMs);
     EXPECT_THAT(panel->changes, ElementsAre(101, 103, 104));
 }
@@ -212,7 +197,7 @@ TEST_F(SettingsPanelTest, AnEditedNumberIsWrittenOnceItSettles) {
     spin->stepUp();
     EXPECT_TRUE(link.sent.empty());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(14, {0b1010'1001})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(14, {0b1010'1001})));
     EXPECT_EQ(link.sent[0].timeoutMs, kEditWriteTimeoutMs);
 }
 
@@ -220,7 +205,7 @@ TEST_F(SettingsPanelTest, DecimalSpinsWriteTheExactValueOfTheirText) {
     auto* card = Control<CNumSpinCtrl>(108);
     EXPECT_EQ(panel->control(107), Control<QLineEdit>(107));
     card->StepBy(1); // 1.4 s: written at once ...
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x070, {0x78, 0x05})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x070, {0x78, 0x05})));
     QTest::qWait(kEditSettleMs + 200); // ... and not again when it settles unchanged
     EXPECT_EQ(link.sent.size(), 1u);
 
@@ -228,12 +213,12 @@ TEST_F(SettingsPanelTest, DecimalSpinsWriteTheExactValueOfTheirText) {
     auto* tenths = Control<CNumSpinCtrl>(110);
     tenths->StepBy(-7); // 1.5 − 0.7 = 0.8 s, in tenths 8 (a sum of doubles would truncate to 7)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x119, {8})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x119, {8})));
 }
 
 TEST_F(SettingsPanelTest, SliderMovesWriteWithTheirOwnTimeout) {
     Control<QSlider>(111)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x402, {static_cast<uint8_t>(-3)})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x402, {static_cast<uint8_t>(-3)})));
     EXPECT_EQ(link.sent[0].timeoutMs, 0u);
     EXPECT_EQ(Control<QSlider>(111)->minimum(), -10); // the field's range
 }
@@ -250,7 +235,7 @@ TEST_F(SettingsPanelTest, TextsAreCutToTheirFieldInBytes) {
     Bytes expected(20, 0);
     const QByteArray utf8 = QStringLiteral("가나다라마바").toUtf8();
     std::copy(utf8.begin(), utf8.end(), expected.begin());
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x100, expected)));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x100, expected)));
 }
 
 TEST_F(SettingsPanelTest, AddressesAreWrittenOnlyWhenComplete) {
@@ -261,7 +246,7 @@ TEST_F(SettingsPanelTest, AddressesAreWrittenOnlyWhenComplete) {
     EXPECT_TRUE(link.sent.empty()); // "10.0.30" is no address yet
     QTest::keyClicks(ip, QStringLiteral(".1"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x017, {10, 0, 30, 1})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x017, {10, 0, 30, 1})));
 }
 
 TEST_F(SettingsPanelTest, HeldEditsReachTheConsoleOnlyWhenThePageAppliesThem) {
@@ -273,14 +258,14 @@ TEST_F(SettingsPanelTest, HeldEditsReachTheConsoleOnlyWhenThePageAppliesThem) {
     EXPECT_THAT(panel->changes, testing::Contains(114));
     ASSERT_TRUE(panel->StoreFromControl(114));
     panel->WriteField({&kMac}, 0);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x010, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x010, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E})));
 }
 
 TEST_F(SettingsPanelTest, TimesKeepTheSwitchBitsAndAnImpossibleTimeWaitsForTheUser) {
     auto* picker = Control<CTimePicker>(115);
     picker->setTime(QTime(8, 0));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x0A0, {static_cast<uint8_t>(8 << 6), 0b1000'1010})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x0A0, {static_cast<uint8_t>(8 << 6), 0b1000'1010})));
 
     link.ClearSent();
     link.image[At(kTime)] = 0xFF; // hour 31, minute 63
@@ -293,7 +278,7 @@ TEST_F(SettingsPanelTest, TimesKeepTheSwitchBitsAndAnImpossibleTimeWaitsForTheUs
     picker->stepBy(1); // the user's first step starts from midnight
     EXPECT_FALSE(picker->IsInvalid());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x0A0, {1, 0})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x0A0, {1, 0})));
 }
 
 TEST_F(SettingsPanelTest, LampsChecklistsButtonsAndInnerPanels) {
@@ -323,7 +308,7 @@ TEST_F(SettingsPanelTest, LampsChecklistsButtonsAndInnerPanels) {
     EXPECT_TRUE(link.sent.empty());
     panel->inner->Refresh();
     QTest::mouseClick(sensor, Qt::LeftButton);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(6, {0b0000'0100, 0x5A})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(6, {0b0000'0100, 0x5A})));
 }
 
 TEST_F(SettingsPanelTest, AGroupFrameIsAFramedChildOfItsPanel) {
@@ -336,7 +321,7 @@ TEST_F(SettingsPanelTest, FieldsWhereNoBlockStartsAreWrittenByTheirAddress) {
     const size_t record = At(kRecordByte) - 1;
     for (uint8_t i = 0; i < 4; ++i) link.image[record + i] = static_cast<uint8_t>(0x10 + i);
     panel->WriteField({&kRecordByte}, kClickWriteTimeoutMs);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x1800, {0x10, 0x11, 0x12, 0x13})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x1800, {0x10, 0x11, 0x12, 0x13})));
     EXPECT_EQ(link.sent[0].timeoutMs, kClickWriteTimeoutMs);
 }
 
@@ -346,8 +331,37 @@ TEST_F(SettingsPanelTest, AFieldOfALargeRegionIsWrittenAtItsAddress) {
     const Bytes bytes{3, 'O', 'N', 0x0D};
     schema::SetBytes(link.image.data(), {&slot}, bytes);
     panel->WriteField({&slot}, 1000);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x2040, bytes)));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x2040, bytes)));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
+}
+
+// A number edit whose range starts above 0, with and without the framework's clamping.
+class NumberPanel : public SettingsPanel {
+public:
+    NumberPanel(CKavroHFunc& function, bool clamp)
+        : SettingsPanel(function, {Number(200, 201, {&kDelay}).Range(5, 31), Check(202, {&kFlag})}) {
+        if (clamp) ClampTypedNumbers();
+    }
+    using SettingsPanel::IsChecked;
+};
+
+TEST_F(SettingsPanelTest, ClampedEditsTakeATypedNumberBelowTheirRangeAsItsNearestEnd) {
+    for (const bool clamp : {false, true}) {
+        link.ClearSent();
+        NumberPanel numbers(function, clamp);
+        numbers.show();
+        numbers.Refresh();
+        auto* spin = numbers.controlAs<QSpinBox>(200);
+        spin->selectAll();
+        QTest::keyClicks(spin, "1");
+        QTest::keyClick(spin, Qt::Key_Return);
+        EXPECT_EQ(spin->value(), clamp ? 5 : 7) << clamp;
+        QTest::qWait(kEditSettleMs + 200);
+        if (clamp) EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(14, {0b1010'0101})));
+        else EXPECT_TRUE(link.sent.empty());
+        EXPECT_TRUE(numbers.IsChecked(202));
+        EXPECT_FALSE(numbers.IsChecked(200)); // no check box
+    }
 }
 
 TEST_F(SettingsPanelTest, ASectionRefreshLeavesTheOtherSectionsAlone) {

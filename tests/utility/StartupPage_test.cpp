@@ -21,17 +21,6 @@ namespace {
 // Console address a of the block at 0x000 lives at image offset a + 16.
 constexpr size_t At(uint32_t address) { return address + 16; }
 
-// A write frame of n bytes at a console address, as the link receives it.
-Bytes WriteFrame(uint32_t address, Bytes data) {
-    Bytes frame{0xFA, 0x11, 0x0B, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), 0, 0,
-                static_cast<uint8_t>(data.size()), 0};
-    frame.insert(frame.end(), data.begin(), data.end());
-    frame.push_back(0);
-    frame.push_back(0xFB);
-    frame[frame.size() - 2] = FrameChecksum(frame.data(), frame.size());
-    return frame;
-}
-
 class StartupPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,27 +70,27 @@ TEST_F(StartupPageTest, RefreshFillsEveryControlFromTheImage) {
 TEST_F(StartupPageTest, StartModeTwoChangesOnlyItsBitsAndSendsOneByte) {
     Click(2114);
     EXPECT_EQ(link.image[At(1)], 0b1111'0101);
-    EXPECT_THAT(link.Frames(), testing::ElementsAre(WriteFrame(1, {0b1111'0101})));
+    EXPECT_THAT(link.Frames(), testing::ElementsAre(WriteRequestFrame(1, {0b1111'0101})));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
 }
 
 TEST_F(StartupPageTest, UsbLaptopOfAux2SetsBits6And7Only) {
     Click(2163 + 4 * 3 + 2);
     EXPECT_EQ(link.image[At(3)], 0b1001'1011);
-    EXPECT_THAT(link.Frames(), testing::ElementsAre(WriteFrame(3, {0b1001'1011})));
+    EXPECT_THAT(link.Frames(), testing::ElementsAre(WriteRequestFrame(3, {0b1001'1011})));
 }
 
 TEST_F(StartupPageTest, AudioInputTwoOfLaptop) {
     Click(2143 + 4 * 1 + 2);
     EXPECT_EQ(link.image[At(4)], 0b0000'1010);
-    EXPECT_THAT(link.Frames(), testing::ElementsAre(WriteFrame(4, {0b0000'1010})));
+    EXPECT_THAT(link.Frames(), testing::ElementsAre(WriteRequestFrame(4, {0b0000'1010})));
 }
 
 TEST_F(StartupPageTest, SensorClicksSendAddressesSixAndSevenTogether) {
     Click(2184); // N.C
     Click(2189); // EM on
-    EXPECT_THAT(link.Frames(), testing::ElementsAre(WriteFrame(6, {0b0000'1001, 0x5A}),
-                                                    WriteFrame(6, {0b0010'1001, 0x5A})));
+    EXPECT_THAT(link.Frames(), testing::ElementsAre(WriteRequestFrame(6, {0b0000'1001, 0x5A}),
+                                                    WriteRequestFrame(6, {0b0010'1001, 0x5A})));
 }
 
 TEST_F(StartupPageTest, ClearingSystemPowerDisablesTheStartModeWithoutChangingIt) {
@@ -126,7 +115,7 @@ TEST_F(StartupPageTest, TheDelayIsWrittenOnceItSettles) {
     EXPECT_TRUE(link.sent.empty());
     QTest::qWait(700);
     EXPECT_EQ(link.image[At(14)], 0b1010'1001);
-    EXPECT_THAT(link.Frames(), testing::ElementsAre(WriteFrame(14, {0b1010'1001})));
+    EXPECT_THAT(link.Frames(), testing::ElementsAre(WriteRequestFrame(14, {0b1010'1001})));
     EXPECT_EQ(link.sent[0].timeoutMs, 300u);
 }
 

@@ -90,6 +90,13 @@ QFrame* GroupFrame(QWidget* parent) {
     return frame;
 }
 
+QFrame* SeparatorLine(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
 SettingsPanel::SettingsPanel(CKavroHFunc& function, std::vector<ControlDef> controls, QWidget* parent)
     : QWidget(parent), function_(function), controls_(std::move(controls)) {
     std::map<std::pair<const schema::Field*, uint16_t>, QButtonGroup*> radioGroups;
@@ -569,6 +576,11 @@ void SettingsPanel::SetChecked(int id, bool checked) {
     }
 }
 
+bool SettingsPanel::IsChecked(int id) const {
+    const auto* button = controlAs<QAbstractButton>(id);
+    return button != nullptr && button->isChecked();
+}
+
 void SettingsPanel::SetNumber(int id, int value) {
     QWidget* widget = control(id);
     const QSignalBlocker quiet(widget);
@@ -593,6 +605,12 @@ void SettingsPanel::SetLamp(int id, LampState state, const QString& tip) {
 
 void SettingsPanel::SetControlsEnabled(bool enabled) {
     for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(enabled);
+}
+
+void SettingsPanel::ClampTypedNumbers() {
+    for (const ControlDef& def : controls_)
+        if (def.kind == ControlKind::NumberEdit)
+            controlAs<QSpinBox>(def.id)->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 }
 
 void SettingsPanel::Show(int id, bool visible) {

@@ -31,8 +31,9 @@ namespace zep {
 
 QColor RoleColour(TextRole role);
 
-// The frame a page draws around one group of its controls.
+// The frame a page draws around one group of its controls, and a line between two parts of a group.
 QFrame* GroupFrame(QWidget* parent);
+QFrame* SeparatorLine(QWidget* parent);
 
 class SettingsPanel : public QWidget {
     Q_OBJECT
@@ -93,6 +94,8 @@ protected:
 
     // ---- Setting controls from code, always with their signals blocked.
     void SetChecked(int id, bool checked);
+    // Whether a check box or radio button is checked (false for any other control).
+    bool IsChecked(int id) const;
     void SetNumber(int id, int value);
     void SetText(int id, const QString& text);
     void SetComboValue(int id, std::optional<int> value); // no value, or one not listed: nothing selected
@@ -106,6 +109,10 @@ protected:
     void RegisterWidget(int id, QWidget* widget) { widgets_[id] = widget; }
     // A panel inside this one: its captions follow LoadCaptions and its controls control().
     void AddPanel(SettingsPanel* panel) { panels_.push_back(panel); }
+
+    // Number edits take a number typed beyond their range as the nearest end of it when they lose
+    // the focus (left alone, they go back to the value before). Call once the controls exist.
+    void ClampTypedNumbers();
 
     void Show(int id, bool visible);
     void ShowRange(int first, int last, bool visible);

@@ -1,6 +1,7 @@
 #include "utility/pages/system/TabPageSTARTUP.h"
 
 #include "protocol/schema/Schema.h"
+#include "utility/pages/SettingsPanel.h"
 
 #include <QFrame>
 #include <QGridLayout>
