@@ -14,4 +14,12 @@ Bytes ReplyFrame(uint8_t address, uint8_t code, const Bytes& payload) {
     return frame;
 }
 
+Bytes WriteFrame(uint32_t address, const Bytes& data) {
+    Bytes payload{static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address >> 16),
+                  static_cast<uint8_t>(address >> 24), static_cast<uint8_t>(data.size()),
+                  static_cast<uint8_t>(data.size() >> 8)};
+    payload.insert(payload.end(), data.begin(), data.end());
+    return ReplyFrame(kUnitFirst, 0x0B, payload);
+}
+
 } // namespace zep::test

@@ -86,4 +86,7 @@ public:
 // A reply frame with a correct checksum: FA address code payload checksum FB.
 Bytes ReplyFrame(uint8_t address, uint8_t code, const Bytes& payload);
 
+// The block write (0x0B) of `data` at a console address to the first unit, as the link receives it.
+Bytes WriteFrame(uint32_t address, const Bytes& data);
+
 } // namespace zep::test

@@ -56,16 +56,6 @@ constexpr Field kSensor{.name = "t.sensor", .address = 6, .kind = Kind::Bits, .b
 // Image offsets of the fields above.
 size_t At(const Field& field) { return schema::ImageOffset({&field}); }
 
-Bytes WriteFrame(uint32_t address, Bytes data) {
-    Bytes frame{0xFA, 0x11, 0x0B, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), 0, 0,
-                static_cast<uint8_t>(data.size()), 0};
-    frame.insert(frame.end(), data.begin(), data.end());
-    frame.push_back(0);
-    frame.push_back(0xFB);
-    frame[frame.size() - 2] = FrameChecksum(frame.data(), frame.size());
-    return frame;
-}
-
 class InnerPanel : public SettingsPanel {
 public:
     explicit InnerPanel(CKavroHFunc& function)
@@ -320,6 +310,33 @@ TEST_F(SettingsPanelTest, LampsChecklistsButtonsAndInnerPanels) {
     panel->inner->Refresh();
     QTest::mouseClick(sensor, Qt::LeftButton);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(6, {0b0000'0100, 0x5A})));
+}
+
+TEST_F(SettingsPanelTest, ANumberTypedBeyondItsRangeBecomesTheNearestBoundWhereThePageSaysSo) {
+    for (const bool clamp : {false, true}) {
+        link.ClearSent();
+        const ControlDef delay = Number(1, 2, {&kDelay}).Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs);
+        SettingsPanel single(function, {clamp ? delay.ClampTyped() : delay});
+        single.show();
+        single.Refresh();
+        auto* spin = single.controlAs<QSpinBox>(1);
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, "75"); // the delay holds 0..31
+        QTest::keyClick(spin, Qt::Key_Return);
+        // A plain edit refuses the "5" and keeps the 7 it had.
+        EXPECT_EQ(spin->value(), clamp ? 31 : 7);
+        if (clamp) EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(14, {0b1011'1111})));
+        else EXPECT_TRUE(link.sent.empty());
+    }
+}
+
+TEST(ControlDefs, ACheckBoxOfAnArrayElementTakesThatElementsCaption) {
+    static constexpr std::string_view captions[] = {"IDC_CHECK_RTC_OFF1_DOOR", "IDC_CHECK_RTC_OFF2_DOOR"};
+    static constexpr Field doors{.name = "t.row{}.doors", .address = 0x0A0, .kind = Kind::Bits, .bit = 13, .width = 1,
+                          .bytes = 2, .count = 2, .stride = 2, .captions = captions};
+    EXPECT_EQ(Check(1, {&doors, 1}).captionKey, "IDC_CHECK_RTC_OFF2_DOOR");
+    EXPECT_EQ(Check(1, {&kFlag}).captionKey, "IDC_CHECK_PAD_BEEP");
 }
 
 TEST_F(SettingsPanelTest, ASectionRefreshLeavesTheOtherSectionsAlone) {

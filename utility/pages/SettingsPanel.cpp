@@ -3,6 +3,7 @@
 #include "common/TextConversion.h"
 #include "utility/Language.h"
 #include "utility/controls/CheckList.h"
+#include "utility/controls/ClampingSpinBox.h"
 #include "utility/controls/NumSpinCtrl.h"
 #include "utility/controls/TimePicker.h"
 
@@ -122,7 +123,7 @@ QWidget* SettingsPanel::CreateWidget(const ControlDef& def) {
     case ControlKind::RadioButton:
         return new QRadioButton(this);
     case ControlKind::NumberEdit: {
-        auto* spin = new QSpinBox(this);
+        QSpinBox* spin = def.clampTyped ? new CClampingSpinBox(this) : new QSpinBox(this);
         const bool ownRange = def.maximum >= def.minimum;
         spin->setRange(ownRange ? def.minimum : static_cast<int>(def.field->Minimum()),
                        ownRange ? def.maximum : static_cast<int>(def.field->Maximum()));
