@@ -110,6 +110,7 @@ void CMainForm::BuildLayout() {
     form->addWidget(top);
 
     pages_ = new CPageContainer(function_, this);
+    pages_->touchLcd->ShowRtcButtons(app_.RtcInitSetting() != 0);
     form->addWidget(pages_, 1);
 
     // Bottom row: language, version, and the three buttons for the whole settings image.

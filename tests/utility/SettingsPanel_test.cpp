@@ -7,6 +7,7 @@
 #include "protocol/FrameCodec.h"
 #include "protocol/schema/FieldCodec.h"
 #include "support/RecordingLink.h"
+#include "utility/InstalledLanguage.h"
 #include "utility/Language.h"
 #include "utility/QtApp.h"
 #include "utility/controls/CheckList.h"
@@ -26,7 +27,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 namespace zep::test {
@@ -101,7 +101,7 @@ class SettingsPanelTest : public testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        UseLanguage("English");
+        UseInstalledLanguage("English");
         link.linkInfo.address = 0x11;
         Seed();
         function.SetUdpLink(&link);
@@ -128,12 +128,6 @@ protected:
         link.image[At(kTime) + 1] = static_cast<uint8_t>(0b1000'1000 | (7 << 6) >> 8); // ... bits 11 and 15
         link.image[At(kSensor) + 1] = 0x5A;
     }
-    static void UseLanguage(const char* name) {
-        const char* bin = std::getenv("ZEP_BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        SetCurrentLanguageFile(QString::fromStdString(
-            (std::filesystem::path(bin) / "language" / "utility" / (std::string(name) + ".ini")).string()));
-    }
     template <typename W> W* Control(int id) { return panel->controlAs<W>(id); }
 
     RecordingLink link;
@@ -155,7 +149,7 @@ TEST_F(SettingsPanelTest, RefreshAndLanguageChangesNeverWrite) {
     const QString english = Control<QComboBox>(104)->itemText(2);
 
     for (const char* language : {"Korean", "English", "Korean"}) {
-        UseLanguage(language);
+        UseInstalledLanguage(language);
         panel->LoadCaptions();
         panel->Refresh();
         panel->Refresh(2);
