@@ -319,9 +319,8 @@ void CTabPageDEF::OnRefresh(int) {
     for (const int id : {kProjector2, kProjector2 + kStartMode2, kShutdownProjector2}) Enable(id, projector2);
     Enable(kHdmiAlwaysOn, function.CompareFirmwareVersion(1, 8, 10, 0) >= 0);
     // Setting up WOL over the network needs the user's word that this PC is the one to wake.
-    const bool udp = function.ActiveLink() && function.ActiveLink()->Kind() == LinkKind::Udp;
-    Show(kWolHere, udp);
-    Enable(kWolHere, udp);
+    Show(kWolHere, OverTheNetwork());
+    Enable(kWolHere, OverTheNetwork());
     SetNumber(kOffTime, std::clamp(ReadOffTime(), 0, kOffTimeMax));
     // The DC delays exist from firmware 2.3.6.0.
     ShowRange(kDcFirst, kDcLast, function.CompareFirmwareVersion(2, 3, 6, 0) >= 0);
@@ -377,11 +376,14 @@ void CTabPageDEF::OnUserChange(int id) {
     }
 }
 
-bool CTabPageDEF::WolAllowed() const {
+bool CTabPageDEF::OverTheNetwork() const {
     const ConsoleLink* link = Function().ActiveLink();
-    const bool udp = link && link->Kind() == LinkKind::Udp;
-    const auto* here = controlAs<QAbstractButton>(kWolHere);
-    return (udp && here->isChecked()) || Function().ConnectedPortNumber() != 0;
+    return link != nullptr && link->Kind() == LinkKind::Udp;
+}
+
+bool CTabPageDEF::WolAllowed() const {
+    return (OverTheNetwork() && controlAs<QAbstractButton>(kWolHere)->isChecked()) ||
+           Function().ConnectedPortNumber() != 0;
 }
 
 void CTabPageDEF::ApplyWol() {
@@ -412,9 +414,7 @@ void CTabPageDEF::FillAdapterList() {
         const QString macText = QString::fromStdString(FormatHaid(mac));
         const int row = list->AddRow({QString::fromStdString(adapter.description), macText,
                                       QString::fromStdString(adapter.ipAddress)});
-        HardwareAddress parsed{};
-        list->SetChecked(row, ParseHaid(macText.toStdString(), parsed) &&
-                                  std::equal(parsed.begin(), parsed.end(), stored.begin()));
+        list->SetChecked(row, std::equal(mac.begin(), mac.end(), stored.begin()));
     }
 }
 

@@ -45,6 +45,7 @@ private:
     using AgentInputs = std::tuple<int64_t, std::string, int64_t, int>;
 
     void BuildLayout();
+    bool OverTheNetwork() const; // the UDP link is the active one
     // Whether WOL may be set up from here: over a serial line, or over the network when the user
     // says this PC is the one to wake (2277).
     bool WolAllowed() const;
