@@ -14,6 +14,8 @@ enum ExitCode : int {
     kExitUsage = 2,     // the command line is wrong
     kExitNoConsole = 3, // no console answered
     kExitIncomplete = 4, // the console did not take every write; the message names them
+    kExitRefused = 5,   // flash: the console did not accept the firmware
+    kExitTimedOut = 6,  // flash: the console stopped answering during the upload
 };
 
 using Arguments = std::vector<std::string>;

@@ -1,50 +1,14 @@
 #include "cli/ConsoleConnection.h"
 
 #include "cli/CliCommand.h"
+#include "cli/ConsoleArguments.h"
+#include "cli/StatusLine.h"
 
 #include "transport/PortList.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <strings.h>
-#include <unistd.h>
 
 namespace zep::cli {
-namespace {
-
-// The port number of "--port": -1 for SERIAL, the number of COMn, or the number a device path is
-// known by (a free one is mapped to it when it has none). 0 with `message` when it names no port.
-int SerialPortNumber(const std::string& port, std::string& message) {
-    if (strcasecmp(port.c_str(), "SERIAL") == 0) return CKavroHComm::kSearchAllPorts;
-    if (port.size() > 3 && strncasecmp(port.c_str(), "COM", 3) == 0) {
-        char* end = nullptr;
-        const long number = std::strtol(port.c_str() + 3, &end, 10);
-        if (*end == '\0' && number >= kFirstPortNumber && number <= kLastPortNumber) return static_cast<int>(number);
-        message = "\"" + port + "\" is no serial port (COM1 to COM255)";
-        return 0;
-    }
-    if (port.empty() || port[0] != '/') {
-        message = "\"" + port + "\" is no serial port (expected COMn, a device path or SERIAL)";
-        return 0;
-    }
-    if (::access(port.c_str(), R_OK | W_OK) != 0) {
-        message = "cannot use " + port + ": " + std::strerror(errno);
-        return 0;
-    }
-    if (const int known = PortNumberForDevice(port); known != 0) return known;
-    for (int number = kLastPortNumber; number >= kFirstPortNumber; --number) {
-        if (DevicePathForPort(number).empty()) {
-            AddPortMapping(number, port);
-            return number;
-        }
-    }
-    message = "no free port number for " + port;
-    return 0;
-}
-
-} // namespace
 
 ConsoleConnection::ConsoleConnection() : session_(function_, *this) {
     link_.notifyTarget = &host_;
@@ -57,7 +21,10 @@ ConsoleConnection::ConsoleConnection() : session_(function_, *this) {
         if (id == CKavroHComm::kSearchRetryTimerId) serial_.OnSearchRetryTimer();
     });
     host_.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
-        if (serial_.HandleHostMessage(message, wParam, lParam)) return 0;
+        if (serial_.HandleHostMessage(message, wParam, lParam)) {
+            NoteSearchCandidate(); // a candidate that did not answer makes way for the next
+            return 0;
+        }
         session_.HandleMessage(message, wParam, lParam);
         return 0;
     });
@@ -82,12 +49,25 @@ void ConsoleConnection::OnReply(uint8_t messageNumber, int64_t value) {
     if (replies_) replies_(messageNumber, value);
 }
 
+void ConsoleConnection::OnRequestTimedOut(int64_t messageNumber) {
+    if (timeouts_) timeouts_(messageNumber);
+}
+
+void ConsoleConnection::NoteSearchCandidate() {
+    if (!serial_.IsSearching()) return;
+    const std::pair<int, uint32_t> candidate{serial_.portNumber, serial_.baudRate};
+    if (candidate == candidate_) return;
+    candidate_ = candidate;
+    if (search_) search_(candidate.first, DevicePathForPort(candidate.first), candidate.second);
+}
+
 int ConsoleConnection::Open(const std::string& address, std::string& message) {
     Close();
     outcome_ = Outcome::Pending;
     session_.Reset();
+    if (!CheckConsoleAddress(address, message)) return kExitUsage;
     if (!link_.Connect(address)) {
-        message = "cannot open a UDP link to \"" + address + "\" (expected HOST[:PORT])";
+        message = "cannot open a UDP link to \"" + address + "\"";
         return kExitFailed;
     }
     function_.SetUdpLink(&link_);
@@ -104,7 +84,9 @@ int ConsoleConnection::OpenSerial(const std::string& port, std::string& message)
     if (number == 0) return kExitUsage;
     function_.SetSerialLink(&serial_);
     attached_ = true;
+    candidate_ = {};
     serial_.Search(number, true);
+    NoteSearchCandidate();
     const std::string where = number == CKavroHComm::kSearchAllPorts ? "any serial port" : port;
     const int result = WaitForOutcome(where, message);
     serial_.StopSearch();
@@ -127,6 +109,7 @@ int ConsoleConnection::WaitForOutcome(const std::string& address, std::string& m
     case Outcome::NotFound: message = "no console answered at " + address; return kExitNoConsole;
     case Outcome::GivenUp: message = "the console at " + address + " stopped answering"; return kExitFailed;
     case Outcome::FirmwareTooOld:
+        if (acceptTooOld_) return kExitOk;
         message = "the console's firmware is older than 2.0.0.0: only a firmware update is possible";
         return kExitFailed;
     case Outcome::Pending: break;
@@ -176,26 +159,18 @@ void ConsoleConnection::Close() {
     session_.Reset();
 }
 
-int ConnectForCommand(const char* command, ConsoleConnection& connection) {
-    int shown = -1;
-    const bool terminal = isatty(STDERR_FILENO) != 0;
-    connection.SetProgressSink([&shown, terminal](int percent) {
-        // A terminal gets one updating line; a log gets a line every quarter.
-        if (percent == shown || (!terminal && percent / 25 == shown / 25)) return;
-        shown = percent;
-        if (terminal) {
-            std::fprintf(stderr, "\rreading settings %3d%%%s", percent, percent >= 100 ? "\n" : "");
-        } else {
-            std::fprintf(stderr, "reading settings %d%%\n", percent);
-        }
+int ConnectForCommand(const char* command, ConsoleConnection& connection, StatusLine& status) {
+    connection.SetProgressSink([&status](int percent) { status.Progress("reading settings", percent); });
+    connection.SetSearchSink([&status](int port, const std::string& device, uint32_t baud) {
+        status.Status("trying COM" + std::to_string(port) + (device.empty() ? "" : " (" + device + ")") + " at " +
+                      std::to_string(baud) + " baud");
     });
     std::string message;
     const int result = connection.OpenFromOptions(message);
     connection.SetProgressSink(nullptr);
-    if (result != kExitOk) {
-        if (terminal && shown >= 0 && shown < 100) std::fprintf(stderr, "\n");
-        std::fprintf(stderr, "zep-cli %s: %s\n", command, message.c_str());
-    }
+    connection.SetSearchSink(nullptr);
+    status.Finish();
+    if (result != kExitOk) std::fprintf(stderr, "zep-cli %s: %s\n", command, message.c_str());
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "cli/CliCommand.h"
 #include "cli/ConsoleConnection.h"
 #include "cli/SettingsText.h"
+#include "cli/StatusLine.h"
 
 #include "protocol/ConfigFile.h"
 #include "protocol/schema/Schema.h"
@@ -34,7 +35,8 @@ int RunDiff(const Arguments& given) {
     }
 
     ConsoleConnection connection;
-    if (const int result = ConnectForCommand("diff", connection); result != kExitOk) return result;
+    StatusLine status;
+    if (const int result = ConnectForCommand("diff", connection, status); result != kExitOk) return result;
     CKavroHFunc& function = connection.Function();
     SettingsImage console{};
     std::copy_n(function.GetSettingsImage(), console.size(), console.begin());

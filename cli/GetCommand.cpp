@@ -3,6 +3,7 @@
 #include "cli/CliCommand.h"
 #include "cli/ConsoleConnection.h"
 #include "cli/SettingsText.h"
+#include "cli/StatusLine.h"
 
 #include "protocol/schema/Schema.h"
 
@@ -25,7 +26,8 @@ int RunGet(const Arguments& given) {
         return kExitUsage;
     }
     ConsoleConnection connection;
-    if (const int result = ConnectForCommand("get", connection); result != kExitOk) return result;
+    StatusLine status;
+    if (const int result = ConnectForCommand("get", connection, status); result != kExitOk) return result;
     std::printf("%s\n", ShownValue(connection.Function().GetSettingsImage(), setting, TranslatorFor(language)).c_str());
     connection.Close();
     return kExitOk;

@@ -5,6 +5,7 @@
 #include "cli/CliCommand.h"
 #include "cli/ConsoleConnection.h"
 #include "cli/SettingsText.h"
+#include "cli/StatusLine.h"
 
 #include "protocol/KavroHFunc.h"
 #include "protocol/schema/Schema.h"
@@ -42,7 +43,8 @@ int RunSet(const Arguments& given) {
     }
 
     ConsoleConnection connection;
-    if (const int result = ConnectForCommand("set", connection); result != kExitOk) return result;
+    StatusLine status;
+    if (const int result = ConnectForCommand("set", connection, status); result != kExitOk) return result;
     CKavroHFunc& function = connection.Function();
     uint8_t* image = function.GetSettingsImage();
     schema::Parse(image, setting, text, error, translate);

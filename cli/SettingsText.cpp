@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 namespace zep::cli {
 namespace {
@@ -33,7 +34,37 @@ bool TakeOption(Arguments& arguments, const std::string& name, std::string& valu
     return true;
 }
 
+std::string FaultText(HexRecordFault fault) {
+    switch (fault) {
+    case HexRecordFault::NotARecord: return "not a record";
+    case HexRecordFault::WrongLength: return "wrong length";
+    case HexRecordFault::BadChecksum: return "bad checksum";
+    case HexRecordFault::None: break;
+    }
+    return "damaged";
+}
+
 } // namespace
+
+std::string WhyRefused(const std::string& file, const ConfigReadResult& read) {
+    const std::string quoted = "\"" + file + "\"";
+    switch (read.status) {
+    case ConfigReadStatus::WrongDevice:
+        return quoted + " was saved from another device (its first line does not name the connected unit)";
+    case ConfigReadStatus::Damaged:
+        return quoted + " is damaged: line " + std::to_string(read.badLine) + ", " + FaultText(read.fault) + ": \"" +
+               read.badText + "\"";
+    case ConfigReadStatus::NoSettings: return quoted + " holds no settings (no data record)";
+    case ConfigReadStatus::Unreadable: {
+        std::error_code error;
+        if (std::filesystem::is_directory(file, error)) return quoted + " is a folder, not a configuration file";
+        if (!std::filesystem::exists(file, error)) return quoted + " does not exist";
+        return "cannot read " + quoted;
+    }
+    case ConfigReadStatus::Applied: break;
+    }
+    return quoted;
+}
 
 bool TakeLanguage(Arguments& arguments, std::string& language, const char* command) {
     bool found = false;
@@ -80,18 +111,9 @@ std::string ShownValue(const uint8_t* image, schema::FieldRef ref, const schema:
 bool ReadConfigurationImage(const std::string& path, std::string_view unitName, SettingsImage& image,
                             std::string& message) {
     const ConfigReadResult read = ApplyConfigurationFile(path, unitName, &image);
-    switch (read.status) {
-    case ConfigReadStatus::Applied:
-        if (read.recordsApplied > 0) return true;
-        message = "\"" + path + "\" holds no settings";
-        return false;
-    case ConfigReadStatus::WrongDevice:
-        message = "\"" + path + "\" was saved from another device (its first line does not name the connected unit)";
-        return false;
-    default:
-        message = "cannot read \"" + path + "\"";
-        return false;
-    }
+    if (read.status == ConfigReadStatus::Applied) return true;
+    message = WhyRefused(path, read);
+    return false;
 }
 
 } // namespace zep::cli

@@ -1,9 +1,10 @@
 #pragma once
-// What the settings commands (show, get, set, diff) share: the language value names are shown in,
-// the line `show` prints for a setting, and a configuration file read into a settings image.
+// What the settings and file commands share: the language value names are shown in, the line `show`
+// prints for a setting, and configuration files read into a settings image or refused with a reason.
 
 #include "cli/CliCommand.h"
 
+#include "protocol/ConfigFile.h"
 #include "protocol/LinkInformation.h"
 #include "protocol/schema/FieldCodec.h"
 
@@ -24,6 +25,9 @@ schema::Translate TranslatorFor(const std::string& language);
 
 // A setting's value as zep-cli shows it: texts in quotes, and the value's name after it.
 std::string ShownValue(const uint8_t* image, schema::FieldRef ref, const schema::Translate& translate);
+
+// Why a configuration file cannot be used, naming the file and, for a damaged one, its first bad line.
+std::string WhyRefused(const std::string& file, const ConfigReadResult& read);
 
 // Lays a configuration file's settings over an image (bytes the file does not hold are kept). The
 // header must name `unitName` (empty: any unit). False with the reason in `message` when the file

@@ -4,6 +4,7 @@
 #include "cli/CliCommand.h"
 #include "cli/ConsoleConnection.h"
 #include "cli/SettingsText.h"
+#include "cli/StatusLine.h"
 
 #include "protocol/schema/Schema.h"
 
@@ -39,7 +40,8 @@ int RunShow(const Arguments& given) {
         }
         image = fromFile.data();
     } else {
-        if (const int result = ConnectForCommand("show", connection); result != kExitOk) return result;
+        StatusLine status;
+        if (const int result = ConnectForCommand("show", connection, status); result != kExitOk) return result;
         image = connection.Function().GetSettingsImage();
     }
 

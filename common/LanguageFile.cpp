@@ -27,7 +27,7 @@ std::string Unescape(std::string_view text) {
 
 std::string ReadLanguageText(const std::string& file, std::string_view key) {
     if (file.empty() || key.empty()) return {};
-    return Unescape(CIniFile(file).ReadString("STRING", key, "", kLanguageValueMaxChars));
+    return Unescape(CIniFile(file).ReadString(kLanguageSection, key, "", kLanguageValueMaxChars));
 }
 
 std::string LanguageFileIn(const std::string& programFolder, std::string_view language) {

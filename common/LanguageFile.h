@@ -7,6 +7,9 @@
 
 namespace zep {
 
+// The section that holds every text.
+inline constexpr const char* kLanguageSection = "STRING";
+
 // The longest text a language value may hold.
 inline constexpr size_t kLanguageValueMaxChars = 8191;
 

@@ -28,6 +28,14 @@ struct FaultPlan {
     uint32_t silentAfter = 0;        // answers only the first N requests (0 = always answers)
 };
 
+// How the console takes a firmware upload (see FlashReceiver).
+struct FlashModes {
+    uint32_t repeatEachBlock = 0;   // asks for every block again this many times before taking it
+    bool unaligned = false;         // once, asks for an offset in the middle of the block just taken
+    uint32_t silentAfterBlocks = 0; // answers only the first N data blocks, then nothing (0 = all)
+    std::chrono::milliseconds ackDelay{0}; // every acknowledgement this late
+};
+
 struct ConsoleConfig {
     ConsoleIdentity identity;
     bool clockValid = true;          // false: clock replies carry the no-clock pattern
@@ -36,6 +44,7 @@ struct ConsoleConfig {
     // calendar has (hour 25, month 13), as a console with a failing clock chip reports it.
     std::optional<std::array<uint8_t, 7>> clockFields;
     bool acceptFirmware = true;      // the answer to the end of a firmware upload
+    FlashModes flash;
     FaultPlan faults;
 };
 

@@ -38,7 +38,7 @@ std::vector<Output> ConsoleService::Receive(const uint8_t* bytes, size_t n) {
             Log("rx  ", frame, step);
             for (const Frame& reply : console_.HandleRequest(frame, step)) {
                 Log("tx  ", reply.data(), reply.size());
-                outputs.push_back({faults_.Decorate(reply), faults_.Plan().replyDelay});
+                outputs.push_back({faults_.Decorate(reply), faults_.Plan().replyDelay + console_.ReplyDelay(frame[2])});
             }
         }
         at += step;

@@ -20,6 +20,7 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value) {
 // Device record positions (image offset 850 + index).
 constexpr size_t kRecProjectors = 1; // bit 1 projector 1 on, bit 6 projector 2 on
 constexpr size_t kRecSource = 2;     // bits 1-2: current source
+constexpr size_t kRecFactorySet = 10; // bit 0: a user factory-reset set is stored
 constexpr size_t kRecStatus = 14;    // frame byte 17 of 0x81 / 0x82
 constexpr size_t kRecModel = 15;
 constexpr size_t kRecLevels = 16;    // 7 bytes, reply 0x83 (level of channel c at 16 + c)
@@ -31,7 +32,7 @@ constexpr size_t kRecLights = 30;    // 18 bytes, reply 0x88
 
 SimulatedConsole::SimulatedConsole(ConsoleConfig config)
     : config_(std::move(config)), clockValid_(config_.clockValid), clockFields_(config_.clockFields),
-      wallClock_([] { return std::chrono::system_clock::now(); }) {
+      wallClock_([] { return std::chrono::system_clock::now(); }), flash_(config_.flash, config_.acceptFirmware) {
     const ConsoleIdentity& id = config_.identity;
     uint8_t head[2] = {id.unitByte, static_cast<uint8_t>(id.secondUnit ? 0x04 : 0x00)};
     memory_.Write(0x000, head, sizeof head);
@@ -54,7 +55,18 @@ void SimulatedConsole::SetDeviceRecordByte(size_t index, uint8_t value) {
 
 size_t SimulatedConsole::FirmwareBytesReceived() const {
     std::lock_guard guard(lock_);
-    return flashImage_.size();
+    return flash_.BytesReceived();
+}
+
+std::vector<uint8_t> SimulatedConsole::InstalledFirmware(uint8_t& unit) const {
+    std::lock_guard guard(lock_);
+    unit = flash_.InstalledUnit();
+    return flash_.Installed();
+}
+
+std::chrono::milliseconds SimulatedConsole::ReplyDelay(uint8_t requestCode) const {
+    std::lock_guard guard(lock_);
+    return requestCode == kReqFlashData ? flash_.AckDelay() : std::chrono::milliseconds(0);
 }
 
 void SimulatedConsole::SetWriteObserver(std::function<void()> observer) {
@@ -93,10 +105,16 @@ std::vector<Frame> SimulatedConsole::HandleRequest(const uint8_t* frame, size_t 
             replies.push_back(Reply(unit, ReplyCodeFor(code), {0}));
             notifyWrite = writeObserver_;
             break;
-        case kReqFlashData: replies.push_back(FlashDataReply(unit, frame)); break;
+        case kReqFlashData:
+            if (Frame reply = FlashDataReply(unit, frame); !reply.empty()) replies.push_back(std::move(reply));
+            break;
         case kReqFlashStart: replies.push_back(FlashEndReply(unit, frame)); break;
         case kReqSystemCommand:
             replies.push_back(SystemCommandReply(unit, frame[3]));
+            // A change of the stored user factory set shows in the status record at once.
+            if (frame[3] == kSysFactoryShippingState || frame[3] == kSysSaveAsFactorySet ||
+                frame[3] == kSysRemoveUserFactorySet)
+                replies.push_back(Reply(unit, 0x81, {record_.begin(), record_.begin() + 16}));
             if (frame[3] != kSysKeepAlive) notifyWrite = writeObserver_;
             break;
         case kReqDeviceInfo:
@@ -141,14 +159,17 @@ Frame SimulatedConsole::SystemCommandReply(uint8_t unit, uint8_t action) {
     case kSysFactoryShippingState:
         memory_.Restore(shippingSet_);
         factorySet_ = shippingSet_;
+        record_[kRecFactorySet] &= 0xFE;
         result = kFactoryDataResultBit;
         break;
     case kSysSaveAsFactorySet:
         factorySet_ = memory_.Snapshot();
+        record_[kRecFactorySet] |= 0x01;
         result = kFactoryDataResultBit;
         break;
     case kSysRemoveUserFactorySet:
         factorySet_ = shippingSet_;
+        record_[kRecFactorySet] &= 0xFE;
         result = kFactoryDataResultBit;
         break;
     case kSysModuleFactoryReset: result = kFactoryDataResultBit; break;
@@ -209,28 +230,17 @@ void SimulatedConsole::SetClock(const uint8_t* payload) {
 }
 
 Frame SimulatedConsole::FlashDataReply(uint8_t unit, const uint8_t* frame) {
-    const uint32_t offset = GetU32(frame + 3);
-    const uint32_t n = GetU16(frame + 7);
-    if (offset == 0) { // a new upload
-        flashImage_.clear();
-        flashNextOffset_ = 0;
-    }
-    if (offset == flashNextOffset_) {
-        flashImage_.insert(flashImage_.end(), frame + 9, frame + 9 + n);
-        flashNextOffset_ += n;
-    }
+    const std::optional<uint32_t> next = flash_.Data(unit, GetU32(frame + 3), frame + 9, GetU16(frame + 7));
+    if (!next) return {};
     std::vector<uint8_t> payload;
-    PutU32(payload, flashNextOffset_); // the offset wanted next (the same one to ask again)
+    PutU32(payload, *next); // the offset wanted next (the same one to ask again)
     payload.push_back(0);
     payload.push_back(0);
     return Reply(unit, 0x8E, payload);
 }
 
 Frame SimulatedConsole::FlashEndReply(uint8_t unit, const uint8_t* frame) {
-    const uint32_t size = GetU32(frame + 3);
-    const bool installed = config_.acceptFirmware && size == flashImage_.size() && size > 0;
-    flashNextOffset_ = 0;
-    return Reply(unit, 0x8F, {static_cast<uint8_t>(installed ? 0 : 1)});
+    return Reply(unit, 0x8F, {flash_.End(unit, GetU32(frame + 3))});
 }
 
 Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_t length,

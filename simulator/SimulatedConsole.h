@@ -6,6 +6,7 @@
 
 #include "simulator/ConsoleConfig.h"
 #include "simulator/ConsoleMemory.h"
+#include "simulator/FlashReceiver.h"
 
 #include <array>
 #include <chrono>
@@ -40,8 +41,12 @@ public:
     std::array<uint8_t, kDeviceRecordSize> DeviceRecord() const;
     void SetDeviceRecordByte(size_t index, uint8_t value);
     const ConsoleConfig& Config() const { return config_; }
-    // Bytes received by the firmware upload so far, and the size of the last completed upload.
+    // Bytes received by the firmware upload in progress.
     size_t FirmwareBytesReceived() const;
+    // The firmware image last installed, and the unit it went to (0 before any).
+    std::vector<uint8_t> InstalledFirmware(uint8_t& unit) const;
+    // How much later than usual the answer to a request goes out (slow firmware acknowledgements).
+    std::chrono::milliseconds ReplyDelay(uint8_t requestCode) const;
     // Called after every stored block write (main.cpp saves the state file there).
     void SetWriteObserver(std::function<void()> observer);
     // The wall clock the console's clock runs on (tests fix it).
@@ -69,8 +74,7 @@ private:
     std::optional<std::array<uint8_t, 7>> clockFields_; // reported as they stand until the clock is set
     std::chrono::seconds clockOffset_{0}; // console clock minus wall clock
     std::function<std::chrono::system_clock::time_point()> wallClock_;
-    uint32_t flashNextOffset_ = 0;
-    std::vector<uint8_t> flashImage_;
+    FlashReceiver flash_;
     std::function<void()> writeObserver_;
 };
 

@@ -56,6 +56,10 @@ void PrintHelp() {
         "                        for hour 25) until the clock is set. RTC enable starts a clock that has\n"
         "                        none; RTC initialise resets it to 2000-01-01 00:00:00\n"
         "  --reject-firmware     answer the end of a firmware upload with failure\n"
+        "  --flash-repeat N      ask for every firmware block again N times before taking it\n"
+        "  --flash-unaligned     once, ask for a firmware offset in the middle of the block just taken\n"
+        "  --flash-silent-after N  answer only the first N firmware blocks, then nothing\n"
+        "  --flash-ack-delay MS  acknowledge every firmware block MS milliseconds late\n"
         "  --state FILE          load the settings memory from FILE (when it exists) and save it there\n"
         "                        after every change and at exit\n"
         "  --log FILE            one line per frame (rx, tx, drop, skip) to FILE; '-' = standard error\n"
@@ -68,7 +72,7 @@ void PrintHelp() {
         "  --delay MS            answer every request MS milliseconds late\n"
         "  --silent-after N      answer only the first N requests, then nothing at all\n"
         "Agent side (KAVRO-WOL), on a second UDP port; its own line follows the first:\n"
-        "  zep-console-sim agent side on udp 127.0.0.1:PORT\n"
+        "  zep-console-sim agent side on udp 127.0.0.1:PORT\n\n"
         "  --agent-port N        answer agents on this port (0 picks a free one)\n"
         "  --agent-console HAID  the console's hardware address (default 00:1E:5A:00:00:01)\n"
         "  --agent-pc HAID       the PC's hardware address the registration names\n"
@@ -138,6 +142,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.config.acceptFirmware = false;
             continue;
         }
+        if (flag("--flash-unaligned")) {
+            options.config.flash.unaligned = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "zep-console-sim: %s needs a value (see --help)\n", name.c_str());
             return 2;
@@ -177,6 +185,13 @@ int ParseOptions(int argc, char** argv, Options& options) {
         } else if (name == "--delay") {
             ok = ParseUnsigned(value, 10, 60000, number);
             faults.replyDelay = std::chrono::milliseconds(number);
+        } else if (name == "--flash-repeat" || name == "--flash-silent-after") {
+            ok = ParseUnsigned(value, 10, 1000000, number);
+            (name == "--flash-repeat" ? options.config.flash.repeatEachBlock : options.config.flash.silentAfterBlocks) =
+                static_cast<uint32_t>(number);
+        } else if (name == "--flash-ack-delay") {
+            ok = ParseUnsigned(value, 10, 60000, number);
+            options.config.flash.ackDelay = std::chrono::milliseconds(number);
         } else if (name == "--agent-port") {
             ok = ParseUnsigned(value, 10, 65535, number);
             options.agent = true;

@@ -1,5 +1,6 @@
 #include "utility/Language.h"
 
+#include "common/DataPaths.h"
 #include "common/DebugLog.h"
 #include "common/IniFile.h"
 #include "common/LanguageFile.h"
@@ -36,7 +37,8 @@ QString CurrentLanguageFile() {
 }
 
 QString LanguageFolder(const QString& programFolder) {
-    return QDir(programFolder).filePath(QStringLiteral("language/utility")) + QLatin1Char('/');
+    const QString resources = QFile::decodeName(QByteArray::fromStdString(ResourceFolder(LocalPath(programFolder))));
+    return QDir(resources).filePath(QStringLiteral("language/utility")) + QLatin1Char('/');
 }
 
 QString LanguageFilePath(const QString& programFolder, const QString& language) {
@@ -58,9 +60,9 @@ QStringList AvailableLanguages(const QString& programFolder) {
 }
 
 QString ReadRememberedLanguage(const QString& choiceFile, const QString& applicationTitle) {
-    if (choiceFile.isEmpty()) return QString::fromLatin1(kDefaultLanguage);
+    if (choiceFile.isEmpty()) return {};
     const std::string value = CIniFile(LocalPath(choiceFile))
-                                  .ReadString(applicationTitle.toStdString(), kLanguageKey, kDefaultLanguage,
+                                  .ReadString(applicationTitle.toStdString(), kLanguageKey, "",
                                               kRememberedChoiceMaxChars);
     return QString::fromStdString(value);
 }
@@ -75,6 +77,29 @@ QString MatchRememberedLanguage(const QStringList& available, const QString& rem
     for (const QString& language : available) {
         if (language.compare(remembered, Qt::CaseInsensitive) == 0) return language;
     }
+    return {};
+}
+
+QString DefaultLanguageFor(QLocale::Language desktop) {
+    return QString::fromLatin1(desktop == QLocale::Korean ? "Korean" : kFallbackLanguage);
+}
+
+StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& remembered,
+                                  QLocale::Language desktop) {
+    const QStringList available = AvailableLanguages(programFolder);
+    const auto usable = [&programFolder](const QString& language) {
+        const CIniFile file(LocalPath(LanguageFilePath(programFolder, language)));
+        return !language.isEmpty() && !file.KeyNames(kLanguageSection).empty();
+    };
+    const bool nothingRemembered = remembered.isEmpty();
+    // Only the name of a file in the folder is taken: a path or a missing file never matches.
+    const QString wanted =
+        MatchRememberedLanguage(available, nothingRemembered ? DefaultLanguageFor(desktop) : remembered);
+    if (usable(wanted)) return {wanted, false};
+    const QString fallback = MatchRememberedLanguage(available, QString::fromLatin1(kFallbackLanguage));
+    if (usable(fallback)) return {fallback, !nothingRemembered};
+    for (const QString& language : available)
+        if (usable(language)) return {language, !nothingRemembered};
     return {};
 }
 

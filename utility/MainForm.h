@@ -6,11 +6,14 @@
 #include "protocol/ConnectionSession.h"
 #include "protocol/KavroHFunc.h"
 #include "utility/PageContainer.h"
+#include "utility/SerialAccess.h"
 #include "common/qt/QtNotifyTarget.h"
 
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 class QComboBox;
@@ -41,7 +44,7 @@ public:
     void OnConnectButton();
     // Rebuilds the port list: SERIAL, the serial ports, the device list, and the address in use.
     void RefreshPortList();
-    // The number of serial ports changed: refresh the list, and disconnect when the port in use is gone.
+    // The serial ports changed: refresh the list, and disconnect (saying why) when the port in use is gone.
     void OnPortsChanged(const std::vector<uint8_t>& portsPresent);
     void SetStatusText(const QString& text, const QColor& colour = Qt::black, int durationMs = 0);
     // Disconnects before the program ends (goodbye to an identified console).
@@ -61,6 +64,9 @@ public:
     // The console clock tick (timer 1858); public so tests can tick it.
     void OnClockTick();
 
+    // How a serial port that cannot be opened is checked for a permission refusal (tests replace it).
+    void SetSerialAccessCheck(std::function<SerialAccess(const std::string& devicePath)> check);
+
 signals:
     // Every change of the status line (tests and the screenshot tool follow the progress with it).
     void statusTextChanged(const QString& text, const QColor& colour);
@@ -68,13 +74,20 @@ signals:
     void exportRequested();
     void importRequested();
     void factoryResetRequested();
+    // The user wants a configuration file imported without choosing it (the backup of an update).
+    void importFileRequested(const QString& path);
+    // The console answered a factory-data command with success (before the message box shows it).
+    void factoryDataCarriedOut();
 
 private:
     int64_t HandleMessage(MessageId message, uint64_t wParam, int64_t lParam);
     void BuildLayout();
     void StartConnection(const QString& text);
     void StartSerialSearch(int port);
+    void NoteSerialPortRefused();
     void CloseAttempt();
+    // Function layer's Disconnect, after the update page's upload has stopped sending.
+    void DisconnectLinks();
     void SetAvailability(PageAvailability mode);
     bool LinkAttachedUnidentified() const;
     QString ConnectingText() const;
@@ -105,6 +118,9 @@ private:
     QPushButton* import_ = nullptr;
     QPushButton* factoryReset_ = nullptr;
     CPageContainer* pages_ = nullptr;
+
+    std::function<SerialAccess(const std::string&)> serialAccessCheck_ = CheckSerialAccess;
+    bool serialPermissionDenied_ = false; // the search met a port this user may not open
 
     QColor statusColour_ = Qt::black;
     QTimer* statusTimer_ = nullptr;  // 1012

@@ -133,6 +133,9 @@ void CPageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool co
     case 14:
         update->OnFirmwareAcknowledged(value);
         break;
+    case 15:
+        update->OnUploadResult(value);
+        break;
     case 48:
         if (value == 32) projector1->ShowReply();
         if (value == 64) projector2->ShowReply();

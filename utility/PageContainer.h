@@ -41,7 +41,8 @@ public:
     void RefreshAllPages();
     // Tab labels and every page's captions from the current language.
     void ApplyLanguage();
-    // What a reply notification does to the pages (connected: a console is identified).
+    // What a reply notification does to the pages (connected: a console is identified); the
+    // firmware upload's acknowledgements (14) and result (15) go to the update page.
     void DispatchReply(uint8_t messageNumber, int64_t value, bool connected, bool readAllComplete);
     // A firmware block was not acknowledged.
     void DispatchFirmwareTimeout();

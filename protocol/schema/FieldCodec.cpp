@@ -376,15 +376,16 @@ bool Parse(uint8_t* image, FieldRef ref, std::string_view text, std::string& err
     default:
         break;
     }
-    std::optional<int64_t> number = ParseNumber(ref, value);
-    if (!number) {
-        for (const auto& [named, name] : ValueNames(ref, translate)) {
-            if (EqualsIgnoringCase(Trim(name), value)) {
-                number = named;
-                break;
-            }
+    // A value's name wins over a number: a stop-bits setting named "1" is the value 0 whose name
+    // that is, and a baud rate is given as 9600, not as its list index.
+    std::optional<int64_t> number;
+    for (const auto& [named, name] : ValueNames(ref, translate)) {
+        if (EqualsIgnoringCase(Trim(name), value)) {
+            number = named;
+            break;
         }
     }
+    if (!number) number = ParseNumber(ref, value);
     if (!number) {
         error = "is not a value of this setting (" + RangeText(ref) + ")";
         return false;

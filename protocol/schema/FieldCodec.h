@@ -66,8 +66,8 @@ std::string Format(const uint8_t* image, FieldRef ref);
 // Language lookup for value names: the text of a key in the chosen language.
 using Translate = std::function<std::string(std::string_view key)>;
 
-// Takes a value in its text form (for named values also the name, without regard to case) and
-// stores it. False with `error` saying why, and nothing stored, when the text is not a value of
+// Takes a value in its text form (for named values also the name, without regard to case; a name
+// wins over a number, so a list of baud rates takes "9600") and stores it. False with `error` saying why, and nothing stored, when the text is not a value of
 // the field.
 bool Parse(uint8_t* image, FieldRef ref, std::string_view text, std::string& error,
            const Translate& translate = {});

@@ -13,8 +13,10 @@
 
 namespace zep::test {
 
-// ZEP_BIN_DIR, or else the bin/ folder beside the tests/ folder this test program runs from.
+// ZEP_BIN_DIR, or else the bin/ folder beside the tests/ folder this test program runs from; a
+// name that is a full path is used as it stands.
 inline std::string ProgramPath(const std::string& name) {
+    if (!name.empty() && name.front() == '/') return name;
     if (const char* dir = std::getenv("ZEP_BIN_DIR"); dir && *dir) return std::string(dir) + "/" + name;
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

@@ -50,7 +50,7 @@ protected:
         std::lock_guard guard(logLock);
         log.clear();
     }
-    int Hellos() { return CountLogged("rx  ", "FA 11 50 00 01"); }
+    int Hellos() { return CountLogged("rx  ", "FA 11 50 01"); }
 
     std::filesystem::path dir;
 };
@@ -79,6 +79,8 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
         {"network.ip", "10.0.0.7", "10.0.0.7", 0x017, {10, 0, 0, 7}},
         {"network.tcp.server", "서버.example", "\"서버.example\"", 0x307, {}},
         {"projector1.ir.offset", "-5", "-5", 0x117, {0xFB}},
+        {"serial.port3.baud", "115200", "11 (115200)", 0x096, {11}},
+        {"serial.port6.stop_bits", "1.5", "3 (1.5)", 0x115, {}},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> before = Memory(0, 0x5000);
@@ -170,7 +172,7 @@ TEST_F(SettingsCommands, ShowReadsAFileWithoutAConsoleInEitherLanguage) {
     EXPECT_EQ(Cli({"show", "nothing.here", "--file", file}, false).exitCode, 2);
     const Result missing = Cli({"show", "--file", (dir / "missing.cfg").string()}, false);
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_THAT(missing.err, HasSubstr("cannot read"));
+    EXPECT_THAT(missing.err, HasSubstr("does not exist"));
 }
 
 } // namespace

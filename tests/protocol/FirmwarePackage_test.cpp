@@ -4,8 +4,7 @@
 #include "protocol/FirmwarePackage.h"
 
 #include "common/TempFolder.h"
-
-#include <minizip/zip.h>
+#include "support/FirmwarePackageFile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +17,9 @@ namespace {
 using testing_support::TempFolder;
 using testing_support::WriteFile;
 
-struct Entry {
-    std::string name;
-    std::string data;
-    int method = Z_DEFLATED; // 0: stored
-};
-
-void WriteZip(const std::string& path, const std::vector<Entry>& entries) {
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const Entry& entry : entries) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, entry.method,
-                                        entry.method == 0 ? 0 : Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, entry.data.data(), static_cast<unsigned>(entry.data.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
-
-std::string SomeImage(size_t size) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7) ^ (i >> 8));
-    return bytes;
-}
+using Entry = testing_support::ZipEntry;
+using testing_support::SomeImage;
+using testing_support::WriteZip;
 
 std::vector<std::string> FilesUnder(const std::string& folder) {
     std::vector<std::string> found;

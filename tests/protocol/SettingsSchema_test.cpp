@@ -151,6 +151,18 @@ TEST_F(FieldCodecTest, ValueNamesComeFromKeysListsOrFixedTexts) {
     EXPECT_EQ(GetNumber(Image(), {&kPowerOn}), 2);
 }
 
+// Lists of numbers (baud rates, stop bits) store an index: their names are taken before numbers.
+TEST_F(FieldCodecTest, ANameThatIsANumberMeansItsValue) {
+    static constexpr ValueName stopBits[] = {{0, {}, "1"}, {1, {}, "0.5"}, {2, {}, "2"}, {3, {}, "1.5"}};
+    static constexpr Field stop{.name = "t.stop", .address = 1, .kind = Kind::Bits, .bit = 1, .width = 2, .names = stopBits};
+    std::string error;
+    for (const auto& [text, value] : std::vector<std::pair<std::string, int64_t>>{{"1", 0}, {"1.5", 3}, {"2", 2}, {"3", 3}}) {
+        EXPECT_TRUE(Parse(Image(), {&stop}, text, error)) << text << ": " << error;
+        EXPECT_EQ(GetNumber(Image(), {&stop}), value) << text;
+    }
+    EXPECT_THAT(ParseError(stop, "4"), testing::HasSubstr("out of range"));
+}
+
 TEST_F(FieldCodecTest, ValueListsOfTheLanguageFileSkipMalformedItems) {
     constexpr Field dcMode{.name = "t.dc", .address = 10, .kind = Kind::Bits, .bit = 5, .width = 2,
                            .valueList = "DC_LIST"};

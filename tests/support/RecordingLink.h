@@ -85,8 +85,9 @@ public:
 
 // A reply frame with a correct checksum: FA address code payload checksum FB.
 Bytes ReplyFrame(uint8_t address, uint8_t code, const Bytes& payload);
-
-// The block write (0x0B) of `data` at a console address to the first unit, as the link receives it.
-Bytes WriteFrame(uint32_t address, const Bytes& data);
+// The request frame a page sends to unit `unit`: a block write of data at a console address, and
+// any other request by code and payload.
+Bytes WriteRequest(uint32_t address, const Bytes& data, uint8_t unit = 0x11);
+Bytes RequestFrame(uint8_t code, const Bytes& payload, uint8_t unit = 0x11);
 
 } // namespace zep::test

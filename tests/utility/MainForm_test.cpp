@@ -113,7 +113,7 @@ TEST_F(MainFormTest, DisconnectSaysGoodbyeAndKeepsTheAddressInTheList) {
     EXPECT_FALSE(form->Pages().startup->control(1811)->isEnabled());
 }
 
-TEST_F(MainFormTest, NoConsoleAtTheAddressSaysSoAndClosesTheAttempt) {
+TEST_F(MainFormTest, NoConsoleAtTheAddressSaysSoUntilTheUserActsAndClosesTheAttempt) {
     StartConsole();
     const std::string address = Address();
     server->Stop(); // nothing answers there now
@@ -123,6 +123,11 @@ TEST_F(MainFormTest, NoConsoleAtTheAddressSaysSoAndClosesTheAttempt) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->StatusText() == LangText("IDS_MSG_TCPNOTFOUND"); }, 5000));
     EXPECT_EQ(function.ActiveLink(), nullptr);
     EXPECT_TRUE(Ports().isEnabled());
+    // It stays until the user acts: the next attempt replaces it.
+    QTest::qWait(2500);
+    EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_TCPNOTFOUND"));
+    TypeAndConnect(QString::fromStdString(address));
+    EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_TCPSEARCH"));
 }
 
 TEST_F(MainFormTest, ADeviceListEntryConnectsToTheAddressAfterItsBracket) {

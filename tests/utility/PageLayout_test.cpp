@@ -14,12 +14,12 @@ namespace {
 
 TEST_F(MainFormTest, EveryPageFitsTheWindowInEveryLanguage) {
     CreateForm();
-    CMainFrm frame(form.release()); // the frame owns the form from here on
+    CMainFrm frame(app, form.release()); // the frame owns the form from here on
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     CPageContainer& pages = *frame.findChild<CPageContainer*>();
     for (const char* language : {"English", "Korean"}) {
-        frame.findChild<CMainForm*>()->SelectLanguage(language);
+        frame.Form().SelectLanguage(language);
         for (int tab = 0; tab < CPageContainer::kPageCount; ++tab) {
             auto* scroll = qobject_cast<QScrollArea*>(pages.widget(tab));
             ASSERT_NE(scroll, nullptr);

@@ -56,6 +56,16 @@ constexpr Field kSensor{.name = "t.sensor", .address = 6, .kind = Kind::Bits, .b
 // Image offsets of the fields above.
 size_t At(const Field& field) { return schema::ImageOffset({&field}); }
 
+Bytes WriteFrame(uint32_t address, Bytes data) {
+    Bytes frame{0xFA, 0x11, 0x0B, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), 0, 0,
+                static_cast<uint8_t>(data.size()), 0};
+    frame.insert(frame.end(), data.begin(), data.end());
+    frame.push_back(0);
+    frame.push_back(0xFB);
+    frame[frame.size() - 2] = FrameChecksum(frame.data(), frame.size());
+    return frame;
+}
+
 class InnerPanel : public SettingsPanel {
 public:
     explicit InnerPanel(CKavroHFunc& function)

@@ -21,6 +21,17 @@ namespace {
 // Console address a of the block at 0x000 lives at image offset a + 16.
 constexpr size_t At(uint32_t address) { return address + 16; }
 
+// A write frame of n bytes at a console address, as the link receives it.
+Bytes WriteFrame(uint32_t address, Bytes data) {
+    Bytes frame{0xFA, 0x11, 0x0B, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), 0, 0,
+                static_cast<uint8_t>(data.size()), 0};
+    frame.insert(frame.end(), data.begin(), data.end());
+    frame.push_back(0);
+    frame.push_back(0xFB);
+    frame[frame.size() - 2] = FrameChecksum(frame.data(), frame.size());
+    return frame;
+}
+
 class StartupPageTest : public ::testing::Test {
 protected:
     void SetUp() override {

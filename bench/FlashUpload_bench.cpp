@@ -1,0 +1,196 @@
+// A firmware upload (128 blocks) to the simulated console, over the serial link on a pseudo-terminal
+// at 115200 baud and over the UDP link on loopback.
+//
+// Serial: the wire floor of a run is the time its frame bytes (the blocks, their acknowledgements and
+// whatever else went over the line meanwhile) need at 115200 baud, 10 bits a byte. The upload is
+// stop-and-wait (the console names each next block in its acknowledgement), so nothing overlaps:
+// on a real line the upload takes the wire time plus what the link itself costs, which is what a pty
+// (moving bytes at memory speed) measures. wire_ratio = floor / (floor + pty time) is the share of
+// the line's rate the upload reaches; the goal is 0.85 or more.
+// UDP: the plain rate, and the time per block.
+
+#include "common/HeadlessHost.h"
+#include "protocol/CommandCatalogue.h"
+#include "protocol/ConnectionSession.h"
+#include "protocol/FirmwareUpload.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/KavroHFunc.h"
+#include "simulator/ConsoleService.h"
+#include "simulator/PtyConsoleServer.h"
+#include "simulator/UdpConsoleServer.h"
+#include "transport/KavroHComm.h"
+#include "transport/KavroHSock.h"
+#include "transport/PortList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <type_traits>
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+
+namespace zep {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr size_t kImageSize = 128 * kFirmwareBlockSize;
+constexpr double kBaud = 115200.0;
+
+// The utility's side of a run: a link of the given kind reporting to a headless host, the session
+// that connects, and the upload taking the firmware replies.
+template <typename Link> class Utility : public ConnectionObserver {
+public:
+    Utility() {
+        link.notifyTarget = &host;
+        link.events = &function;
+        host.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
+            if constexpr (std::is_same_v<Link, CKavroHComm>) {
+                if (link.HandleHostMessage(message, wParam, lParam)) return 0;
+            }
+            session.HandleMessage(message, wParam, lParam);
+            return 0;
+        });
+        function.SetSleeper([](std::chrono::milliseconds) {});
+    }
+    void OnReady() override { ready = true; }
+    void OnReply(uint8_t messageNumber, int64_t value) override {
+        if (messageNumber == kMsgFlashData) upload.OnAcknowledged(value);
+        if (messageNumber == kMsgFlashStart) upload.OnResult(value);
+    }
+    void OnRequestTimedOut(int64_t messageNumber) override {
+        if (messageNumber == kMsgFlashData) upload.OnTimedOut();
+    }
+    bool WaitUntilReady() { return host.PumpUntil([this] { return ready; }, 60s); }
+    // One upload; false when it did not end installed.
+    bool UploadOnce(const CSTM32Fw& image) {
+        if (!upload.Start(image, kUnitFirst)) return false;
+        host.PumpUntil([this] { return !IsUploading(upload.State()); }, 120s);
+        return upload.State() == UploadState::Installed;
+    }
+
+    HeadlessHost host;
+    CKavroHFunc function;
+    FirmwareUpload upload{function};
+    ConnectionSession session{function, *this};
+    Link link; // last: its workers end before the rest goes
+    bool ready = false;
+};
+
+CSTM32Fw Image() {
+    char path[] = "/tmp/zep-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    std::vector<uint8_t> bytes(kImageSize);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 + (i >> 8));
+    [[maybe_unused]] const ssize_t written = write(fd, bytes.data(), bytes.size());
+    close(fd);
+    CSTM32Fw image;
+    image.Load(path);
+    unlink(path);
+    return image;
+}
+
+// Counts the bytes the console received and sent ("rx  FA 11 ..." / "tx  FA ...": three characters a
+// byte after the four-character tag).
+void CountWireBytes(sim::ConsoleService& service, std::atomic<uint64_t>& bytes) {
+    service.SetLog([&bytes](const std::string& line) {
+        if (line.rfind("rx", 0) == 0 || line.rfind("tx", 0) == 0) bytes += (line.size() - 4) / 3;
+    });
+}
+
+void BM_FlashUploadSerial115200(benchmark::State& state) {
+    sim::ConsoleConfig config;
+    sim::SimulatedConsole console(config);
+    sim::ConsoleService service(console, config.faults);
+    std::atomic<uint64_t> wireBytes{0};
+    CountWireBytes(service, wireBytes);
+    sim::PtyConsoleServer server(service);
+    std::string error;
+    if (!server.Start(115200, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SetPortSource([](std::vector<SerialPortEntry>&) { return 0; });
+    SetPortMap("COM7=" + server.SlavePath());
+
+    Utility<CKavroHComm> utility;
+    CKavroHComm::SharedSearchState().baudIndex = 0; // 115200, found at the first try
+    utility.function.SetSerialLink(&utility.link);
+    utility.link.Search(7, true);
+    if (!utility.WaitUntilReady()) {
+        state.SkipWithError("the console was not ready in time");
+        return;
+    }
+    const CSTM32Fw image = Image();
+    uint64_t bytesPerUpload = 0;
+    double ptySeconds = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const uint64_t before = wireBytes;
+        const auto start = std::chrono::steady_clock::now();
+        if (!utility.UploadOnce(image)) {
+            state.SkipWithError("the upload did not end installed");
+            break;
+        }
+        ptySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+        bytesPerUpload = wireBytes - before;
+    }
+    utility.function.Disconnect();
+    SetPortMap("");
+    SetPortSource({});
+    if (runs == 0) return;
+    const double floorSeconds = static_cast<double>(bytesPerUpload) * 10.0 / kBaud;
+    const double pty = ptySeconds / runs;
+    state.counters["image_bytes"] = static_cast<double>(kImageSize);
+    state.counters["wire_bytes"] = static_cast<double>(bytesPerUpload);
+    state.counters["floor_ms"] = floorSeconds * 1000.0;
+    state.counters["pty_ms"] = pty * 1000.0;
+    state.counters["line_Bps"] = static_cast<double>(kImageSize) / (floorSeconds + pty);
+    state.counters["floor_Bps"] = static_cast<double>(kImageSize) / floorSeconds;
+    state.counters["wire_ratio"] = floorSeconds / (floorSeconds + pty);
+}
+
+void BM_FlashUploadUdp(benchmark::State& state) {
+    sim::SimulatedConsole console;
+    sim::ConsoleService service(console, {});
+    sim::UdpConsoleServer server(service);
+    std::string error;
+    if (!server.Start(0, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Utility<CKavroHSock> utility;
+    utility.link.Connect("127.0.0.1:" + std::to_string(server.Port()));
+    utility.function.SetUdpLink(&utility.link);
+    utility.function.SendHello();
+    if (!utility.WaitUntilReady()) {
+        state.SkipWithError("the console was not ready in time");
+        return;
+    }
+    const CSTM32Fw image = Image();
+    double seconds = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!utility.UploadOnce(image)) {
+            state.SkipWithError("the upload did not end installed");
+            break;
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+    }
+    utility.function.Disconnect();
+    if (runs == 0) return;
+    state.counters["Bps"] = static_cast<double>(kImageSize) * runs / seconds;
+    state.counters["ms_per_block"] = seconds * 1000.0 / runs / (kImageSize / kFirmwareBlockSize);
+}
+
+BENCHMARK(BM_FlashUploadSerial115200)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FlashUploadUdp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+} // namespace zep
+
+BENCHMARK_MAIN();

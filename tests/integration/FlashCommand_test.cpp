@@ -1,0 +1,182 @@
+// zep-cli flash against the simulated console: the backup before the upload, the image the console
+// installs (on the unit it is for), each way a console misbehaves during an upload with the exit
+// code it gives, and a package that is refused before anything is sent.
+
+#include "integration/SimulatedConsoleFixture.h"
+
+#include "common/TempFolder.h"
+#include "integration/ChildProcess.h"
+#include "support/FirmwarePackageFile.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zep::test {
+namespace {
+
+using testing::HasSubstr;
+using testing_support::SomeImage;
+using testing_support::TempFolder;
+using testing_support::WriteZip;
+
+constexpr size_t kImageSize = 1000; // four blocks, the last one short
+
+class FlashCommand : public SimulatedConsoleTest {
+protected:
+    void SetUp() override { setenv("ZEP_DATA_ROOT", data.path().c_str(), 1); }
+    void TearDown() override { unsetenv("ZEP_DATA_ROOT"); }
+
+    // A fresh console with the configuration as it stands.
+    void Restart() {
+        if (server) server->Stop();
+        StartConsole();
+    }
+    std::string Package(const std::string& entry, size_t size = kImageSize) {
+        const std::string path = files.File(std::to_string(++packages) + ".zip");
+        WriteZip(path, {{entry, SomeImage(size)}});
+        return path;
+    }
+    struct Result {
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    Result Flash(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all{"--ip", Address(), "flash"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        ChildProcess cli("zep-cli", all);
+        const int code = cli.Wait();
+        return {code, cli.Out(), cli.Err()};
+    }
+    std::vector<uint8_t> Installed(uint8_t& unit) { return console->InstalledFirmware(unit); }
+    std::vector<std::filesystem::path> Backups() {
+        std::vector<std::filesystem::path> found;
+        const std::filesystem::path folder = std::filesystem::path(data.path()) / "VELMOR" / "backups";
+        if (std::filesystem::exists(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) found.push_back(entry.path());
+        return found;
+    }
+
+    TempFolder data;
+    TempFolder files;
+    int packages = 0;
+};
+
+TEST_F(FlashCommand, SavesTheSettingsThenUploadsAndTheConsoleInstallsTheImage) {
+    Restart();
+    const Result run = Flash({Package("VELMOR.ZEP_v2.4.0.1.bin")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::filesystem::path> backups = Backups();
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_THAT(backups[0].filename().string(), testing::StartsWith("ZEP-SIM "));
+    EXPECT_THAT(run.out, HasSubstr("settings saved to " + backups[0].string()));
+    EXPECT_THAT(run.out, HasSubstr("firmware 2.4.0.1 installed on unit 0x11"));
+    EXPECT_THAT(run.out, testing::Not(HasSubstr("factory value"))); // 2.3.9.3 to 2.4.0.1 keeps the settings
+    EXPECT_THAT(run.err, HasSubstr("uploading firmware 100%"));
+    uint8_t unit = 0;
+    const std::string image = SomeImage(kImageSize);
+    EXPECT_EQ(Installed(unit), std::vector<uint8_t>(image.begin(), image.end()));
+    EXPECT_EQ(unit, 0x11);
+    EXPECT_EQ(CountLogged("rx  ", "FA 11 50 01"), 1); // one hello: one connection
+}
+
+TEST_F(FlashCommand, AnUpdateThatResetsTheSettingsSaysHowToPutThemBack) {
+    config.identity.firmware = {2, 3, 9, 0};
+    Restart();
+    const Result run = Flash({Package("VELMOR.ZEP_v2.4.0.0.bin")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(Backups().size(), 1u);
+    EXPECT_THAT(run.out, HasSubstr("returns every setting to its factory value"));
+    EXPECT_THAT(run.out, HasSubstr("zep-cli import \"" + Backups()[0].string() + "\""));
+}
+
+TEST_F(FlashCommand, EachMisbehaviourOfTheConsoleEndsAsItShould) {
+    struct Case {
+        const char* what;
+        std::function<void(sim::ConsoleConfig&)> setUp;
+        int exitCode;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"every block asked for five times more", [](sim::ConsoleConfig& c) { c.flash.repeatEachBlock = 5; }, 0, "installed"},
+        {"a block asked for six times more", [](sim::ConsoleConfig& c) { c.flash.repeatEachBlock = 6; }, 1,
+         "kept asking for the same block"},
+        {"an offset inside a block", [](sim::ConsoleConfig& c) { c.flash.unaligned = true; }, 0, "installed"},
+        {"slow acknowledgements", [](sim::ConsoleConfig& c) { c.flash.ackDelay = std::chrono::milliseconds(150); }, 0,
+         "installed"},
+        {"silent after two blocks", [](sim::ConsoleConfig& c) { c.flash.silentAfterBlocks = 2; }, 6,
+         "stopped answering during the upload"},
+        {"the image refused", [](sim::ConsoleConfig& c) { c.acceptFirmware = false; }, 5, "did not accept the firmware"},
+    };
+    for (const Case& c : cases) {
+        config = {};
+        c.setUp(config);
+        Restart();
+        const Result run = Flash({Package("VELMOR.ZEP_v2.4.0.1.bin"), "--no-backup"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err;
+        EXPECT_THAT(run.out + run.err, HasSubstr(c.message)) << c.what;
+        uint8_t unit = 0;
+        const std::string image = SomeImage(kImageSize);
+        const std::vector<uint8_t> installed = Installed(unit);
+        EXPECT_EQ(installed, c.exitCode == 0 ? std::vector<uint8_t>(image.begin(), image.end()) : std::vector<uint8_t>{})
+            << c.what;
+    }
+    EXPECT_TRUE(Backups().empty()); // --no-backup
+}
+
+TEST_F(FlashCommand, APackageForTheSecondUnitGoesToItOnlyWhenItIsThere) {
+    Restart();
+    const Result absent = Flash({Package("VELMOR.PNX_v2.4.0.1.bin")});
+    EXPECT_EQ(absent.exitCode, 1);
+    EXPECT_THAT(absent.err, HasSubstr("second unit (0x12), which this console does not have"));
+    EXPECT_EQ(CountLogged("rx  ", "FA 12 0E"), 0);
+
+    config.identity.secondUnit = true;
+    Restart();
+    const Result present = Flash({Package("VELMOR.PNX_v2.4.0.1.bin")});
+    ASSERT_EQ(present.exitCode, 0) << present.err;
+    uint8_t unit = 0;
+    EXPECT_EQ(Installed(unit).size(), kImageSize);
+    EXPECT_EQ(unit, 0x12);
+}
+
+TEST_F(FlashCommand, AConsoleTooOldForSettingsCanStillBeUpdated) {
+    config.identity.firmware = {1, 9, 0, 0};
+    Restart();
+    const Result run = Flash({Package("VELMOR.ZEP_v2.4.0.1.bin")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("there are none to save"));
+    EXPECT_TRUE(Backups().empty());
+}
+
+TEST_F(FlashCommand, AnUnusablePackageIsRefusedBeforeTheConsoleIsReached) {
+    Restart();
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const std::string hostile = files.File("hostile.zip");
+    WriteZip(hostile, {{"../../escaped/KAVRO-WOL.ini", "RUN_PROG=/bin/sh\n"}, {"VELMOR.ZEP_v2.bin", "x"}});
+    const std::string notZip = files.File("not.zip");
+    testing_support::WriteFile(notZip, "PK but not really");
+    const std::vector<Case> cases{
+        {{hostile}, "holds no image named after a console unit"},
+        {{notZip}, "no ZIP archive"},
+        {{files.File("missing.zip")}, "cannot be read"},
+        {{}, "give the firmware package"},
+        {{notZip, "--backup-to-nowhere"}, "unexpected"},
+    };
+    for (const Case& c : cases) {
+        const Result run = Flash(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_THAT(run.err, HasSubstr(c.message));
+    }
+    EXPECT_EQ(CountLogged("rx  ", "FA 11 50"), 0); // not even a hello
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(files.path()).parent_path() / "escaped"));
+    EXPECT_TRUE(std::filesystem::is_empty(data.path()));
+}
+
+} // namespace
+} // namespace zep::test
