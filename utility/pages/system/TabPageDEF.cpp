@@ -4,6 +4,7 @@
 #include "common/HardwareAddress.h"
 #include "common/IniFile.h"
 #include "protocol/schema/Schema.h"
+#include "utility/AgentLink.h"
 #include "utility/controls/CheckList.h"
 
 #include <QAbstractButton>
@@ -167,7 +168,9 @@ int ReadIniInt(const CIniFile& file, const char* section, const char* key, int d
 
 } // namespace
 
-CTabPageDEF::CTabPageDEF(CKavroHFunc& function, QWidget* parent) : SettingsPage(function, PowerControls(), parent) {
+CTabPageDEF::CTabPageDEF(CKavroHFunc& function, QWidget* parent)
+    : SettingsPage(function, PowerControls(), parent),
+      updateAgentSettings([](int offTime) { UpdateAgentSettings(offTime); }) {
     static const SystemNetworkSource thisMachine;
     networkSource_ = &thisMachine;
 
@@ -298,7 +301,7 @@ void CTabPageDEF::BuildLayout() {
 
 std::string CTabPageDEF::AgentSettingsFile() {
     const std::string folder = DataFolder();
-    return folder.empty() ? std::string() : folder + "KAVRO-WOL.ini";
+    return folder.empty() ? std::string() : folder + CAgentLink::kSettingsFileName;
 }
 
 int CTabPageDEF::ReadOffTime() {

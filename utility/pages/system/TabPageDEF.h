@@ -22,8 +22,8 @@ public:
     explicit CTabPageDEF(CKavroHFunc& function, QWidget* parent = nullptr);
 
     // Rewrites the agent's settings file from the image and makes the agent reload it (or starts
-    // it); offTime is the agent's waiting time in seconds, or -1 to keep the file's OFF_TIME. The main
-    // frame provides it; until then nothing happens.
+    // it); offTime is the agent's waiting time in seconds, or -1 to keep the file's OFF_TIME. The
+    // program's agent link (UpdateAgentSettings) unless a test records the calls instead.
     std::function<void(int offTime)> updateAgentSettings;
 
     // Where the adapter list comes from (this machine unless a test says otherwise; not owned).
