@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zep::sim {
@@ -39,6 +40,10 @@ struct FlashModes {
 struct ConsoleConfig {
     ConsoleIdentity identity;
     bool clockValid = true;          // false: clock replies carry the no-clock pattern
+    // Clock replies carry these bytes as they stand (year - 2000, month, day, day of week + 1, hour,
+    // minute, second), standing still, until the clock is set or initialised: a clock whose fields no
+    // calendar has (hour 25, month 13), as a console with a failing clock chip reports it.
+    std::optional<std::array<uint8_t, 7>> clockFields;
     bool acceptFirmware = true;      // the answer to the end of a firmware upload
     FlashModes flash;
     FaultPlan faults;

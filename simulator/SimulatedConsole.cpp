@@ -31,7 +31,7 @@ constexpr size_t kRecLights = 30;    // 18 bytes, reply 0x88
 } // namespace
 
 SimulatedConsole::SimulatedConsole(ConsoleConfig config)
-    : config_(std::move(config)), clockValid_(config_.clockValid),
+    : config_(std::move(config)), clockValid_(config_.clockValid), clockFields_(config_.clockFields),
       wallClock_([] { return std::chrono::system_clock::now(); }), flash_(config_.flash, config_.acceptFirmware) {
     const ConsoleIdentity& id = config_.identity;
     uint8_t head[2] = {id.unitByte, static_cast<uint8_t>(id.secondUnit ? 0x04 : 0x00)};
@@ -229,6 +229,7 @@ Frame SimulatedConsole::IdentifyReply(uint8_t unit) const {
 
 std::vector<uint8_t> SimulatedConsole::ClockBytes() const {
     if (!clockValid_) return {kNoClockYear, kNoClockMonth, kNoClockDay, 0, 0, 0, 0};
+    if (clockFields_) return {clockFields_->begin(), clockFields_->end()};
     const std::time_t now = std::chrono::system_clock::to_time_t(wallClock_() + clockOffset_);
     std::tm local{};
     localtime_r(&now, &local);
@@ -240,6 +241,8 @@ std::vector<uint8_t> SimulatedConsole::ClockBytes() const {
 
 Frame SimulatedConsole::ClockReply(uint8_t unit, uint8_t code) const { return Reply(unit, code, ClockBytes()); }
 
+// The enable marker starts a stopped clock where it stood. Initialising (three zero bytes) resets the
+// clock to 2000-01-01 00:00:00 and lets it run from there; any other date sets it.
 void SimulatedConsole::SetClock(const uint8_t* payload) {
     if (std::equal(kRtcEnableMarker.begin(), kRtcEnableMarker.end(), payload)) {
         clockValid_ = true;
@@ -261,6 +264,7 @@ void SimulatedConsole::SetClock(const uint8_t* payload) {
     const auto now = std::chrono::system_clock::to_time_t(wallClock_());
     clockOffset_ = std::chrono::seconds(target - now);
     clockValid_ = true;
+    clockFields_.reset();
 }
 
 Frame SimulatedConsole::FlashDataReply(uint8_t unit, const uint8_t* frame) {

@@ -94,6 +94,7 @@ private:
     std::vector<uint8_t> factorySet_;   // what a factory reset restores
     std::vector<uint8_t> shippingSet_;  // the memory as the console left the factory
     bool clockValid_;
+    std::optional<std::array<uint8_t, 7>> clockFields_; // reported as they stand until the clock is set
     std::chrono::seconds clockOffset_{0}; // console clock minus wall clock
     std::function<std::chrono::system_clock::time_point()> wallClock_;
     FlashReceiver flash_;

@@ -64,6 +64,10 @@ void PrintHelp() {
         "                        one ending in FF:FF:FF gets a random suffix from the utility)\n"
         "  --second-unit         a second unit answers at address 0x12\n"
         "  --no-clock            clock replies say the console has no valid clock\n"
+        "  --clock-fields Y,M,D,W,h,m,s  clock replies carry these seven bytes as they stand (year - 2000,\n"
+        "                        month, day, day of week + 1, hour, minute, second; e.g. 26,3,1,1,25,0,0\n"
+        "                        for hour 25) until the clock is set. RTC enable starts a clock that has\n"
+        "                        none; RTC initialise resets it to 2000-01-01 00:00:00\n"
         "  --reject-firmware     answer the end of a firmware upload with failure\n"
         "  --flash-repeat N      ask for every firmware block again N times before taking it\n"
         "  --flash-unaligned     once, ask for a firmware offset in the middle of the block just taken\n"
@@ -112,14 +116,15 @@ bool ParseUnsigned(const std::string& text, int base, unsigned long max, unsigne
     return errno == 0 && *end == '\0' && value <= max && text[0] != '-';
 }
 
-bool ParseVersion(const std::string& text, std::array<uint8_t, 4>& version) {
-    unsigned parts[4];
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail) != 4)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        if (parts[i] > 255) return false;
-        version[i] = static_cast<uint8_t>(parts[i]);
+// N byte values (0-255) separated by `separator`: a firmware version "2.3.9.3", clock fields "26,3,1,1,25,0,0".
+template <size_t N> bool ParseByteValues(const std::string& text, char separator, std::array<uint8_t, N>& values) {
+    size_t start = 0;
+    for (size_t i = 0; i < N; ++i) {
+        const size_t end = i + 1 < N ? text.find(separator, start) : text.size();
+        unsigned long number = 0;
+        if (end == std::string::npos || !ParseUnsigned(text.substr(start, end - start), 10, 255, number)) return false;
+        values[i] = static_cast<uint8_t>(number);
+        start = end + 1;
     }
     return true;
 }
@@ -187,7 +192,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
             ok = !value.empty() && value.size() <= 20;
             id.unitName = value;
         } else if (name == "--firmware") {
-            ok = ParseVersion(value, id.firmware);
+            ok = ParseByteValues(value, '.', id.firmware);
         } else if (name == "--unit-byte" || name == "--model" || name == "--status") {
             ok = ParseUnsigned(value, 16, 0xFF, number);
             (name == "--unit-byte" ? id.unitByte : name == "--model" ? id.modelByte : id.statusByte) =
@@ -198,6 +203,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.deviceListFile = value;
         } else if (name == "--mac") {
             ok = zep::ParseHaid(value, id.mac);
+        } else if (name == "--clock-fields") {
+            ok = ParseByteValues(value, ',', options.config.clockFields.emplace());
         } else if (name == "--state") {
             options.stateFile = value;
         } else if (name == "--log") {

@@ -119,6 +119,7 @@ void CMainForm::BuildLayout() {
     form->addWidget(top);
 
     pages_ = new CPageContainer(function_, this);
+    pages_->touchLcd->ShowRtcButtons(app_.RtcInitSetting() != 0);
     form->addWidget(pages_, 1);
     // The console installs new firmware and restarts: the connection closes. The settings saved
     // before the update go back through the import, and a shipping-state reset reads them again.

@@ -189,6 +189,28 @@ TEST(SimulatedConsole, ClockRepliesTheSetDateOrTheNoClockPattern) {
     EXPECT_NE(Ask(other, Request({0x4C})).front()[3], kNoClockYear);
 }
 
+TEST(SimulatedConsole, ImpossibleClockFieldsStandUntilTheClockIsSetOrInitialised) {
+    ConsoleConfig config;
+    config.clockFields = std::array<uint8_t, 7>{26, 3, 1, 1, 25, 0, 0}; // hour 25
+    const auto fields = [](const Frame& reply) { return Frame(reply.begin() + 3, reply.begin() + 10); };
+    for (const bool initialise : {false, true}) {
+        SimulatedConsole console(config);
+        console.SetWallClock([] { return std::chrono::system_clock::from_time_t(1'800'000'000); });
+        EXPECT_EQ(fields(Ask(console, Request({0x4C})).front()), (Frame{26, 3, 1, 1, 25, 0, 0}));
+        // Enabling does not make a broken clock whole.
+        Ask(console, Request({0x4D, kRtcEnableMarker[0], kRtcEnableMarker[1], kRtcEnableMarker[2], 0, 0, 0, 0}));
+        EXPECT_EQ(fields(Ask(console, Request({0x4C})).front()), (Frame{26, 3, 1, 1, 25, 0, 0}));
+        if (initialise) {
+            // Back to 2000-01-01 (a Saturday) 00:00:00, running from there.
+            EXPECT_EQ(fields(Ask(console, Request({0x4D, 0, 0, 0, 0, 0, 0, 0})).front()), (Frame{0, 1, 1, 7, 0, 0, 0}));
+            console.SetWallClock([] { return std::chrono::system_clock::from_time_t(1'800'000'005); });
+            EXPECT_EQ(fields(Ask(console, Request({0x4C})).front()), (Frame{0, 1, 1, 7, 0, 0, 5}));
+        } else {
+            EXPECT_EQ(fields(Ask(console, Request({0x4D, 26, 3, 1, 1, 9, 5, 7})).front()), (Frame{26, 3, 1, 1, 9, 5, 7}));
+        }
+    }
+}
+
 TEST(SimulatedConsole, OperationsShowInTheStatusReplies) {
     SimulatedConsole console;
     const std::vector<Frame> replies = Ask(console, Request({0x57, 2, 0, 0x95})); // channel 3 muted, 21

@@ -66,7 +66,7 @@ TEST_F(ExtPageTest, RefreshShowsTheImageAndALanguageChangeNeverWrites) {
     EXPECT_TRUE(OptionsShown(0).empty());
     EXPECT_EQ(W<QComboBox>(2432)->count(), 9);
 
-    UseLanguageFile("Korean");
+    UseInstalledLanguage("Korean");
     P().LoadCaptions();
     EXPECT_EQ(W<QComboBox>(2442)->currentText(), QStringLiteral("소스 선택")); // refilled, same mode
     EXPECT_EQ(W<QAbstractButton>(2321)->text(), QStringLiteral("도어 잠금장치 #2"));
@@ -207,7 +207,7 @@ TEST_F(ExtPageTest, LampsAndTipsFollowTheStatusRecords) {
     }
     EXPECT_EQ(Lamp(2356)->State(), LampState::Off); // box #3 is not used
     link.image[kDoorRecord + 1] = 0b0000'0001;
-    UseLanguageFile("Korean");
+    UseInstalledLanguage("Korean");
     P().LoadCaptions();
     EXPECT_EQ(Lamp(2313)->toolTip(), QStringLiteral("연동기 오류"));
     EXPECT_EQ(Lamp(2346)->toolTip(), QStringLiteral("조명모듈 오류"));

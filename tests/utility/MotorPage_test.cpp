@@ -58,7 +58,7 @@ TEST_F(MotorPageTest, RefreshShowsTheInterlocksAndTimesAndNeverWrites) {
 
     // Bits 4 and 5: screen-on and screen-off follow projector #2.
     link.image[61] = 0x30;
-    UseLanguageFile("Korean");
+    UseInstalledLanguage("Korean");
     P().LoadCaptions();
     P().Refresh();
     for (int c : {2831, 2851}) {

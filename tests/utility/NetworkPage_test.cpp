@@ -89,7 +89,7 @@ TEST_F(NetworkPageTest, RefreshShowsTheImageAndNeverWrites) {
     EXPECT_EQ(Text(2957), "10.20.0.5");
 
     for (const char* language : {"Korean", "English"}) {
-        UseLanguageFile(language);
+        UseInstalledLanguage(language);
         P().LoadCaptions();
         P().Refresh();
     }

@@ -6,6 +6,7 @@
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"
 #include "support/RecordingLink.h"
+#include "utility/InstalledLanguage.h"
 #include "utility/Language.h"
 #include "utility/QtApp.h"
 
@@ -22,19 +23,11 @@
 
 namespace zep::test {
 
-// The language file of that name from the program folder of the build.
-inline void UseLanguageFile(const std::string& name) {
-    const char* bin = std::getenv("ZEP_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    SetCurrentLanguageFile(QString::fromStdString(
-        (std::filesystem::path(bin) / "language" / "utility" / (name + ".ini")).string()));
-}
-
 template <typename Page> class PageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        UseLanguageFile("English");
+        UseInstalledLanguage("English");
         link.linkInfo.address = 0x11;
         SetFirmware({2, 3, 9, 3});
         Seed();

@@ -223,6 +223,8 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_STATIC_INPUTLOSS_SYSTEMPWR_TIME", Text()},
         {"IDC_BUTTON_RTC_TIMESET", Format("iiiiii")},
         {"IDC_CHECK_LOGO_CLOCK", Text()},
+        {"IDC_BUTTON_RTC_ENABLE", Text()},
+        {"IDC_BUTTON_RTC_INIT", Text()},
         {"IDC_STATIC_RTC_OFF1", Text()},
         {"IDC_CHECK_RTC_OFF1_SYSTEM", Text()},
         {"IDC_CHECK_RTC_OFF1_EXTP", Text()},

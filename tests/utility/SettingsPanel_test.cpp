@@ -7,7 +7,7 @@
 #include "protocol/FrameCodec.h"
 #include "protocol/schema/FieldCodec.h"
 #include "support/RecordingLink.h"
-#include "utility/PageTestFixture.h"
+#include "utility/InstalledLanguage.h"
 #include "utility/Language.h"
 #include "utility/QtApp.h"
 #include "utility/controls/CheckList.h"
@@ -28,7 +28,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 namespace zep::test {
@@ -106,7 +105,7 @@ class SettingsPanelTest : public testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        UseLanguageFile("English");
+        UseInstalledLanguage("English");
         link.linkInfo.address = 0x11;
         Seed();
         function.SetUdpLink(&link);
@@ -154,7 +153,7 @@ TEST_F(SettingsPanelTest, RefreshAndLanguageChangesNeverWrite) {
     const QString english = Control<QComboBox>(104)->itemText(2);
 
     for (const char* language : {"Korean", "English", "Korean"}) {
-        UseLanguageFile(language);
+        UseInstalledLanguage(language);
         panel->LoadCaptions();
         panel->Refresh();
         panel->Refresh(2);
@@ -339,9 +338,9 @@ TEST_F(SettingsPanelTest, AFieldOfALargeRegionIsWrittenAtItsAddress) {
 class NumberPanel : public SettingsPanel {
 public:
     NumberPanel(CKavroHFunc& function, bool clamp)
-        : SettingsPanel(function, {Number(200, 201, {&kDelay}).Range(5, 31), Check(202, {&kFlag})}) {
-        if (clamp) ClampTypedNumbers();
-    }
+        : SettingsPanel(function, {clamp ? Number(200, 201, {&kDelay}).Range(5, 31).ClampTyped()
+                                         : Number(200, 201, {&kDelay}).Range(5, 31),
+                                   Check(202, {&kFlag})}) {}
     using SettingsPanel::IsChecked;
 };
 
@@ -362,6 +361,33 @@ TEST_F(SettingsPanelTest, ClampedEditsTakeATypedNumberBelowTheirRangeAsItsNeares
         EXPECT_TRUE(numbers.IsChecked(202));
         EXPECT_FALSE(numbers.IsChecked(200)); // no check box
     }
+}
+
+TEST_F(SettingsPanelTest, ANumberTypedBeyondItsRangeBecomesTheNearestBoundWhereThePageSaysSo) {
+    for (const bool clamp : {false, true}) {
+        link.ClearSent();
+        const ControlDef delay = Number(1, 2, {&kDelay}).Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs);
+        SettingsPanel single(function, {clamp ? delay.ClampTyped() : delay});
+        single.show();
+        single.Refresh();
+        auto* spin = single.controlAs<QSpinBox>(1);
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, "75"); // the delay holds 0..31
+        QTest::keyClick(spin, Qt::Key_Return);
+        // A plain edit refuses the "5" and keeps the 7 it had.
+        EXPECT_EQ(spin->value(), clamp ? 31 : 7);
+        if (clamp) EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(14, {0b1011'1111})));
+        else EXPECT_TRUE(link.sent.empty());
+    }
+}
+
+TEST(ControlDefs, ACheckBoxOfAnArrayElementTakesThatElementsCaption) {
+    static constexpr std::string_view captions[] = {"IDC_CHECK_RTC_OFF1_DOOR", "IDC_CHECK_RTC_OFF2_DOOR"};
+    static constexpr Field doors{.name = "t.row{}.doors", .address = 0x0A0, .kind = Kind::Bits, .bit = 13, .width = 1,
+                          .bytes = 2, .count = 2, .stride = 2, .captions = captions};
+    EXPECT_EQ(Check(1, {&doors, 1}).captionKey, "IDC_CHECK_RTC_OFF2_DOOR");
+    EXPECT_EQ(Check(1, {&kFlag}).captionKey, "IDC_CHECK_PAD_BEEP");
 }
 
 TEST_F(SettingsPanelTest, ASectionRefreshLeavesTheOtherSectionsAlone) {

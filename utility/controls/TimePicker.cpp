@@ -45,7 +45,14 @@ void CTimePicker::focusInEvent(QFocusEvent* event) {
 
 void CTimePicker::SetInvalid(bool invalid) {
     invalid_ = invalid;
-    setStyleSheet(invalid ? QStringLiteral("QTimeEdit { border: 1px solid rgb(220, 40, 40); }") : QString());
+    // A pale red field marks it. A palette, not a style sheet: a style sheet would replace the
+    // platform's arrows too.
+    QPalette marked;
+    if (invalid) {
+        marked = palette();
+        marked.setColor(QPalette::Base, QColor(255, 222, 222));
+    }
+    setPalette(marked);
     setToolTip(invalid ? invalidTip_ : QString());
 }
 

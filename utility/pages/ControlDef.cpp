@@ -36,7 +36,7 @@ ControlDef CheckList(int id) { return {.id = id, .kind = ControlKind::CheckList,
 
 ControlDef Check(int id, schema::FieldRef field) {
     ControlDef def = Bound(id, ControlKind::CheckBox, field, WriteTiming::AtOnce, kClickWriteTimeoutMs);
-    def.captionKey = field->caption;
+    def.captionKey = field->CaptionOf(field.element);
     return def;
 }
 

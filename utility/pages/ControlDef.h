@@ -63,6 +63,7 @@ struct ControlDef {
     WriteTiming timing = WriteTiming::AtOnce;
     uint32_t writeTimeoutMs = kClickWriteTimeoutMs;
     int section = 0;      // what Refresh(section) and the page's apply buttons address
+    bool clampTyped = false; // number edit: a number typed beyond the range becomes the nearest bound
 
     bool IsBound() const { return field.field != nullptr; }
 
@@ -94,6 +95,13 @@ struct ControlDef {
         copy.role = role_;
         return copy;
     }
+    // A number edit that takes a number typed beyond its range and corrects it to the nearest bound
+    // when the edit is finished (a plain one refuses the digit that would leave the range).
+    ControlDef ClampTyped() const {
+        ControlDef copy = *this;
+        copy.clampTyped = true;
+        return copy;
+    }
     ControlDef Key(std::string_view key) const {
         ControlDef copy = *this;
         copy.captionKey = key;
@@ -109,7 +117,8 @@ ControlDef Button(int id, std::string_view key);
 ControlDef LampControl(int id, std::string_view tipKey = {});
 ControlDef CheckList(int id);
 
-// Bound controls. A check box takes the field's caption; a radio button the name of its value.
+// Bound controls. A check box takes the caption of its field (or of its element); a radio button the name
+// of its value.
 ControlDef Check(int id, schema::FieldRef field);
 ControlDef Radio(int id, schema::FieldRef field, int value);
 // Clicks and choices are written at once with 1000 ms; edited numbers, texts and times after they

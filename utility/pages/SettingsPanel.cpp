@@ -4,6 +4,7 @@
 #include "protocol/schema/FieldWrite.h"
 #include "utility/Language.h"
 #include "utility/controls/CheckList.h"
+#include "utility/controls/ClampingSpinBox.h"
 #include "utility/controls/NumSpinCtrl.h"
 #include "utility/controls/TimePicker.h"
 
@@ -137,7 +138,7 @@ QWidget* SettingsPanel::CreateWidget(const ControlDef& def) {
     case ControlKind::RadioButton:
         return new QRadioButton(this);
     case ControlKind::NumberEdit: {
-        auto* spin = new QSpinBox(this);
+        QSpinBox* spin = def.clampTyped ? new CClampingSpinBox(this) : new QSpinBox(this);
         const bool ownRange = def.maximum >= def.minimum;
         spin->setRange(ownRange ? def.minimum : static_cast<int>(def.field->Minimum()),
                        ownRange ? def.maximum : static_cast<int>(def.field->Maximum()));
@@ -605,12 +606,6 @@ void SettingsPanel::SetLamp(int id, LampState state, const QString& tip) {
 
 void SettingsPanel::SetControlsEnabled(bool enabled) {
     for (QWidget* child : findChildren<QWidget*>()) child->setEnabled(enabled);
-}
-
-void SettingsPanel::ClampTypedNumbers() {
-    for (const ControlDef& def : controls_)
-        if (def.kind == ControlKind::NumberEdit)
-            controlAs<QSpinBox>(def.id)->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 }
 
 void SettingsPanel::Show(int id, bool visible) {

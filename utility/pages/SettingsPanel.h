@@ -110,10 +110,6 @@ protected:
     // A panel inside this one: its captions follow LoadCaptions and its controls control().
     void AddPanel(SettingsPanel* panel) { panels_.push_back(panel); }
 
-    // Number edits take a number typed beyond their range as the nearest end of it when they lose
-    // the focus (left alone, they go back to the value before). Call once the controls exist.
-    void ClampTypedNumbers();
-
     void Show(int id, bool visible);
     void ShowRange(int first, int last, bool visible);
     void Enable(int id, bool enabled);

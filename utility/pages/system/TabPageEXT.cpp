@@ -120,6 +120,7 @@ std::vector<ControlDef> ExtControls() {
                             .timing = WriteTiming::ByPage});
         controls.push_back(Number(LightNumber(k), LightNumber(k) + 1, LightBox(k))
                                .Range(1, 15)
+                               .ClampTyped()
                                .Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs));
         controls.push_back(LampControl(LightLamp(k)));
         controls.push_back(Button(LightOn(k), "IDC_BUTTON_MODULE_LIGHT_ON"));
@@ -137,7 +138,6 @@ std::vector<ControlDef> ExtControls() {
 
 CTabPageEXT::CTabPageEXT(CKavroHFunc& function, QWidget* parent) : SettingsPage(function, ExtControls(), parent) {
     BuildLayout();
-    ClampTypedNumbers();
     OnNoConsole();
 }
 

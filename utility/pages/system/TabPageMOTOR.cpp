@@ -78,7 +78,7 @@ uint8_t StateByte(CTabPageMOTOR::Motor motor, Move move) {
 constexpr int kMeasureTickMs = 1000;
 // The delays and times: written at once, and again once the value stayed put, each time it changed.
 ControlDef Seconds(int id, FieldRef field) {
-    return Number(id, id + 1, field).Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs);
+    return Number(id, id + 1, field).ClampTyped().Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs);
 }
 
 std::vector<ControlDef> MotorControls() {
@@ -126,7 +126,6 @@ CTabPageMOTOR::CTabPageMOTOR(CKavroHFunc& function, QWidget* parent)
         measurements_[motor].timer = timer;
     }
     BuildLayout();
-    ClampTypedNumbers();
     for (Motor motor : {kScreen, kLift}) SetMeasuring(motor, false);
     OnNoConsole();
 }

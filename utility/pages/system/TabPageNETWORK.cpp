@@ -95,7 +95,7 @@ std::vector<ControlDef> NetworkControls() {
         Caption(2903, "IDC_STATIC_KAVROMAC_DESC", TextRole::SectionTitle),
         Caption(2904, "IDC_STATIC_KAVROMAC", plain),
         Caption(2911, "IDC_STATIC_KAVROPORT", plain),
-        Held(Number(kManagementPort, 2913, Ref("network.management_port")), S::kMacAndIp),
+        Held(Number(kManagementPort, 2913, Ref("network.management_port")).ClampTyped(), S::kMacAndIp),
         Caption(2914, "IDC_STATIC_IPCONF_DESC", TextRole::SectionTitle),
         Held(Radio(kDhcp, Ref("network.dhcp"), 1), S::kMacAndIp),
         Held(Radio(kFixedAddress, Ref("network.dhcp"), 0), S::kMacAndIp),
@@ -118,7 +118,7 @@ std::vector<ControlDef> NetworkControls() {
         Caption(2934, "IDC_STATIC_HTTPMAN_DESC", TextRole::SectionTitle),
         Held(Check(kWebUsed, Ref("network.web.enabled")), S::kWebClient),
         Caption(2937, "IDC_STATIC_HTTPMAN_KAVROPORT", plain),
-        Held(Number(kWebControllerPort, 2939, Ref("network.web.controller_port")), S::kWebClient),
+        Held(Number(kWebControllerPort, 2939, Ref("network.web.controller_port")).ClampTyped(), S::kWebClient),
         Caption(2940, "IDC_STATIC_HTTPMAN_HOST", plain),
         // Address and port in one text, which the page splits on Apply (not bound to one field).
         Held({.id = kWebServer, .kind = ControlKind::TextEdit}, S::kWebClient),
@@ -135,11 +135,11 @@ std::vector<ControlDef> NetworkControls() {
         Caption(2950, "IDC_STATIC_TCPMAN_DESC", TextRole::SectionTitle),
         Held(Check(kTcpUsed, Ref("network.tcp.enabled")), S::kTcpClient),
         Caption(2953, "IDC_STATIC_TCPMAN_KAVROPORT", plain),
-        Held(Number(kTcpControllerPort, 2955, Ref("network.tcp.controller_port")), S::kTcpClient),
+        Held(Number(kTcpControllerPort, 2955, Ref("network.tcp.controller_port")).ClampTyped(), S::kTcpClient),
         Caption(2956, "IDC_STATIC_TCPMAN_HOST", plain),
         Held(TextField(kTcpServer, Ref("network.tcp.server")), S::kTcpClient),
         Caption(2958, "IDC_STATIC_TCPMAN_PORT", plain),
-        Held(Number(kTcpServerPort, 2960, Ref("network.tcp.server_port")), S::kTcpClient),
+        Held(Number(kTcpServerPort, 2960, Ref("network.tcp.server_port")).ClampTyped(), S::kTcpClient),
         LampControl(kTcpLamp),
         Caption(kTcpLampCaption, "IDC_STATIC_MONITOR_LINK", TextRole::Normal),
         Button(kApplyTcp, "IDC_BUTTON_TCPMAN_SET"),
@@ -164,7 +164,6 @@ CTabPageNETWORK::CTabPageNETWORK(CKavroHFunc& function, QWidget* parent)
       updateAgentSettings([](int offTime) { UpdateAgentSettings(offTime); }) {
     BuildMacEdits();
     BuildLayout();
-    ClampTypedNumbers();
     OnNoConsole();
 }
 
