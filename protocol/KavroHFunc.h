@@ -6,7 +6,7 @@
 
 #include "protocol/ConsoleLink.h"
 #include "protocol/LinkInformation.h"
-#include "transport/SafeBuffer.h"
+#include "common/SafeBuffer.h"
 
 #include <chrono>
 #include <cstdint>

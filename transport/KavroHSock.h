@@ -5,7 +5,7 @@
 // receive thread. (The user interface calls this connection "TCP"; on the wire it is UDP.)
 
 #include "protocol/ConsoleLink.h"
-#include "transport/SafeBuffer.h"
+#include "common/SafeBuffer.h"
 #include "transport/WinSockWrapper.h"
 
 #include <atomic>

@@ -6,7 +6,7 @@
 
 #include "common/ManualResetEvent.h"
 #include "common/NotifyTarget.h"
-#include "transport/SafeBuffer.h"
+#include "common/SafeBuffer.h"
 
 #include <atomic>
 #include <chrono>
