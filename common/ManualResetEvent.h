@@ -1,21 +1,26 @@
 #pragma once
 // An event that stays signalled until reset, as the links' reply wait and the workers' wake-up need.
+// A worker passes its stop token to the waits: a stop request ends them at once, so no worker ever
+// has to look at the clock to notice that it should end.
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 
 namespace zep {
 
 class ManualResetEvent {
 public:
     explicit ManualResetEvent(bool signalled = false) : signalled_(signalled) {}
+    ManualResetEvent(const ManualResetEvent&) = delete;
+    ManualResetEvent& operator=(const ManualResetEvent&) = delete;
 
     void Set() {
-        {
-            std::lock_guard guard(lock_);
-            signalled_ = true;
-        }
+        std::lock_guard guard(lock_);
+        signalled_ = true;
+        // Notified under the lock: a waiter that returns and destroys the event cannot leave this
+        // call still touching it.
         changed_.notify_all();
     }
 
@@ -29,22 +34,35 @@ public:
         return signalled_;
     }
 
-    void Wait() {
+    // True when signalled; false when the stop was requested first.
+    bool Wait(std::stop_token stop = {}) {
         std::unique_lock guard(lock_);
-        changed_.wait(guard, [this] { return signalled_; });
+        return changed_.wait(guard, stop, [this] { return signalled_; });
     }
 
-    // True when signalled within the time-out.
+    // True when signalled within the time-out; false after it, or at once on a stop request.
     template <typename Rep, typename Period>
-    bool WaitFor(std::chrono::duration<Rep, Period> timeout) {
+    bool WaitFor(std::chrono::duration<Rep, Period> timeout, std::stop_token stop = {}) {
         std::unique_lock guard(lock_);
-        return changed_.wait_for(guard, timeout, [this] { return signalled_; });
+        return changed_.wait_for(guard, stop, timeout, [this] { return signalled_; });
+    }
+
+    template <typename Clock, typename Duration>
+    bool WaitUntil(std::chrono::time_point<Clock, Duration> deadline, std::stop_token stop = {}) {
+        std::unique_lock guard(lock_);
+        return changed_.wait_until(guard, stop, deadline, [this] { return signalled_; });
     }
 
 private:
     mutable std::mutex lock_;
-    std::condition_variable changed_;
+    std::condition_variable_any changed_;
     bool signalled_;
 };
+
+// Sleeps for the duration unless the stop is requested first (then returns at once).
+inline void SleepUnlessStopped(std::chrono::milliseconds duration, const std::stop_token& stop) {
+    ManualResetEvent never;
+    never.WaitFor(duration, stop);
+}
 
 } // namespace zep

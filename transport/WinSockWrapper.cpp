@@ -11,13 +11,6 @@
 #include <vector>
 
 namespace zep {
-namespace {
-
-// How often a receive loop waiting for a datagram looks whether its socket is being closed. Close()
-// also wakes it at once by shutting the socket down; this is only the fallback.
-constexpr int kReceivePollMs = 200;
-
-} // namespace
 
 CWinSockWrapper::~CWinSockWrapper() {
     Close();
@@ -198,9 +191,9 @@ void CWinSockWrapper::ReceiveLoopBody() {
     while (receiveControl_.load() == kReceiveLoopRunning) {
         const int handle = socket_.load();
         if (handle < 0 || state_.load() <= kClosing) break;
+        // Waits without a time limit: Close() shuts the socket down, which ends this wait at once.
         pollfd wait{handle, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, kReceivePollMs);
-        if (ready == 0) continue;
+        const int ready = ::poll(&wait, 1, -1);
         if (ready < 0 && errno == EINTR) continue;
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;
