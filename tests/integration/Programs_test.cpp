@@ -1,6 +1,6 @@
 // zep-console-sim and zep-cli as users run them.
 
-#include "integration/ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "transport/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
