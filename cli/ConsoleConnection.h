@@ -46,7 +46,8 @@ public:
     // Handles replies and timers until every queued request has been answered or given up; false
     // when that took longer than atMost.
     bool WaitUntilQueueEmpty(std::chrono::milliseconds atMost);
-    // How many requests the function layer has given up (three unanswered tries) so far.
+    // How many requests the function layer has given up (three unanswered tries, or a settings
+    // block unanswered kBlockReadTries times) so far.
     int GivenUpCount() const { return givenUp_; }
     // Goodbye to the console and the link closed.
     void Close();
@@ -58,12 +59,15 @@ public:
 
 private:
     enum class Outcome { Pending, Ready, FirmwareTooOld, NotFound, GivenUp };
+    // The owner's side of the host: the links' own messages first, then the session.
+    int64_t HandleMessage(MessageId message, uint64_t wParam, int64_t lParam);
 
     void OnReadProgress(int percent) override;
     void OnReady() override { outcome_ = Outcome::Ready; }
     void OnFirmwareTooOld() override { outcome_ = Outcome::FirmwareTooOld; }
     void OnNotFound() override { outcome_ = Outcome::NotFound; }
     void OnGivenUp() override;
+    void OnStoppedAnswering() override { OnGivenUp(); }
     void OnReply(uint8_t messageNumber, int64_t value) override;
     size_t QueuedBytes() const;
     int WaitForOutcome(const std::string& where, std::string& message);

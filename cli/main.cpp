@@ -35,7 +35,7 @@ void PrintHelp() {
                 "  0  success\n"
                 "  1  the command failed; the message says why\n"
                 "  2  wrong command line\n"
-                "  3  no console answered\n"
+                "  3  no console answered, or it stopped answering\n"
                 "  4  import: the console did not take every write (the message names them)\n");
 }
 

@@ -44,8 +44,15 @@ public:
     // The number of serial ports changed: refresh the list, and disconnect when the port in use is gone.
     void OnPortsChanged(const std::vector<uint8_t>& portsPresent);
     void SetStatusText(const QString& text, const QColor& colour = Qt::black, int durationMs = 0);
-    // Disconnects before the program ends (goodbye to an identified console).
+    // Closing the window: true when nothing is connected any more. Otherwise the goodbye to the
+    // console starts (the window stays responsive) and the form closes its window again once the
+    // goodbye is done.
+    bool ReadyToClose();
+    // Disconnects before the program ends: the goodbye to an identified console, waited for here
+    // (at most kGoodbyeWait) while the link's messages are still handled.
     void Shutdown();
+    // True while the goodbye to a console runs (after a disconnect, before the link is closed).
+    bool SayingGoodbye() const;
 
     // The language list: fills it and applies the remembered language.
     void FillLanguageList();
@@ -75,6 +82,10 @@ private:
     void StartConnection(const QString& text);
     void StartSerialSearch(int port);
     void CloseAttempt();
+    // Disconnecting without waiting: the goodbye goes out and FinishDisconnect follows when it was
+    // answered or at the latest after kGoodbyeWait.
+    void StartDisconnect();
+    void FinishDisconnect();
     void SetAvailability(PageAvailability mode);
     bool LinkAttachedUnidentified() const;
     QString ConnectingText() const;
@@ -86,6 +97,7 @@ private:
     void OnFirmwareTooOld() override;
     void OnNotFound() override;
     void OnGivenUp() override;
+    void OnStoppedAnswering() override;
     void OnReply(uint8_t messageNumber, int64_t value) override;
     void OnRequestTimedOut(int64_t messageNumber) override;
 
@@ -110,6 +122,8 @@ private:
     QTimer* statusTimer_ = nullptr;  // 1012
     QTimer* searchTimer_ = nullptr;  // 1136
     QTimer* clockTimer_ = nullptr;   // 1858
+    QTimer* goodbyeTimer_ = nullptr; // runs while the goodbye is awaited
+    bool closeWhenDone_ = false;     // the window waits for the goodbye to close
 };
 
 } // namespace zep

@@ -14,7 +14,11 @@ CMainFrm::CMainFrm(CMainForm* form) : form_(form) {
 }
 
 void CMainFrm::closeEvent(QCloseEvent* event) {
-    form_->Shutdown();
+    // The goodbye to the console comes first; the form closes this window again once it is done.
+    if (!form_->ReadyToClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

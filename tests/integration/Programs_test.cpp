@@ -43,6 +43,14 @@ TEST(Programs, InfoWithoutAConsoleSaysSoAndExitsWithThree) {
     EXPECT_TRUE(silent.Receive()); // it did say hello
 }
 
+TEST(Programs, InfoAgainstAConsoleThatFallsSilentMidReadSaysSoAndExitsWithThree) {
+    ChildProcess simulator("zep-console-sim", {"--silent-after", "20"}); // hello, identify, 18 blocks
+    const std::string address = StartSimulator(simulator);
+    ChildProcess info("zep-cli", {"--ip", address, "info"});
+    EXPECT_EQ(info.Wait(), 3);
+    EXPECT_NE(info.Err().find("stopped answering"), std::string::npos) << info.Err();
+}
+
 TEST(Programs, InfoNeedsAnAddress) {
     ChildProcess info("zep-cli", {"info"});
     EXPECT_EQ(info.Wait(), 2);

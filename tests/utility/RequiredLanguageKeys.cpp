@@ -29,6 +29,7 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDS_MSG_CONNECT", Text()},
         {"IDS_MSG_TCPCONNECTION", Text()},
         {"IDS_MSG_DISCONNECT", Text()},
+        {"IDS_MSG_NOANSWER", Text()},
         {"IDS_MSG_FACTORYDATA_SUCCESS", Message()},
         {"IDS_FWMSG_UPLOAD_COMPLETED", Message()},
         {"IDS_FWMSG_UPLOAD_FAILED", Message()},
