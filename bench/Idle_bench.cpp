@@ -32,11 +32,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,24 +88,50 @@ private:
     int stdout_ = -1;
 };
 
-// Voluntary context switches of every thread of this process: each one is a thread going to sleep
-// until something wakes it, so between two samples they count the wake-ups. (Being put aside for
-// another process is not counted: on a busy machine that says nothing about this program.)
-uint64_t WakeUps() {
-    uint64_t total = 0;
+// Voluntary context switches of every thread of this process, by thread: each one is a thread going
+// to sleep until something wakes it, so between two samples they count the wake-ups. (Being put
+// aside for another process is not counted: on a busy machine that says nothing about this program.)
+struct ThreadWakeUps {
+    std::string name;
+    uint64_t count = 0;
+};
+std::map<std::string, ThreadWakeUps> WakeUpsByThread() {
+    std::map<std::string, ThreadWakeUps> threads;
     DIR* tasks = opendir("/proc/self/task");
-    if (tasks == nullptr) return 0;
+    if (tasks == nullptr) return threads;
     while (const dirent* task = readdir(tasks)) {
         if (task->d_name[0] == '.') continue;
-        std::ifstream status(std::string("/proc/self/task/") + task->d_name + "/status");
+        const std::string folder = std::string("/proc/self/task/") + task->d_name;
+        ThreadWakeUps& thread = threads[task->d_name];
+        std::getline(std::ifstream(folder + "/comm"), thread.name);
+        std::ifstream status(folder + "/status");
         std::string line;
         while (std::getline(status, line)) {
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                total += std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
+                thread.count = std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
         }
     }
     closedir(tasks);
-    return total;
+    return threads;
+}
+
+// Wake-ups between two samples, and the threads that woke most. A thread that ended in between
+// (Qt ends idle pool threads after 30 s) is left out.
+std::pair<uint64_t, std::string> WakeUpsBetween(const std::map<std::string, ThreadWakeUps>& before,
+                                                const std::map<std::string, ThreadWakeUps>& after) {
+    uint64_t total = 0;
+    std::vector<std::pair<uint64_t, std::string>> busiest;
+    for (const auto& [id, thread] : after) {
+        const auto earlier = before.find(id);
+        const uint64_t woke = thread.count - (earlier != before.end() ? earlier->second.count : 0);
+        total += woke;
+        busiest.emplace_back(woke, thread.name);
+    }
+    std::sort(busiest.rbegin(), busiest.rend());
+    std::string names;
+    for (size_t i = 0; i < busiest.size() && i < 3 && busiest[i].first > 0; ++i)
+        names += (names.empty() ? "" : ", ") + busiest[i].second + " " + std::to_string(busiest[i].first);
+    return {total, names};
 }
 
 double CpuSeconds() {
@@ -185,15 +214,16 @@ void Measure(CMainApp& app, const char* name, const QString& portText, int secon
     }
     RunFor(std::chrono::seconds(1)); // the replies after the read-all settle
 
-    const uint64_t switchesBefore = WakeUps();
+    const auto threadsBefore = WakeUpsByThread();
     const double cpuBefore = CpuSeconds();
     QElapsedTimer idle;
     idle.start();
     RunFor(std::chrono::seconds(seconds));
     const double elapsed = static_cast<double>(idle.nsecsElapsed()) / 1e9;
-    const double wakeUps = static_cast<double>(WakeUps() - switchesBefore) / elapsed;
     const double cpuPercent = (CpuSeconds() - cpuBefore) / elapsed * 100.0;
-    std::printf("%s: idle %.0f s: %.1f wake-ups/s, %.3f %% of a core\n", name, elapsed, wakeUps, cpuPercent);
+    const auto [wakeUps, busiest] = WakeUpsBetween(threadsBefore, WakeUpsByThread());
+    std::printf("%s: idle %.0f s: %.1f wake-ups/s, %.3f %% of a core (most: %s)\n", name, elapsed,
+                static_cast<double>(wakeUps) / elapsed, cpuPercent, busiest.c_str());
 
     const Responsiveness disconnect =
         Follow([&] { button->click(); }, [&] { return function.ActiveLink() == nullptr; });

@@ -17,10 +17,10 @@ public:
     ManualResetEvent& operator=(const ManualResetEvent&) = delete;
 
     void Set() {
-        std::lock_guard guard(lock_);
-        signalled_ = true;
-        // Notified under the lock: a waiter that returns and destroys the event cannot leave this
-        // call still touching it.
+        {
+            std::lock_guard guard(lock_);
+            signalled_ = true;
+        }
         changed_.notify_all();
     }
 
@@ -36,26 +36,47 @@ public:
 
     // True when signalled; false when the stop was requested first.
     bool Wait(std::stop_token stop = {}) {
+        const StopWakesWaiters wake(*this, stop);
         std::unique_lock guard(lock_);
-        return changed_.wait(guard, stop, [this] { return signalled_; });
+        changed_.wait(guard, [&] { return signalled_ || stop.stop_requested(); });
+        return signalled_;
     }
 
     // True when signalled within the time-out; false after it, or at once on a stop request.
     template <typename Rep, typename Period>
     bool WaitFor(std::chrono::duration<Rep, Period> timeout, std::stop_token stop = {}) {
-        std::unique_lock guard(lock_);
-        return changed_.wait_for(guard, stop, timeout, [this] { return signalled_; });
+        return WaitUntil(std::chrono::steady_clock::now() + timeout, stop);
     }
 
     template <typename Clock, typename Duration>
     bool WaitUntil(std::chrono::time_point<Clock, Duration> deadline, std::stop_token stop = {}) {
+        const StopWakesWaiters wake(*this, stop);
         std::unique_lock guard(lock_);
-        return changed_.wait_until(guard, stop, deadline, [this] { return signalled_; });
+        changed_.wait_until(guard, deadline, [&] { return signalled_ || stop.stop_requested(); });
+        return signalled_;
     }
 
 private:
+    // A stop request wakes the waiters, which then see it. (A plain condition variable rather than
+    // condition_variable_any: the latter's own mutex costs every waiter a second wake-up.)
+    class StopWakesWaiters {
+    public:
+        StopWakesWaiters(ManualResetEvent& event, const std::stop_token& stop)
+            : callback_(stop, Wake{&event}) {}
+
+    private:
+        struct Wake {
+            ManualResetEvent* event;
+            void operator()() const {
+                { std::lock_guard guard(event->lock_); } // a waiter is either waiting or has not yet looked
+                event->changed_.notify_all();
+            }
+        };
+        std::stop_callback<Wake> callback_;
+    };
+
     mutable std::mutex lock_;
-    std::condition_variable_any changed_;
+    std::condition_variable changed_;
     bool signalled_;
 };
 

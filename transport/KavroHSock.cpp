@@ -1,6 +1,7 @@
 #include "transport/KavroHSock.h"
 
 #include "common/DebugLog.h"
+#include "common/ThreadName.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
 
@@ -93,8 +94,14 @@ int CKavroHSock::StartWorkers() {
     timeoutStartEvent_.Reset();
     replyEvent.Reset();
     try {
-        txWorker_ = std::jthread([this](std::stop_token stop) { TransmitWorker(stop); });
-        timeoutWatcher_ = std::jthread([this](std::stop_token stop) { TimeoutWatcher(stop); });
+        txWorker_ = std::jthread([this](std::stop_token stop) {
+            NameThisThread("udp-tx");
+            TransmitWorker(stop);
+        });
+        timeoutWatcher_ = std::jthread([this](std::stop_token stop) {
+            NameThisThread("udp-timeout");
+            TimeoutWatcher(stop);
+        });
     } catch (const std::system_error&) { // no thread to be had: nothing half-started stays behind
         for (std::jthread* worker : {&txWorker_, &timeoutWatcher_}) {
             if (!worker->joinable()) continue;

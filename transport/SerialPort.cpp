@@ -1,6 +1,7 @@
 #include "transport/SerialPort.h"
 
 #include "common/DebugLog.h"
+#include "common/ThreadName.h"
 #include "common/NotifyTarget.h"
 #include "transport/PortList.h"
 
@@ -70,8 +71,14 @@ int CSerialPort::Create(NotifyTarget* window) {
     timeoutStartEvent_.Reset();
     request_.replyEvent->Reset();
     try {
-        txWorker_ = std::jthread([this](std::stop_token stop) { TransmitLoop(stop); });
-        timeoutWatcher_ = std::jthread([this](std::stop_token stop) { TimeoutLoop(stop); });
+        txWorker_ = std::jthread([this](std::stop_token stop) {
+            NameThisThread("serial-tx");
+            TransmitLoop(stop);
+        });
+        timeoutWatcher_ = std::jthread([this](std::stop_token stop) {
+            NameThisThread("serial-timeout");
+            TimeoutLoop(stop);
+        });
     } catch (const std::system_error& error) {
         DebugLog(true, "CSerialPort::Create: workers not started: %s\n", error.what());
         Close();
@@ -106,7 +113,10 @@ int CSerialPort::Open() {
     }
     isOpen_ = true;
     try {
-        reader_ = std::jthread([this](std::stop_token stop) { ReaderLoop(stop); });
+        reader_ = std::jthread([this](std::stop_token stop) {
+            NameThisThread("serial-rx");
+            ReaderLoop(stop);
+        });
     } catch (const std::system_error& error) {
         DebugLog(true, "CSerialPort::Open: reader not started: %s\n", error.what());
         isOpen_ = false;

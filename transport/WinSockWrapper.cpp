@@ -1,5 +1,7 @@
 #include "transport/WinSockWrapper.h"
 
+#include "common/ThreadName.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -172,7 +174,10 @@ void CWinSockWrapper::StartReceiveThread() {
     if (receiveThread_.joinable()) receiveThread_.join(); // an ended loop, past its last step
     receiveControl_ = kReceiveLoopRunning;
     try {
-        receiveThread_ = std::thread([this] { ReceiveLoopBody(); });
+        receiveThread_ = std::thread([this] {
+            NameThisThread("socket-rx");
+            ReceiveLoopBody();
+        });
     } catch (const std::system_error& error) {
         receiveControl_ = kNoReceiveLoop; // the next Send tries again
         lastError_ = error.code().value();
