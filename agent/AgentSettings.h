@@ -6,11 +6,16 @@
 #include "transport/SockKavroWOL.h"
 
 #include <string>
+#include <vector>
 
 namespace zep {
 
+// The countdown the console is told about travels in one byte: OFF_TIME is kept within these.
+constexpr int kMinOffTime = 1;
+constexpr int kMaxOffTime = 255;
+
 struct AgentSettings {
-    int offTime = 10;   // OFF_TIME: seconds of the shut-down countdown
+    int offTime = 10;   // OFF_TIME: seconds of the shut-down countdown, 1..255
     int wolPort = 0;    // WOL_PORT: must be non-zero for the agent to run
     HardwareAddress sysHaid{}; // SYS_HAID: the console's hardware address
     HardwareAddress wolHaid{}; // WOL_HAID: this PC's adapter that the console wakes
@@ -18,6 +23,9 @@ struct AgentSettings {
     std::string runHwnd;       // RUN_HWND: the running utility's title (its local endpoint)
     AgentTarget target;        // TARGET_ADDR, TARGET_PORT: where the agent's frames go
     bool configured = false;   // both addresses valid and WOL_PORT non-zero
+    // What keeps the agent from running, and values that were corrected, one sentence each.
+    std::vector<std::string> problems;
+    std::vector<std::string> corrections;
 };
 
 // DataFolder() + "KAVRO-WOL.ini"; empty when the data folder is unknown.

@@ -46,6 +46,8 @@ const std::map<int, Texts>& Table() {
           "주십시오."}},
         {kTextCancelledByUser,
          {"The user cancelled shutting down the computer.", "사용자에의해 컴퓨터 종료가 취소되었습니다."}},
+        {kTextPowerOffFailed,
+         {"The computer could not be switched off: %1", "컴퓨터를 종료하지 못했습니다: %1"}},
     };
     return table;
 }

@@ -18,6 +18,7 @@ enum AgentTextId : int {
     kTextConnectionLost = 318,
     kTextAdapterMissing = 319,
     kTextCancelledByUser = 320,
+    kTextPowerOffFailed = 321, // takes the reason (%1)
 };
 
 // The text of this id in the current language; empty for an id without a text.

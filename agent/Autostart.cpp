@@ -77,6 +77,7 @@ bool EnsureAutostart(const std::string& programPath, const std::string& folder) 
                 "Type=Application\n"
                 "Name=KAVRO-WOL\n"
                 "Comment=Lets the classroom console switch this computer off\n"
+                "Icon=kavro-wol\n" // installed by the kavro-wol package
                 "Exec="
              << QuotedArgument(programPath)
              << "\n"

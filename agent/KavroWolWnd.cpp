@@ -3,13 +3,17 @@
 #include "agent/AgentTexts.h"
 #include "agent/Autostart.h"
 #include "common/DebugLog.h"
+#include "common/qt/LocalEndpoint.h"
 #include "protocol/AgentFrame.h"
 
-#include <QLocalSocket>
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace zep {
 
@@ -25,6 +29,7 @@ CKavroWolWnd::CKavroWolWnd(AgentWindowOptions options, QObject* parent)
     connect(&tray_, &CTrayCtrl::balloonClicked, this, &CKavroWolWnd::OnBalloonClicked);
     popup_.SetLine(0, AgentText(kTextPopupRequested));
     popup_.SetLine(2, AgentText(kTextPopupClickToCancel));
+    if (QAction* open = tray_.Menu()->defaultAction()) open->setFont(options_.boldFont);
 }
 
 CKavroWolWnd::~CKavroWolWnd() {
@@ -37,10 +42,7 @@ bool CKavroWolWnd::Reload() {
     target_ = std::make_unique<QtNotifyTarget>(
         [this](MessageId message, uint64_t wParam, int64_t lParam) { return OnMessage(message, wParam, lParam); });
     settings_ = ReadAgentSettings(options_.settingsPath);
-    DebugLog(true, "KAVRO-WOL: settings %s: SYS_HAID %s WOL_HAID %s WOL_PORT %d OFF_TIME %d -> %s\n",
-             options_.settingsPath.c_str(), FormatHaid(settings_.sysHaid).c_str(),
-             FormatHaid(settings_.wolHaid).c_str(), settings_.wolPort, settings_.offTime,
-             settings_.configured ? "configured" : "not configured");
+    ReportSettings();
     if (!settings_.configured) {
         searchTimer_.stop();
         SetStatus(kTextNone, CTrayCtrl::kIconHidden, kTextNone);
@@ -53,6 +55,26 @@ bool CKavroWolWnd::Reload() {
     sock_->Open();
     SetStatus(kTextNone, CTrayCtrl::kIconSearching, kTextSearching);
     return true;
+}
+
+// What is wrong with the settings goes to standard error even without /debug: an agent that does not
+// run must say why.
+void CKavroWolWnd::ReportSettings() {
+    DebugLog(true, "KAVRO-WOL: settings %s: SYS_HAID %s WOL_HAID %s WOL_PORT %d OFF_TIME %d -> %s\n",
+             options_.settingsPath.c_str(), FormatHaid(settings_.sysHaid).c_str(),
+             FormatHaid(settings_.wolHaid).c_str(), settings_.wolPort, settings_.offTime,
+             settings_.configured ? "configured" : "not configured");
+    const auto report = [](const std::string& line) {
+        if (DebugLogEnabled()) {
+            DebugLog(true, "KAVRO-WOL: %s\n", line.c_str());
+        } else {
+            std::fprintf(stderr, "KAVRO-WOL: %s\n", line.c_str());
+        }
+    };
+    for (const std::string& correction : settings_.corrections) report(correction);
+    if (settings_.configured) return;
+    for (const std::string& problem : settings_.problems) report(problem);
+    report("the agent does not run until the configuration utility has set up wake-on-LAN for this PC");
 }
 
 void CKavroWolWnd::OnReloadRequest() {
@@ -69,18 +91,25 @@ void CKavroWolWnd::ShowAutostartFailure() {
     box->open();
 }
 
-void CKavroWolWnd::SetStatus(int balloonText, int icon, int tipText) {
+void CKavroWolWnd::SetStatus(int balloonText, int icon, int tipText, const QString& detail) {
     searchTimer_.stop();
     status_ = icon;
+    const ShownStatus next{balloonText, icon, tipText, detail};
+    const bool changed = next != shown_;
+    shown_ = next;
     if (icon == CTrayCtrl::kIconHidden) {
         tray_.Hide();
         return;
     }
     if (icon == CTrayCtrl::kIconSearching) searchTimer_.start(options_.searchTimeout);
+    const auto text = [&detail](int id) {
+        const QString value = AgentText(id);
+        return value.contains(QLatin1String("%1")) ? value.arg(detail) : value;
+    };
     tray_.SetIcon(icon);
     tray_.Show();
-    if (const QString tip = AgentText(tipText); !tip.isEmpty()) tray_.SetTooltip(tip);
-    if (const QString balloon = AgentText(balloonText); !balloon.isEmpty()) tray_.ShowBalloon(balloon);
+    if (const QString tip = text(tipText); !tip.isEmpty()) tray_.SetTooltip(tip);
+    if (const QString balloon = text(balloonText); changed && !balloon.isEmpty()) tray_.ShowBalloon(balloon);
 }
 
 int64_t CKavroWolWnd::OnMessage(MessageId message, uint64_t wParam, int64_t lParam) {
@@ -160,11 +189,18 @@ void CKavroWolWnd::Countdown(int mode, int seconds) {
         break;
     case kCountdownTick: {
         const int shown = countdown_--;
-        if (shown < 1) {
-            const int result = ShutDownPc();
-            popup_.SetLine(1, QString::asprintf("SYSTEM OFF %d = %d", countdown_, result));
-        } else {
+        if (shown >= 1) {
             popup_.SetLine(1, CountdownText(shown));
+            break;
+        }
+        // The power-off is asked for once: asking again every second changes nothing but the count.
+        countdownTimer_.stop();
+        const PowerOffResult result = ShutDownPc();
+        popup_.SetLine(1, QString::asprintf("SYSTEM OFF %d = %d", countdown_, result.accepted ? 1 : 0));
+        if (!result.accepted) {
+            // The request stays marked, as after a click: the console cancels before it asks again.
+            popup_.hide();
+            SetStatus(kTextPowerOffFailed, CTrayCtrl::kIconWarning, kTextPowerOffFailed, result.reason);
         }
         break;
     }
@@ -172,24 +208,22 @@ void CKavroWolWnd::Countdown(int mode, int seconds) {
     }
 }
 
-int CKavroWolWnd::ShutDownPc() {
+PowerOffResult CKavroWolWnd::ShutDownPc() {
     DebugLog(true, "KAVRO-WOL: switching the PC off\n");
-    return options_.powerOff != nullptr ? options_.powerOff->ShutDownPc() : 0;
+    if (options_.powerOff == nullptr) return {false, QStringLiteral("no power-off action")};
+    return options_.powerOff->ShutDownPc();
 }
 
 void CKavroWolWnd::OpenUtility() {
-    if (!settings_.runHwnd.empty()) {
-        QLocalSocket utility;
-        utility.connectToServer(QString::fromStdString(settings_.runHwnd));
-        if (utility.waitForConnected(500)) {
-            utility.write("SHOW\n");
-            utility.waitForBytesWritten(500);
-            utility.disconnectFromServer();
-            return;
-        }
-    }
-    // A program with its arguments, never through a shell.
-    QStringList arguments = QProcess::splitCommand(QString::fromStdString(settings_.runProg));
+    // A running utility listens under its title and raises its window when asked.
+    if (!settings_.runHwnd.empty() && SendLocalRequest(QString::fromStdString(settings_.runHwnd), "SHOW", 500)) return;
+    // A program with its arguments, never through a shell. The utility writes its path in quotes,
+    // which the settings file gives back without them: a path that names a program as it stands is
+    // that program, spaces and all.
+    const QString command = QString::fromStdString(settings_.runProg);
+    const QFileInfo whole(command);
+    QStringList arguments =
+        whole.isFile() && whole.isExecutable() ? QStringList{command} : QProcess::splitCommand(command);
     if (arguments.isEmpty()) return;
     const QString program = arguments.takeFirst();
     if (!QProcess::startDetached(program, arguments)) {

@@ -30,7 +30,8 @@ struct AgentWindowOptions {
     std::chrono::milliseconds countdownTick{1000};
     PowerOff* powerOff = nullptr;           // required
     const NetworkSource* network = nullptr; // null: this machine
-    QFont font;
+    QFont font;     // the program's normal font (the popup's lines)
+    QFont boldFont; // its bold font (the tray menu's default item)
 };
 
 class CKavroWolWnd : public QObject {
@@ -46,9 +47,11 @@ public:
     // The utility asked for a reload: ends the agent (closeRequested) when the settings are incomplete.
     void OnReloadRequest();
 
-    void SetStatus(int balloonText, int icon, int tipText);
+    // Shows the status; detail fills a %1 in the balloon and tip texts. The balloon shows only when
+    // the status changes, so a state the console reports every two seconds is told once.
+    void SetStatus(int balloonText, int icon, int tipText, const QString& detail = {});
     void Countdown(int mode, int seconds = 0);
-    int ShutDownPc();
+    PowerOffResult ShutDownPc();
     void OpenUtility();
     bool HasAdapter(const HardwareAddress& address) const;
 
@@ -70,6 +73,7 @@ private:
     void OnPopupClicked();
     void OnBalloonClicked();
     void ShowAutostartFailure();
+    void ReportSettings();
 
     AgentWindowOptions options_;
     AgentSettings settings_;
@@ -80,6 +84,14 @@ private:
     QTimer countdownTimer_; // 310
     std::unique_ptr<CSockKavroWOL> sock_;
     int status_ = CTrayCtrl::kIconHidden;
+    struct ShownStatus {
+        int balloonText = 0;
+        int icon = CTrayCtrl::kIconHidden;
+        int tipText = 0;
+        QString detail;
+        bool operator==(const ShownStatus&) const = default;
+    };
+    ShownStatus shown_;
     int countdown_ = 0;
     bool shutDownRequested_ = false;
 };

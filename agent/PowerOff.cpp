@@ -11,22 +11,23 @@
 
 namespace zep {
 
-int LogindPowerOff::ShutDownPc() {
+PowerOffResult LogindPowerOff::ShutDownPc() {
     QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
                                                        "org.freedesktop.login1.Manager", "PowerOff");
     call << false; // not interactive: no authentication dialog on an unattended PC
     const QDBusMessage reply = QDBusConnection::systemBus().call(call);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        DebugLog(true, "KAVRO-WOL: PowerOff failed: %s\n", reply.errorMessage().toUtf8().constData());
-        return 0;
+        DebugLog(true, "KAVRO-WOL: PowerOff failed: %s: %s\n", reply.errorName().toUtf8().constData(),
+                 reply.errorMessage().toUtf8().constData());
+        return {false, reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()};
     }
-    return 1;
+    return {true, {}};
 }
 
-int LoggedPowerOff::ShutDownPc() {
+PowerOffResult LoggedPowerOff::ShutDownPc() {
     std::printf("KAVRO-WOL: power-off requested\n");
     std::fflush(stdout);
-    return 1;
+    return {true, {}};
 }
 
 std::unique_ptr<PowerOff> MakePowerOff() {

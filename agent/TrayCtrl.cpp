@@ -1,42 +1,24 @@
 #include "agent/TrayCtrl.h"
 
 #include "common/DebugLog.h"
+#include "common/qt/ProjectIcon.h"
 
 #include <QIcon>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 
 namespace zep {
 namespace {
 
-// A round badge in the status colour with a sign on it, drawn so no image files are needed.
+// The status icons drawn for the agent (resources/icons/tray-*.svg), numbered like the states.
 QIcon StatusIcon(int iconId) {
-    QColor colour(120, 120, 120);
-    QString sign = "?";
     switch (iconId) {
-    case CTrayCtrl::kIconWarning: colour = QColor(230, 140, 0), sign = "!"; break;
-    case CTrayCtrl::kIconConnected: colour = QColor(30, 150, 60), sign = QString::fromUtf8("\u2713"); break;
-    case CTrayCtrl::kIconShutDown: colour = QColor(210, 30, 30), sign = QString::fromUtf8("\u23FB"); break;
-    case CTrayCtrl::kIconSearching: colour = QColor(30, 90, 200), sign = "..."; break;
-    default: break;
+    case CTrayCtrl::kIconWarning: return ProjectIcon(QStringLiteral("tray-202-warning"));
+    case CTrayCtrl::kIconConnected: return ProjectIcon(QStringLiteral("tray-203-connected"));
+    case CTrayCtrl::kIconShutDown: return ProjectIcon(QStringLiteral("tray-206-shutdown"));
+    case CTrayCtrl::kIconSearching: return ProjectIcon(QStringLiteral("tray-207-searching"));
+    default: return {};
     }
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(colour);
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(1, 1, 30, 30);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(sign.size() > 1 ? 12 : 20);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, sign);
-    painter.end();
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -61,6 +43,8 @@ void CTrayCtrl::SetIcon(int iconId) {
     iconId_ = iconId;
     icon_->setIcon(StatusIcon(iconId));
 }
+
+QIcon CTrayCtrl::Icon() const { return icon_->icon(); }
 
 void CTrayCtrl::SetTooltip(const QString& text) {
     tooltip_ = text.left(kTooltipMax);

@@ -3,6 +3,7 @@
 // and a double click that opens. It remembers what it shows, so the agent works (and tests can
 // look) where the desktop has no notification area.
 
+#include <QIcon>
 #include <QObject>
 #include <QString>
 
@@ -32,6 +33,7 @@ public:
     void Hide();
 
     int IconId() const { return iconId_; }
+    QIcon Icon() const;
     QString Tooltip() const { return tooltip_; }
     QString LastBalloon() const { return lastBalloon_; }
     int BalloonCount() const { return balloonCount_; }

@@ -1,47 +1,60 @@
 // kavro-wol: the agent that lets the classroom console switch this PC off.
-#include "agent/AgentInstance.h"
 #include "agent/Autostart.h"
 #include "agent/KavroWolWnd.h"
 #include "agent/PowerOff.h"
 #include "common/CommandLineOption.h"
+#include "common/DataPaths.h"
 #include "common/DebugLog.h"
+#include "common/qt/FontInstaller.h"
+#include "common/qt/LocalEndpoint.h"
+#include "common/qt/TerminationSignals.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 
 namespace {
 
-// The program's face, NanumGothicCoding, at 9 points where it is installed.
-QFont AgentFont() {
-    QFont font = QApplication::font();
-    if (QFontDatabase::families().contains("NanumGothicCoding")) font.setFamily("NanumGothicCoding");
-    font.setPointSize(9);
-    return font;
-}
+constexpr const char* kAgentName = "KAVRO-WOL";
+// The embedded face and the file it is written to. The utility writes the same face under its own
+// file name: both programs run at once, and each removes its file when it ends.
+constexpr const char* kFontResourceList = "나눔고딕코딩|f_ngc_wol.ttf";
+constexpr const char* kFontResourcePath = ":/fonts/NanumGothicCoding.ttf";
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     zep::SetCommandLineArguments(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName("KAVRO-WOL");
+    QApplication::setApplicationName(kAgentName);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    zep::CAgentInstance instance;
-    if (!instance.Claim()) return 0;
+    // A signal ends the event loop, so the endpoint's socket is removed on the way out. Set up before
+    // the socket exists: a signal that comes as soon as it appears is handled too.
+    zep::HandleTerminationSignals(&app, [] { QApplication::quit(); });
+    // One agent per user: the endpoint "KAVRO-WOL" is the guard and takes the utility's RELOAD.
+    zep::CLocalEndpoint endpoint;
+    if (!endpoint.Claim(kAgentName)) return 0;
+
+    const std::string dataFolder = zep::DataFolder();
+    if (!dataFolder.empty()) zep::MakeDirectoryPath(dataFolder);
+    zep::CFontInstaller fonts;
+    fonts.InstallFontResources(
+        QString::fromStdString(dataFolder),
+        {{QString::fromUtf8(kFontResourceList), QString::fromLatin1(kFontResourcePath)}});
+    const QString face = QString::fromUtf8(kFontResourceList).section('|', 0, 0);
 
     const std::unique_ptr<zep::PowerOff> powerOff = zep::MakePowerOff();
     zep::AgentWindowOptions options;
     options.autostartFolder = zep::AutostartFolder();
     options.programPath = QApplication::applicationFilePath().toStdString();
     options.powerOff = powerOff.get();
-    options.font = AgentFont();
+    options.font = QFont(face, 9);
+    options.boldFont = QFont(face, 9, QFont::Bold);
     zep::CKavroWolWnd window(options);
-    if (!window.Reload()) {
-        zep::DebugLog(true, "KAVRO-WOL: settings incomplete, the agent does not run\n");
-        return 0;
-    }
-    QObject::connect(&instance, &zep::CAgentInstance::reloadRequested, &window, &zep::CKavroWolWnd::OnReloadRequest);
+    if (!window.Reload()) return 0; // the window said on standard error what is missing
+    QObject::connect(&endpoint, &zep::CLocalEndpoint::requestReceived, &window,
+                     [&window](const QByteArray& request) {
+                         if (request == "RELOAD") window.OnReloadRequest();
+                     });
     QObject::connect(&window, &zep::CKavroWolWnd::closeRequested, &app, &QApplication::quit);
     return QApplication::exec();
 }

@@ -194,7 +194,7 @@ void Measure(CMainApp& app, const char* name, const QString& portText, int secon
     serial.events = &function;
     udp.events = &function;
     auto* form = new CMainForm(app, function, serial, udp);
-    CMainFrm frame(form);
+    CMainFrm frame(app, form);
     frame.show();
 
     auto* ports = qobject_cast<QComboBox*>(form->control(1135));

@@ -1,50 +1,14 @@
 #include "cli/ConsoleConnection.h"
 
 #include "cli/CliCommand.h"
+#include "cli/ConsoleArguments.h"
+#include "cli/StatusLine.h"
 
 #include "transport/PortList.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <strings.h>
-#include <unistd.h>
 
 namespace zep::cli {
-namespace {
-
-// The port number of "--port": -1 for SERIAL, the number of COMn, or the number a device path is
-// known by (a free one is mapped to it when it has none). 0 with `message` when it names no port.
-int SerialPortNumber(const std::string& port, std::string& message) {
-    if (strcasecmp(port.c_str(), "SERIAL") == 0) return CKavroHComm::kSearchAllPorts;
-    if (port.size() > 3 && strncasecmp(port.c_str(), "COM", 3) == 0) {
-        char* end = nullptr;
-        const long number = std::strtol(port.c_str() + 3, &end, 10);
-        if (*end == '\0' && number >= kFirstPortNumber && number <= kLastPortNumber) return static_cast<int>(number);
-        message = "\"" + port + "\" is no serial port (COM1 to COM255)";
-        return 0;
-    }
-    if (port.empty() || port[0] != '/') {
-        message = "\"" + port + "\" is no serial port (expected COMn, a device path or SERIAL)";
-        return 0;
-    }
-    if (::access(port.c_str(), R_OK | W_OK) != 0) {
-        message = "cannot use " + port + ": " + std::strerror(errno);
-        return 0;
-    }
-    if (const int known = PortNumberForDevice(port); known != 0) return known;
-    for (int number = kLastPortNumber; number >= kFirstPortNumber; --number) {
-        if (DevicePathForPort(number).empty()) {
-            AddPortMapping(number, port);
-            return number;
-        }
-    }
-    message = "no free port number for " + port;
-    return 0;
-}
-
-} // namespace
 
 ConsoleConnection::ConsoleConnection() : session_(function_, *this) {
     link_.notifyTarget = &host_;
@@ -66,8 +30,11 @@ ConsoleConnection::ConsoleConnection() : session_(function_, *this) {
 }
 
 int64_t ConsoleConnection::HandleMessage(MessageId message, uint64_t wParam, int64_t lParam) {
-    if (!serial_.HandleHostMessage(message, wParam, lParam) && !link_.HandleHostMessage(message, wParam, lParam))
-        session_.HandleMessage(message, wParam, lParam);
+    if (serial_.HandleHostMessage(message, wParam, lParam)) {
+        NoteSearchCandidate(); // a candidate that did not answer makes way for the next
+        return 0;
+    }
+    if (!link_.HandleHostMessage(message, wParam, lParam)) session_.HandleMessage(message, wParam, lParam);
     return 0;
 }
 
@@ -87,12 +54,21 @@ void ConsoleConnection::OnReply(uint8_t messageNumber, int64_t value) {
     if (replies_) replies_(messageNumber, value);
 }
 
+void ConsoleConnection::NoteSearchCandidate() {
+    if (!serial_.IsSearching()) return;
+    const std::pair<int, uint32_t> candidate{serial_.portNumber, serial_.baudRate};
+    if (candidate == candidate_) return;
+    candidate_ = candidate;
+    if (search_) search_(candidate.first, DevicePathForPort(candidate.first), candidate.second);
+}
+
 int ConsoleConnection::Open(const std::string& address, std::string& message) {
     Close();
     outcome_ = Outcome::Pending;
     session_.Reset();
+    if (!CheckConsoleAddress(address, message)) return kExitUsage;
     if (!link_.Connect(address)) {
-        message = "cannot open a UDP link to \"" + address + "\" (expected HOST[:PORT])";
+        message = "cannot open a UDP link to \"" + address + "\"";
         return kExitFailed;
     }
     function_.SetUdpLink(&link_);
@@ -109,7 +85,9 @@ int ConsoleConnection::OpenSerial(const std::string& port, std::string& message)
     if (number == 0) return kExitUsage;
     function_.SetSerialLink(&serial_);
     attached_ = true;
+    candidate_ = {};
     serial_.Search(number, true);
+    NoteSearchCandidate();
     const std::string where = number == CKavroHComm::kSearchAllPorts ? "any serial port" : port;
     const int result = WaitForOutcome(where, message);
     serial_.StopSearch();
@@ -159,6 +137,12 @@ size_t ConsoleConnection::QueuedBytes() const {
     return function_.SerialLink() != nullptr ? serial_.txQueue.Size() : link_.QueuedBytes();
 }
 
+bool ConsoleConnection::SendAndWait(const std::function<int()>& send, std::chrono::milliseconds atMost) {
+    const int givenUpBefore = givenUp_;
+    if (send() != 1) return false;
+    return WaitUntilQueueEmpty(atMost) && givenUp_ == givenUpBefore;
+}
+
 bool ConsoleConnection::WaitUntilQueueEmpty(std::chrono::milliseconds atMost) {
     // A queued request leaves the link's queue only when answered or given up.
     const auto empty = [this] { return QueuedBytes() == 0; };
@@ -175,26 +159,18 @@ void ConsoleConnection::Close() {
     session_.Reset();
 }
 
-int ConnectForCommand(const char* command, ConsoleConnection& connection) {
-    int shown = -1;
-    const bool terminal = isatty(STDERR_FILENO) != 0;
-    connection.SetProgressSink([&shown, terminal](int percent) {
-        // A terminal gets one updating line; a log gets a line every quarter.
-        if (percent == shown || (!terminal && percent / 25 == shown / 25)) return;
-        shown = percent;
-        if (terminal) {
-            std::fprintf(stderr, "\rreading settings %3d%%%s", percent, percent >= 100 ? "\n" : "");
-        } else {
-            std::fprintf(stderr, "reading settings %d%%\n", percent);
-        }
+int ConnectForCommand(const char* command, ConsoleConnection& connection, StatusLine& status) {
+    connection.SetProgressSink([&status](int percent) { status.Progress("reading settings", percent); });
+    connection.SetSearchSink([&status](int port, const std::string& device, uint32_t baud) {
+        status.Status("trying COM" + std::to_string(port) + (device.empty() ? "" : " (" + device + ")") + " at " +
+                      std::to_string(baud) + " baud");
     });
     std::string message;
     const int result = connection.OpenFromOptions(message);
     connection.SetProgressSink(nullptr);
-    if (result != kExitOk) {
-        if (terminal && shown >= 0 && shown < 100) std::fprintf(stderr, "\n");
-        std::fprintf(stderr, "zep-cli %s: %s\n", command, message.c_str());
-    }
+    connection.SetSearchSink(nullptr);
+    status.Finish();
+    if (result != kExitOk) std::fprintf(stderr, "zep-cli %s: %s\n", command, message.c_str());
     return result;
 }
 

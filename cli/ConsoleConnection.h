@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace zep::cli {
 
@@ -21,6 +22,8 @@ class ConsoleConnection : private ConnectionObserver {
 public:
     using ProgressSink = std::function<void(int percent)>;
     using ReplySink = std::function<void(uint8_t messageNumber, int64_t value)>;
+    // A serial search tries a port at a baud rate (device: the path behind COMn, empty if none).
+    using SearchSink = std::function<void(int port, const std::string& device, uint32_t baud)>;
 
     ConsoleConnection();
     ~ConsoleConnection() override;
@@ -29,15 +32,19 @@ public:
 
     // Read-all progress (on the calling thread, while Open runs).
     void SetProgressSink(ProgressSink sink) { progress_ = std::move(sink); }
+    // Each candidate of a serial search, as it is tried (on the calling thread, while OpenSerial runs).
+    void SetSearchSink(SearchSink sink) { search_ = std::move(sink); }
     // Every reply the function layer reported (on the calling thread, while the host is pumped).
     void SetReplySink(ReplySink sink) { replies_ = std::move(sink); }
     // The longest a connection may take before Open gives up (a read-all retries lost blocks forever).
     void SetDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
 
-    // "host[:port]". Returns one of the zep-cli exit codes; on failure `message` says why.
+    // "host[:port]". Returns one of the zep-cli exit codes (kExitUsage for an address that cannot be
+    // used); on failure `message` says why.
     int Open(const std::string& address, std::string& message);
     // "COMn", a device path, or "SERIAL" (every port, every rate, until the deadline): the serial
-    // search of the main form. Returns one of the zep-cli exit codes; on failure `message` says why.
+    // search of the main form. Returns one of the zep-cli exit codes (kExitUsage for a port that
+    // names no serial device); on failure `message` says why.
     int OpenSerial(const std::string& port, std::string& message);
     // Open or OpenSerial, as the global options --ip and --port say (kExitUsage when neither or both).
     int OpenFromOptions(std::string& message);
@@ -46,6 +53,9 @@ public:
     // Handles replies and timers until every queued request has been answered or given up; false
     // when that took longer than atMost.
     bool WaitUntilQueueEmpty(std::chrono::milliseconds atMost);
+    // Sends one request (send returns 1 when it was queued) and handles replies until the console has
+    // answered it; false when it was not queued, was given up, or atMost passed.
+    bool SendAndWait(const std::function<int()>& send, std::chrono::milliseconds atMost);
     // How many requests the function layer has given up (three unanswered tries, or a settings
     // block unanswered kBlockReadTries times) so far.
     int GivenUpCount() const { return givenUp_; }
@@ -70,6 +80,7 @@ private:
     void OnStoppedAnswering() override { OnGivenUp(); }
     void OnReply(uint8_t messageNumber, int64_t value) override;
     size_t QueuedBytes() const;
+    void NoteSearchCandidate();
     int WaitForOutcome(const std::string& where, std::string& message);
 
     HeadlessHost host_;
@@ -80,13 +91,18 @@ private:
     Outcome outcome_ = Outcome::Pending;
     ProgressSink progress_;
     ReplySink replies_;
+    SearchSink search_;
+    std::pair<int, uint32_t> candidate_{}; // the serial search's port and baud rate last reported
     int givenUp_ = 0;
     std::chrono::milliseconds deadline_{std::chrono::seconds(60)};
     bool attached_ = false;
 };
 
-// What every console command does first: connect as --ip or --port say, with read-all progress on
-// standard error, and say why when that fails. Returns a zep-cli exit code.
-int ConnectForCommand(const char* command, ConsoleConnection& connection);
+class StatusLine;
+
+// What every console command does first: connect as --ip or --port say, with the serial search's
+// candidates and the read-all progress on the status line, and say why when that fails. Returns a
+// zep-cli exit code.
+int ConnectForCommand(const char* command, ConsoleConnection& connection, StatusLine& status);
 
 } // namespace zep::cli

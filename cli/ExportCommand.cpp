@@ -3,6 +3,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/ConsoleConnection.h"
+#include "cli/StatusLine.h"
 
 #include "protocol/ConfigTransfer.h"
 
@@ -18,10 +19,13 @@ int RunExport(const Arguments& arguments) {
     }
     const std::string& file = arguments[0];
     ConsoleConnection connection;
-    if (const int result = ConnectForCommand("export", connection); result != kExitOk) return result;
-    const ExportStatus status = ExportConfiguration(connection.Function(), file);
+    StatusLine status;
+    if (const int result = ConnectForCommand("export", connection, status); result != kExitOk) return result;
+    status.Status("saving the settings to " + file);
+    const ExportStatus exported = ExportConfiguration(connection.Function(), file);
     connection.Close();
-    if (status != ExportStatus::Written) {
+    status.Finish();
+    if (exported != ExportStatus::Written) {
         std::fprintf(stderr, "zep-cli export: cannot create or write \"%s\"; nothing was saved\n", file.c_str());
         return kExitFailed;
     }

@@ -3,6 +3,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/ConsoleConnection.h"
+#include "cli/StatusLine.h"
 
 #include "protocol/CommandCatalogue.h"
 #include "protocol/ConfigTransfer.h"
@@ -22,18 +23,21 @@ int RunFactoryReset(const Arguments& arguments) {
         return kExitUsage;
     }
     ConsoleConnection connection;
-    if (const int result = ConnectForCommand("factory-reset", connection); result != kExitOk) return result;
+    StatusLine status;
+    if (const int result = ConnectForCommand("factory-reset", connection, status); result != kExitOk) return result;
     bool carriedOut = false;
     connection.SetReplySink([&carriedOut](uint8_t messageNumber, int64_t value) {
         if (messageNumber == kMsgSystemCommand && (value & kFactoryDataResultBit) != 0) carriedOut = true;
     });
     const int givenUpBefore = connection.GivenUpCount();
+    status.Status("resetting the console to its factory settings");
     const bool queued = FactoryReset(connection.Function()) == 1;
     const bool answered = queued && connection.WaitUntilQueueEmpty(kAnswerWait) &&
                           connection.GivenUpCount() == givenUpBefore;
     if (answered) connection.Host().PumpUntil([&carriedOut] { return carriedOut; }, kAnswerOnItsWay);
     connection.SetReplySink(nullptr);
     connection.Close();
+    status.Finish();
     if (carriedOut) {
         std::printf("the console has carried out the factory reset\n");
         return kExitOk;

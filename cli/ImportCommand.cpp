@@ -4,13 +4,15 @@
 
 #include "cli/CliCommand.h"
 #include "cli/ConsoleConnection.h"
+#include "cli/SettingsText.h"
+#include "cli/StatusLine.h"
 
 #include "protocol/ConfigTransfer.h"
 #include "protocol/KavroHFunc.h"
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -66,15 +68,16 @@ int RunImport(const Arguments& arguments) {
         std::fprintf(stderr, "zep-cli import: give the configuration file to import (see --help)\n");
         return kExitUsage;
     }
-    // The utility writes the unchanged settings back even for a file it cannot read; a script is
-    // better told before anything is sent.
-    if (!std::ifstream(file, std::ios::binary)) {
-        std::fprintf(stderr, "zep-cli import: cannot read \"%s\"; nothing was written\n", file.c_str());
-        return kExitFailed;
+    // A file that cannot be imported is refused before the console is even reached.
+    if (const ConfigReadResult read = ApplyConfigurationFile(file, "", nullptr);
+        read.status != ConfigReadStatus::Applied) {
+        std::fprintf(stderr, "zep-cli import: %s; nothing was written\n", WhyRefused(file, read).c_str());
+        return kExitUsage;
     }
 
     ConsoleConnection connection;
-    if (const int result = ConnectForCommand("import", connection); result != kExitOk) return result;
+    StatusLine status;
+    if (const int result = ConnectForCommand("import", connection, status); result != kExitOk) return result;
     CKavroHFunc& function = connection.Function();
 
     // As in the utility, a request given up ends the conversation: the writes after it are not
@@ -105,13 +108,16 @@ int RunImport(const Arguments& arguments) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(pause - since);
         if (left.count() > 0) connection.Host().PumpFor(left);
     };
+    hooks.progress = [&status](size_t done, size_t total) {
+        status.Progress("writing settings", static_cast<int>(done * 100 / total));
+    };
 
     const ImportReport report = ImportConfiguration(function, file, hooks);
-    if (report.read.status == ConfigReadStatus::WrongDevice) {
+    status.Finish();
+    if (report.read.status != ConfigReadStatus::Applied) {
         connection.Close();
-        std::fprintf(stderr, "zep-cli import: \"%s\" was saved from another device (its first line does not name "
-                             "the connected unit); nothing was written\n", file.c_str());
-        return kExitFailed;
+        std::fprintf(stderr, "zep-cli import: %s; nothing was written\n", WhyRefused(file, report.read).c_str());
+        return report.read.status == ConfigReadStatus::WrongDevice ? kExitFailed : kExitUsage;
     }
     const int givenUpBefore = connection.GivenUpCount();
     const bool closed = report.finished && connection.WaitUntilQueueEmpty(kWriteWait) &&

@@ -3,6 +3,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/ConsoleConnection.h"
+#include "cli/StatusLine.h"
 
 #include "protocol/LinkInformation.h"
 
@@ -49,7 +50,8 @@ int RunInfo(const Arguments& arguments) {
         return kExitUsage;
     }
     ConsoleConnection connection;
-    if (const int result = ConnectForCommand("info", connection); result != kExitOk) return result;
+    StatusLine status;
+    if (const int result = ConnectForCommand("info", connection, status); result != kExitOk) return result;
     // A second unit is identified right after the first; give its answer time to arrive.
     connection.WaitUntilIdle(std::chrono::seconds(5));
 

@@ -4,6 +4,7 @@
 
 #include "common/CommandLineOption.h"
 #include "common/DebugLog.h"
+#include "common/ProgramVersion.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,17 +27,20 @@ void PrintHelp() {
     std::vector<Command> sorted = Commands();
     std::sort(sorted.begin(), sorted.end(),
               [](const Command& a, const Command& b) { return std::strcmp(a.name, b.name) < 0; });
-    for (const Command& command : sorted) std::printf("  %-30s %s\n", command.usage, command.summary);
+    for (const Command& command : sorted) std::printf("  %-31s %s\n", command.usage, command.summary);
     std::printf("\nOptions:\n"
-                "  --ip HOST[:PORT]               reach the console over UDP (port 65535 when none is given)\n"
-                "  --port COMn|DEVICE|SERIAL      reach the console over a serial port; SERIAL searches all\n"
-                "  --debug                        write the debug log (every frame) to standard error\n"
+                "  --ip HOST[:PORT]                reach the console over UDP (port 65535 when none is given)\n"
+                "  --port COMn|DEVICE|SERIAL       reach the console over a serial port; SERIAL searches all\n"
+                "  --debug                         write the debug log (every frame) to standard error\n"
+                "  --lang LANGUAGE                 show, get, set, diff: value names in this language (English)\n"
+                "  --version                       print the version\n"
                 "\nExit codes:\n"
                 "  0  success\n"
-                "  1  the command failed; the message says why\n"
-                "  2  wrong command line\n"
+                "  1  the command failed; the message says why (diff: the settings differ)\n"
+                "  2  wrong command line: an option, an address or a port that cannot be used, or a\n"
+                "     configuration file that cannot be imported (the message names the file and line)\n"
                 "  3  no console answered, or it stopped answering\n"
-                "  4  import: the console did not take every write (the message names them)\n");
+                "  4  import, set: the console did not take every write (the message names them)\n");
 }
 
 // Accepts "--name value" and "--name=value".
@@ -52,6 +56,24 @@ bool TakeValue(const std::string& argument, const char* name, int& index, int ar
         return true;
     }
     return false;
+}
+
+// The global options that take a value.
+struct ValueOption {
+    const char* name;
+    std::string GlobalOptions::*value;
+    const char* needs; // what the value is, for the message when it is missing
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--ip", &GlobalOptions::ip, "the console's address (HOST[:PORT])"},
+    {"--port", &GlobalOptions::port, "a serial port (COMn, a device path or SERIAL)"},
+};
+
+const ValueOption* ValueOptionOf(const std::string& argument) {
+    for (const ValueOption& option : kValueOptions) {
+        if (argument == option.name || argument.rfind(std::string(option.name) + "=", 0) == 0) return &option;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -70,9 +92,20 @@ int main(int argc, char** argv) {
             PrintHelp();
             return kExitOk;
         }
+        if (argument == "--version") {
+            std::printf("zep-cli %s\n", zep::kProgramVersion);
+            return kExitOk;
+        }
         if (argument == "--debug") continue; // the debug log reads it from the command line itself
-        if (TakeValue(argument, "--ip", index, argc, argv, globalOptions.ip)) continue;
-        if (TakeValue(argument, "--port", index, argc, argv, globalOptions.port)) continue;
+        if (const ValueOption* option = ValueOptionOf(argument)) {
+            // Without its value the option would read as not given at all.
+            std::string& value = globalOptions.*(option->value);
+            if (!TakeValue(argument, option->name, index, argc, argv, value) || value.empty()) {
+                std::fprintf(stderr, "zep-cli: %s needs %s\n", option->name, option->needs);
+                return kExitUsage;
+            }
+            continue;
+        }
         if (argument.rfind("--", 0) == 0) {
             std::fprintf(stderr, "zep-cli: unknown option %s (see --help)\n", argument.c_str());
             return kExitUsage;

@@ -4,6 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+// The installed resource folder seen from the installed program folder; the build passes the
+// value its install rules use (GNUInstallDirs), this is the FHS layout they give by default.
+#ifndef ZEP_RESOURCE_FOLDER_FROM_PROGRAM_FOLDER
+#define ZEP_RESOURCE_FOLDER_FROM_PROGRAM_FOLDER "../share/zep"
+#endif
+
 namespace zep {
 namespace {
 
@@ -43,6 +49,16 @@ bool MakeDirectoryPath(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
     return std::filesystem::is_directory(path, error);
+}
+
+std::string ResourceFolder(const std::string& programFolder) {
+    const std::string folder = WithoutTrailingSeparators(programFolder);
+    if (folder.empty()) return folder;
+    const std::filesystem::path installed =
+        (std::filesystem::path(folder) / ZEP_RESOURCE_FOLDER_FROM_PROGRAM_FOLDER).lexically_normal();
+    std::error_code error;
+    if (std::filesystem::is_directory(installed, error)) return WithoutTrailingSeparators(installed.string());
+    return folder;
 }
 
 } // namespace zep

@@ -1,6 +1,7 @@
 #pragma once
 // Where the programs keep their data: "VELMOR/" under the data root, shared by the utility and the
-// agent (the agent's settings file, extracted firmware, downloads, the remembered language).
+// agent (the agent's settings file, extracted firmware, downloads, the remembered language); and
+// where an installed program finds the read-only files that a build puts beside it.
 
 #include <string>
 
@@ -16,5 +17,11 @@ std::string DataFolder();
 // Creates every folder along path. Folders that already exist are fine; returns whether the whole
 // path exists as a folder afterwards.
 bool MakeDirectoryPath(const std::string& path);
+
+// The folder of the read-only files that belong to the program in programFolder (language files):
+// "<prefix>/share/zep" when the program is installed in "<prefix>/bin" and that folder exists (so
+// a package unpacked under another root works too), else the program folder itself, where a build
+// puts them. Never ends in "/".
+std::string ResourceFolder(const std::string& programFolder);
 
 } // namespace zep

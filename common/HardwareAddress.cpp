@@ -24,7 +24,8 @@ bool ParseHaid(std::string_view text, HardwareAddress& address) {
             continue;
         }
         const int digit = HexDigit(c);
-        if (digit >= 0) address[index] = static_cast<uint8_t>((address[index] << 4) | digit);
+        if (digit < 0) return false; // "0G" is a typing error, not the byte 00
+        address[index] = static_cast<uint8_t>((address[index] << 4) | digit);
     }
     return !text.empty() && index == address.size() - 1;
 }

@@ -12,8 +12,8 @@ using HardwareAddress = std::array<uint8_t, 6>;
 
 // Reads the text as the settings file holds it: each ':' moves to the next byte, each hexadecimal
 // digit shifts the current byte left by four bits and adds itself (so only the last two digits of
-// a group count), any other character is ignored. Valid only when the text is not empty and holds
-// exactly five ':'. The address is filled as far as the text goes even when it is not valid.
+// a group count). Valid only when the text is not empty, holds exactly five ':' and nothing but
+// hexadecimal digits besides. The address is filled as far as the text goes even when it is not valid.
 bool ParseHaid(std::string_view text, HardwareAddress& address);
 
 // "00:11:22:AA:BB:CC".

@@ -1,6 +1,7 @@
 #include "common/TextConversion.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <clocale>
 #include <cstring>
 #include <iconv.h>
@@ -150,6 +151,14 @@ std::string ToUtf8(std::u16string_view wide) {
 std::u16string FromAnsi(std::string_view narrow) {
     if (IsValidUtf8(narrow)) return FromUtf8(narrow);
     return FromUtf8(LegacyToUtf8(narrow, LegacyCodeSet()));
+}
+
+std::string_view CutUtf8Bytes(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t end = maxBytes;
+    // Back up over continuation bytes (10xxxxxx) to the start of the character that does not fit.
+    while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
 }
 
 } // namespace zep

@@ -19,6 +19,9 @@ std::u16string FromUtf8(std::string_view utf8);
 // Bytes that the chosen code set cannot read become U+FFFD.
 std::u16string FromAnsi(std::string_view narrow);
 
+// The longest start of UTF-8 text that fits in maxBytes bytes without splitting a character.
+std::string_view CutUtf8Bytes(std::string_view text, size_t maxBytes);
+
 // Whether text is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view text);
 

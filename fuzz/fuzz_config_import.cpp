@@ -1,8 +1,10 @@
-// Any configuration file must never crash the reader, never write outside the settings image, and a
-// data record must never come out longer than its line could hold.
+// Any configuration file must never crash the reader, never write outside the settings image, never
+// change the image when it is refused, and a data record must never come out longer than its line
+// could hold.
 #include "protocol/ConfigFile.h"
 #include "protocol/HexRecord.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -40,7 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (b != 0xA5) std::abort();
     for (uint8_t b : guarded.after)
         if (b != 0xA5) std::abort();
-    if (result.status != zep::ConfigReadStatus::Applied && result.recordsApplied != 0) std::abort();
+    // A refused file leaves the image as it was.
+    if (result.status != zep::ConfigReadStatus::Applied &&
+        (result.recordsApplied != 0 ||
+         std::any_of(guarded.image.begin(), guarded.image.end(), [](uint8_t b) { return b != 0; })))
+        std::abort();
     zep::SetExtendedAddressBase(0);
     return 0;
 }

@@ -12,18 +12,32 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 constexpr size_t kMaxLineCharacters = 1023;
+constexpr const char* kBlanks = " \t\r\n";
 constexpr uint32_t kImageAddressOfFirstByte = 0x000;
 
-// Reads what one fgets into a 1024-character buffer would: up to and including the next line feed,
-// at most 1023 characters. False at the end of the stream with nothing read.
+// Reads one line up to and including its line feed. Only its first 1023 characters are kept: no
+// record is that long, and the header's unit name is looked for there. False at the end of the
+// stream with nothing read.
 bool ReadLine(std::istream& in, std::string& line) {
     line.clear();
+    bool read = false;
     char c = 0;
-    while (line.size() < kMaxLineCharacters && in.get(c)) {
-        line.push_back(c);
+    while (in.get(c)) {
+        read = true;
+        if (line.size() < kMaxLineCharacters) line.push_back(c);
         if (c == '\n') break;
     }
-    return !line.empty();
+    return read;
+}
+
+bool IsBlank(std::string_view line) { return line.find_first_not_of(kBlanks) == std::string_view::npos; }
+
+// A damaged line as the user is shown it: without its line end, shortened when long.
+std::string ShownLine(std::string_view line) {
+    const size_t last = line.find_last_not_of(kBlanks);
+    line = last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
+    if (line.size() <= kBadLineTextMax) return std::string(line);
+    return std::string(line.substr(0, kBadLineTextMax - 3)) + "...";
 }
 
 bool TouchesNetworkBlock(uint32_t address, size_t n) {
@@ -83,27 +97,58 @@ bool WriteConfigurationFile(const std::filesystem::path& path, const std::string
 ConfigReadResult ApplyConfiguration(std::istream& in, std::string_view unitNameUtf8, SettingsImage* image) {
     ConfigReadResult result;
     std::string line;
-    if (!ReadLine(in, line)) return result; // empty: Unreadable
+    if (!ReadLine(in, line)) {
+        result.status = in.bad() ? ConfigReadStatus::Unreadable : ConfigReadStatus::NoSettings;
+        return result;
+    }
     if (line.find(unitNameUtf8) == std::string::npos) {
         result.status = ConfigReadStatus::WrongDevice;
         return result;
     }
-    result.status = ConfigReadStatus::Applied;
+
+    // The records wait until the last line has been checked; the base a type-04 record sets is
+    // taken back when the file is refused.
+    struct Record {
+        uint32_t address;
+        std::vector<uint8_t> data;
+    };
+    std::vector<Record> records;
+    const uint32_t baseBefore = ExtendedAddressBase();
+    const auto refuse = [&](ConfigReadStatus status) {
+        SetExtendedAddressBase(baseBefore);
+        result.status = status;
+        return result;
+    };
     uint32_t address = 0;
     std::vector<uint8_t> data;
-    while (ReadLine(in, line)) {
-        const int n = ParseHexRecord(line, address, data);
-        if (n < 0) ++result.linesSkipped;
-        if (n <= 0) continue;
+    for (size_t number = 2; ReadLine(in, line); ++number) {
+        if (IsBlank(line)) continue;
+        HexRecordFault fault = HexRecordFault::None;
+        const int n = ParseHexRecord(line, address, data, &fault);
+        if (n < 0) {
+            result.badLine = number;
+            result.fault = fault;
+            result.badText = ShownLine(line);
+            return refuse(ConfigReadStatus::Damaged);
+        }
+        if (n > 0) records.push_back({address, std::move(data)});
+    }
+    if (in.bad()) return refuse(ConfigReadStatus::Unreadable);
+    if (records.empty()) return refuse(ConfigReadStatus::NoSettings);
+
+    result.status = ConfigReadStatus::Applied;
+    for (const Record& record : records) {
         ++result.recordsApplied;
-        if (image != nullptr) StoreBlock(*image, address, data.size(), data.data());
-        if (TouchesNetworkBlock(address, data.size())) result.networkSettings = true;
+        if (image != nullptr) StoreBlock(*image, record.address, record.data.size(), record.data.data());
+        if (TouchesNetworkBlock(record.address, record.data.size())) result.networkSettings = true;
     }
     return result;
 }
 
 ConfigReadResult ApplyConfigurationFile(const std::filesystem::path& path, std::string_view unitNameUtf8,
                                         SettingsImage* image) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return {};
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     return ApplyConfiguration(in, unitNameUtf8, image);

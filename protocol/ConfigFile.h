@@ -3,6 +3,7 @@
 // the unit and its firmware, an empty line, Intel HEX data records of the settings regions in a
 // fixed order, and the end record. Lines end in CR LF; the reader takes either ending.
 
+#include "protocol/HexRecord.h"
 #include "protocol/LinkInformation.h"
 
 #include <array>
@@ -50,20 +51,29 @@ std::string BuildConfigurationText(const LinkInformation& info, const SettingsIm
 bool WriteConfigurationFile(const std::filesystem::path& path, const std::string& text);
 
 enum class ConfigReadStatus {
-    Applied,     // the header names the unit; every valid data record went into the image
-    WrongDevice, // the header does not name the unit: nothing applied
-    Unreadable,  // the file could not be opened or is empty: nothing applied
+    Applied,     // the header names the unit; every data record went into the image
+    WrongDevice, // the header does not name the unit
+    Unreadable,  // the file could not be opened or read (a folder, no permission)
+    Damaged,     // a line is neither blank nor a valid record: badLine says which
+    NoSettings,  // not one data record (an empty file, a header alone)
 };
 
 struct ConfigReadResult {
     ConfigReadStatus status = ConfigReadStatus::Unreadable;
     size_t recordsApplied = 0;    // data records handed to the image
-    size_t linesSkipped = 0;      // lines that were not valid records (the empty line included)
     bool networkSettings = false; // a data record touched the network block
+    // Damaged: the first bad line (the header is line 1), why, and its text (at most
+    // kBadLineTextMax characters, without its line end).
+    size_t badLine = 0;
+    HexRecordFault fault = HexRecordFault::None;
+    std::string badText;
 };
+constexpr size_t kBadLineTextMax = 64;
 
-// Reads a configuration file line by line (at most 1023 characters a line; a longer line is read as
-// several) and stores its data records into the image. A null image reads without storing.
+// Reads a configuration file and, only when the whole file is sound, stores its data records into
+// the image: a backup with one damaged line restores nothing rather than part of a classroom.
+// Blank lines and records of types other than 00 are passed over. A refused file changes neither
+// the image nor the extended address base. A null image reads and checks without storing.
 ConfigReadResult ApplyConfiguration(std::istream& in, std::string_view unitNameUtf8, SettingsImage* image);
 ConfigReadResult ApplyConfigurationFile(const std::filesystem::path& path, std::string_view unitNameUtf8,
                                         SettingsImage* image);

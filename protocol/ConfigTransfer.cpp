@@ -23,10 +23,10 @@ ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::p
     SettingsImage* image = link ? &link->image : nullptr;
     const std::string unitName = link ? FirstUnitNameUtf8(link->linkInfo) : std::string();
     report.read = ApplyConfigurationFile(path, unitName, image);
-    DebugLog(true, "ImportConfiguration: status %d, %zu records, %zu lines skipped, network %d\n",
-             static_cast<int>(report.read.status), report.read.recordsApplied, report.read.linesSkipped,
+    DebugLog(true, "ImportConfiguration: status %d, %zu records, bad line %zu, network %d\n",
+             static_cast<int>(report.read.status), report.read.recordsApplied, report.read.badLine,
              report.read.networkSettings ? 1 : 0);
-    if (report.read.status == ConfigReadStatus::WrongDevice) return report;
+    if (report.read.status != ConfigReadStatus::Applied) return report;
 
     const auto write = [&](const ConfigRegion& region) {
         const uint8_t* bytes = image ? ImageBytesAt(*image, region.address, region.length) : nullptr;
@@ -39,12 +39,20 @@ ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::p
     };
 
     const std::vector<ConfigRegion> plan = image ? ImportWritePlan(*image) : std::vector<ConfigRegion>{};
-    for (const ConfigRegion& region : plan) write(region);
+    size_t total = plan.size();
+    const auto writeAndReport = [&](const ConfigRegion& region) {
+        write(region);
+        if (hooks.progress) hooks.progress(report.writes.size() + report.refused.size(), total);
+    };
+    for (const ConfigRegion& region : plan) writeAndReport(region);
 
     if (report.read.networkSettings) {
         report.networkAsked = true;
         report.networkWritten = hooks.askApplyNetwork && hooks.askApplyNetwork();
-        if (report.networkWritten) write(kNetworkBlock);
+        if (report.networkWritten) {
+            ++total;
+            writeAndReport(kNetworkBlock);
+        }
     }
 
     if (hooks.sleep) {
@@ -58,5 +66,14 @@ ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::p
 }
 
 int FactoryReset(CKavroHFunc& function) { return function.SendSystemCommand(kSysFactoryReset); }
+
+int ReadAllSettingsAgain(CKavroHFunc& function) {
+    ConsoleLink* link = function.ActiveLink();
+    if (link == nullptr || link->linkInfo.address == 0) return 0;
+    // As during the first read: no unit identified until the identification after the read-all.
+    link->linkInfo.address = 0;
+    function.ReadAllStep(-1, false);
+    return 1;
+}
 
 } // namespace zep

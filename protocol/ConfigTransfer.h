@@ -38,6 +38,9 @@ struct ImportHooks {
     // each write's answer here to tell which ones the console never took. Returns 1 when the write
     // went out (or was queued), 0 when it did not or the console did not take it.
     std::function<int(uint32_t address, size_t n, const uint8_t* bytes, uint32_t timeoutMs)> write;
+    // After each write: how many of the writes have been handed over so far, and how many there
+    // will be (the network block counts once the question has been answered yes).
+    std::function<void(size_t done, size_t total)> progress;
 };
 
 struct ImportReport {
@@ -50,13 +53,19 @@ struct ImportReport {
 };
 
 // Reads the file into the connected console's image and writes the image back region by region.
-// A file of another device writes nothing. A file that cannot be read still writes the unchanged
-// image back, as the console expects a complete write-back after an import was started.
+// Only a sound file of this unit is written: a file of another device, a damaged, empty or
+// unreadable one changes nothing and writes nothing (report.read says why).
 ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::path& path,
                                  const ImportHooks& hooks);
 
 // Asks the console to reset itself to factory settings; its answer comes as reply 0x80, whose
 // value has kFactoryDataResultBit set when the console carried it out.
 int FactoryReset(CKavroHFunc& function);
+
+// After a factory reset the console's memory no longer matches the image: reads every setting
+// again as after connecting, with the same progress. The unit is identified again at the end, which
+// tells the owner the image is current (ConnectionObserver::OnReady); until then IsDeviceReady is
+// false, so no page writes an old value back. 1 when the read started, 0 without an identified unit.
+int ReadAllSettingsAgain(CKavroHFunc& function);
 
 } // namespace zep

@@ -1,5 +1,6 @@
 #include "protocol/HexRecord.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -12,6 +13,9 @@ constexpr uint8_t kTypeData = 0x00;
 constexpr uint8_t kTypeEnd = 0x01;
 constexpr uint8_t kTypeExtendedLinear = 0x04;
 constexpr size_t kBytesPerRecord = 16;
+// ":", count, address, type and checksum: the digits of a record besides its data.
+constexpr size_t kRecordOverhead = 11;
+constexpr const char* kLineEndAndBlanks = " \t\r\n";
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -61,27 +65,37 @@ size_t WriteHexRegion(uint32_t start, size_t length, const uint8_t* data, std::s
 
 std::string HexEndRecord() { return ":00000001FF"; }
 
-int ParseHexRecord(std::string_view line, uint32_t& address, std::vector<uint8_t>& data) {
-    if (line.empty() || line[0] != ':') return -1;
-    const int count = HexByte(line, 1);
-    const int addressHigh = HexByte(line, 3);
-    const int addressLow = HexByte(line, 5);
-    const int type = HexByte(line, 7);
-    if (count < 0 || addressHigh < 0 || addressLow < 0 || type < 0) return -1;
-
-    std::vector<uint8_t> bytes(static_cast<size_t>(count));
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const int byte = HexByte(line, 9 + 2 * i);
-        if (byte < 0) return -1;
-        bytes[i] = static_cast<uint8_t>(byte);
+int ParseHexRecord(std::string_view line, uint32_t& address, std::vector<uint8_t>& data, HexRecordFault* fault) {
+    HexRecordFault unused = HexRecordFault::None;
+    HexRecordFault& why = fault != nullptr ? *fault : unused;
+    why = HexRecordFault::None;
+    const size_t last = line.find_last_not_of(kLineEndAndBlanks);
+    const std::string_view record = last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
+    if (record.empty() || record[0] != ':' ||
+        std::any_of(record.begin() + 1, record.end(), [](char c) { return HexDigit(c) < 0; })) {
+        why = HexRecordFault::NotARecord;
+        return -1;
     }
+    // Every digit is read: a record with digits left over is as damaged as one cut short.
+    const int count = record.size() >= kRecordOverhead ? HexByte(record, 1) : -1;
+    if (count < 0 || record.size() != kRecordOverhead + 2 * static_cast<size_t>(count)) {
+        why = HexRecordFault::WrongLength;
+        return -1;
+    }
+    const int addressHigh = HexByte(record, 3);
+    const int addressLow = HexByte(record, 5);
+    const int type = HexByte(record, 7);
+    std::vector<uint8_t> bytes(static_cast<size_t>(count));
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(HexByte(record, 9 + 2 * i));
     // Every record is checked, not only data records: a damaged type-04 record would move all
     // records after it to the wrong addresses.
-    const int checksum = HexByte(line, 9 + 2 * bytes.size());
+    const int checksum = HexByte(record, 9 + 2 * bytes.size());
     const auto recordAddress = static_cast<uint16_t>((addressHigh << 8) | addressLow);
-    if (checksum < 0 || checksum != HexRecordChecksum(static_cast<uint8_t>(count), recordAddress,
-                                                      static_cast<uint8_t>(type), bytes.data(), bytes.size()))
+    if (checksum != HexRecordChecksum(static_cast<uint8_t>(count), recordAddress, static_cast<uint8_t>(type),
+                                      bytes.data(), bytes.size())) {
+        why = HexRecordFault::BadChecksum;
         return -1;
+    }
 
     switch (type) {
     case kTypeData:

@@ -25,10 +25,19 @@ size_t WriteHexRegion(uint32_t start, size_t length, const uint8_t* data, std::s
 // The end-of-file record ":00000001FF".
 std::string HexEndRecord();
 
-// One line of a configuration file. -1: not a valid record (no ":", a field that is not hexadecimal,
-// a line too short for its byte count, a wrong checksum). 0: a valid record without data (type 01
-// and 04 update the extended address base; other types are ignored). Otherwise the number of data
-// bytes of a type-00 record, with its absolute address (record address + extended base) and bytes.
-int ParseHexRecord(std::string_view line, uint32_t& address, std::vector<uint8_t>& data);
+// Why a line is not a valid record.
+enum class HexRecordFault {
+    None,
+    NotARecord,  // no ":" at its start, or a character that is no hexadecimal digit
+    WrongLength, // more or fewer digits than its byte count asks for
+    BadChecksum,
+};
+
+// One line of a configuration file; its line end and blanks before it do not count. -1: not a
+// valid record (fault says why). 0: a valid record without data (type 01 and 04 update the
+// extended address base; other types are ignored). Otherwise the number of data bytes of a type-00
+// record, with its absolute address (record address + extended base) and bytes.
+int ParseHexRecord(std::string_view line, uint32_t& address, std::vector<uint8_t>& data,
+                   HexRecordFault* fault = nullptr);
 
 } // namespace zep

@@ -19,10 +19,21 @@ struct AddressRange {
     size_t ImageOffset() const { return static_cast<size_t>(static_cast<int64_t>(first) + shift); }
 };
 
-extern const std::array<AddressRange, 19> kAddressMap;
+inline constexpr std::array<AddressRange, 19> kAddressMap{{
+    {0x000, 0x02C, +16},    {0x030, 0x038, +13},    {0x400, 0x45F, -954},   {0x070, 0x07A, +54},
+    {0x080, 0x09E, +49},    {0x0A0, 0x0AF, +48},    {0x0E0, 0x0F8, 0},      {0x100, 0x1A6, -7},
+    {0x500, 0x591, -864},   {0x200, 0x21F, +50},    {0x300, 0x3E3, -174},   {0x040, 0x059, +758},
+    {0x0D0, 0x0D1, +640},   {0x2000, 0x23FF, -7270}, {0x3000, 0x33FF, -10342}, {0x4000, 0x4FFF, -13414},
+    {0x2400, 0x27FF, -2150}, {0x3400, 0x37FF, -5222}, {0x1000, 0x1FFF, +5018},
+}};
 
 // The range holding the address, or null when the console address is not kept in the image.
-const AddressRange* RangeOf(uint32_t address);
+constexpr const AddressRange* RangeOf(uint32_t address) {
+    for (const AddressRange& range : kAddressMap) {
+        if (address >= range.first && address <= range.last) return &range;
+    }
+    return nullptr;
+}
 
 // Copies a block read from the console into the image; bytes beyond the end of the address's range
 // (and blocks at addresses outside every range) are not stored.
@@ -33,10 +44,29 @@ struct BlockBase {
     size_t imageOffset;
     uint32_t address;
 };
-extern const std::array<BlockBase, 15> kBlockBases;
+inline constexpr std::array<BlockBase, 15> kBlockBases{{
+    {16, 0x000}, {32, 0x010}, {61, 0x030}, {70, 0x400}, {166, 0x070}, {177, 0x080}, {193, 0x090},
+    {208, 0x0A0}, {224, 0x0E0}, {249, 0x100}, {416, 0x500}, {562, 0x200}, {594, 0x300}, {822, 0x040},
+    {848, 0x0D0},
+}};
 
 // Console address of the block starting at this image offset, or -1.
 int64_t BlockAddressOf(size_t imageOffset);
+
+// The block a write at this console address goes through: the last block base at or below it within
+// its range of the address map. Null when the address is not kept in the image.
+constexpr const BlockBase* BlockFor(uint32_t address) {
+    const AddressRange* range = RangeOf(address);
+    if (range == nullptr) return nullptr;
+    const BlockBase* found = nullptr;
+    for (const BlockBase& block : kBlockBases) {
+        if (RangeOf(block.address) == range && block.address <= address &&
+            (found == nullptr || block.address > found->address)) {
+            found = &block;
+        }
+    }
+    return found;
+}
 
 // The read-all: 64 block reads in this order; the last, at the end marker, completes it.
 struct ReadAllEntry {

@@ -64,7 +64,7 @@ void PrintHelp() {
         "  --delay MS            answer every request MS milliseconds late\n"
         "  --silent-after N      answer only the first N requests, then nothing at all\n"
         "Agent side (KAVRO-WOL), on a second UDP port; its own line follows the first:\n"
-        "  zep-console-sim agent side on udp 127.0.0.1:PORT\n"
+        "  zep-console-sim agent side on udp 127.0.0.1:PORT\n\n"
         "  --agent-port N        answer agents on this port (0 picks a free one)\n"
         "  --agent-console HAID  the console's hardware address (default 00:1E:5A:00:00:01)\n"
         "  --agent-pc HAID       the PC's hardware address the registration names\n"

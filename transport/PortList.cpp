@@ -25,13 +25,14 @@ constexpr std::array<DeviceKind, 4> kDeviceKinds{{
     {"ttyAMA", 97},  // ARM on-chip UARTs
 }};
 constexpr int kPortsPerKind = 32;
+constexpr const char* kPortMapVariable = "ZEP_SERIAL_PORT_MAP";
 
 struct PortListState {
     std::mutex lock;
     std::optional<std::vector<SerialPortEntry>> programMap; // set by SetPortMap / AddPortMapping
     PortSource source;
-    int lastCount = 0;
-    bool countChanged = false;
+    std::vector<int> lastNumbers; // of the previous enumeration; {-1} when it failed
+    bool setChanged = false;
 };
 
 PortListState& State() {
@@ -111,22 +112,33 @@ std::string KernelDevicePathForPort(int portNumber) {
     return "";
 }
 
-std::vector<SerialPortEntry> ParsePortMap(std::string_view text) {
+std::vector<SerialPortEntry> ParsePortMap(std::string_view text, std::vector<std::string>* malformed) {
     std::vector<SerialPortEntry> entries;
     while (!text.empty()) {
         const size_t end = std::min(text.find(';'), text.size());
         const std::string_view entry = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
+        if (entry.empty()) continue;
         const size_t equals = entry.find('=');
-        if (equals == std::string_view::npos || equals < 4 || equals + 1 == entry.size()) continue;
-        if (strncasecmp(entry.data(), "COM", 3) != 0) continue;
         int number = 0;
-        if (!ParseNumber(entry.substr(3, equals - 3), number)) continue;
-        if (number < kFirstPortNumber || number > kLastPortNumber) continue;
+        const bool wellFormed = equals != std::string_view::npos && equals >= 4 && equals + 1 < entry.size() &&
+                                strncasecmp(entry.data(), "COM", 3) == 0 &&
+                                ParseNumber(entry.substr(3, equals - 3), number) && number >= kFirstPortNumber &&
+                                number <= kLastPortNumber;
+        if (!wellFormed) {
+            if (malformed != nullptr) malformed->emplace_back(entry);
+            continue;
+        }
         const std::string path(entry.substr(equals + 1));
         entries.push_back({number, path, path});
     }
     return entries;
+}
+
+std::vector<std::string> MalformedPortMapEntries() {
+    std::vector<std::string> malformed;
+    if (const char* text = std::getenv(kPortMapVariable)) ParsePortMap(text, &malformed);
+    return malformed;
 }
 
 void SetPortMap(std::string_view text) {
@@ -142,7 +154,7 @@ std::vector<SerialPortEntry> PortMap() {
         std::lock_guard guard(State().lock);
         if (State().programMap) return *State().programMap;
     }
-    const char* text = std::getenv("ZEP_SERIAL_PORT_MAP");
+    const char* text = std::getenv(kPortMapVariable);
     return text ? ParsePortMap(text) : std::vector<SerialPortEntry>{};
 }
 
@@ -208,15 +220,18 @@ int EnumeratePorts(std::vector<SerialPortEntry>& list) {
         });
         count = static_cast<int>(list.size());
     }
+    std::vector<int> numbers;
+    if (count < 0) numbers.push_back(-1);
+    for (const SerialPortEntry& port : list) numbers.push_back(port.portNumber);
     std::lock_guard guard(State().lock);
-    State().countChanged = count != State().lastCount;
-    State().lastCount = count;
+    State().setChanged = numbers != State().lastNumbers;
+    State().lastNumbers = std::move(numbers);
     return count;
 }
 
-bool PortCountChanged() {
+bool PortSetChanged() {
     std::lock_guard guard(State().lock);
-    return State().countChanged;
+    return State().setChanged;
 }
 
 std::string DevicePathForPort(int portNumber) {

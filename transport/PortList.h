@@ -28,8 +28,11 @@ int PortNumberForKernelName(std::string_view kernelName);
 // The inverse: "/dev/ttyS0" for 1, "" for a number no known kind of device uses.
 std::string KernelDevicePathForPort(int portNumber);
 
-// Parses "COM7=/dev/pts/5;COM8=..." (COM in any case, numbers 1..255). Malformed entries are skipped.
-std::vector<SerialPortEntry> ParsePortMap(std::string_view text);
+// Parses "COM7=/dev/pts/5;COM8=..." (COM in any case, numbers 1..255). Malformed entries are
+// skipped; when `malformed` is given they are added to it as written. Empty entries are no fault.
+std::vector<SerialPortEntry> ParsePortMap(std::string_view text, std::vector<std::string>* malformed = nullptr);
+// The entries of ZEP_SERIAL_PORT_MAP that ParsePortMap skips, as written (empty when it is unset).
+std::vector<std::string> MalformedPortMapEntries();
 
 // The map in force: what SetPortMap gave, else ZEP_SERIAL_PORT_MAP. An empty text clears a map set
 // by the program (the environment's map applies again).
@@ -47,10 +50,11 @@ int EnumerateUdevPorts(std::vector<SerialPortEntry>& list);
 
 // The ports present, mapped ones included and taking precedence, sorted by port number (stable).
 // Returns the count, or -1 when the ports cannot be enumerated (callers then offer 1..255). Remembers
-// whether the count differs from the previous enumeration.
+// whether the set of port numbers differs from the previous enumeration.
 int EnumeratePorts(std::vector<SerialPortEntry>& list);
-// Whether the last enumeration counted a different number of ports than the one before it.
-bool PortCountChanged();
+// Whether the last enumeration found other port numbers than the one before it. The set counts, not
+// the count: one adapter swapped for another between two looks is a change.
+bool PortSetChanged();
 
 // Device path to open for a port number: the map, then the enumerated ports, then the kernel name.
 // Empty when the number names no device.

@@ -14,6 +14,19 @@
 
 namespace zep {
 
+bool ResolveIPv4(const std::string& host, in_addr& address) {
+    const std::string name = host.substr(0, 256);
+    if (inet_pton(AF_INET, name.c_str(), &address) == 1) return true;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) return false;
+    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return true;
+}
+
 CWinSockWrapper::~CWinSockWrapper() {
     Close();
     JoinReceiveThread();
@@ -57,19 +70,9 @@ bool CWinSockWrapper::Connect(const std::string& host, uint32_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
-    const std::string name = host.substr(0, 256);
-    if (inet_pton(AF_INET, name.c_str(), &address.sin_addr) != 1) {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_DGRAM;
-        addrinfo* found = nullptr;
-        const int result = getaddrinfo(name.c_str(), nullptr, &hints, &found);
-        if (result != 0 || found == nullptr) {
-            lastError_ = kWsaHostNotFound;
-            return false;
-        }
-        address.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-        freeaddrinfo(found);
+    if (!ResolveIPv4(host, address.sin_addr)) {
+        lastError_ = kWsaHostNotFound;
+        return false;
     }
     return Connect(address);
 }

@@ -23,6 +23,10 @@
 
 namespace zep {
 
+// The IPv4 address of a dotted address or a host name (at most 256 characters of it are looked at).
+// False when the name does not resolve.
+bool ResolveIPv4(const std::string& host, in_addr& address);
+
 class CWinSockWrapper : public CSafeBuffer {
 public:
     // Error codes kept in LastError().

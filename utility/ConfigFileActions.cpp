@@ -1,10 +1,12 @@
 #include "utility/ConfigFileActions.h"
 
 #include "protocol/KavroHFunc.h"
+#include "utility/AgentLink.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
 #include "utility/MainForm.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,6 +33,19 @@ QString AskFileName(QWidget* parent, QFileDialog::AcceptMode mode, const QString
     return dialog.selectedFiles().constFirst();
 }
 
+// The line under the import's error message: which file, and what is wrong with it.
+QString WhyRefused(const QString& path, const ConfigReadResult& read) {
+    switch (read.status) {
+    case ConfigReadStatus::WrongDevice: return LangFormat("IDS_MSG_ENVFILE_OTHERDEVICE", path);
+    case ConfigReadStatus::Damaged:
+        return LangFormat("IDS_MSG_ENVFILE_DAMAGED", path, static_cast<int>(read.badLine), read.badText);
+    case ConfigReadStatus::NoSettings: return LangFormat("IDS_MSG_ENVFILE_NOSETTINGS", path);
+    case ConfigReadStatus::Unreadable: return LangFormat("IDS_MSG_ENVFILE_UNREADABLE", path);
+    case ConfigReadStatus::Applied: break;
+    }
+    return path;
+}
+
 // Handles the link's notifications for the duration, but no clicks or keys.
 void PauseHandlingNotifications(std::chrono::milliseconds duration) {
     QEventLoop loop;
@@ -49,8 +64,8 @@ CConfigFileActions::Dialogs CConfigFileActions::StandardDialogs() {
         return AskFileName(parent, QFileDialog::AcceptOpen, folder, filter, suffix);
     };
     dialogs.question = [](QWidget* parent, const char* key) {
-        return QMessageBox::question(parent, LangCaption(key), LangMessage(key), QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        return QMessageBox::question(parent, LangCaption(key), LangMessage(key), QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
     };
     dialogs.error = [](QWidget* parent, const char* key, const QString& detail) {
         QString text = LangMessage(key);
@@ -69,6 +84,7 @@ CConfigFileActions* CConfigFileActions::AttachTo(CMainForm& form, CKavroHFunc& f
     connect(&form, &CMainForm::exportRequested, actions, &CConfigFileActions::ExportConfiguration);
     connect(&form, &CMainForm::importRequested, actions, &CConfigFileActions::ImportConfiguration);
     connect(&form, &CMainForm::factoryResetRequested, actions, &CConfigFileActions::FactoryReset);
+    connect(&form, &CMainForm::factoryDataCarriedOut, actions, &CConfigFileActions::OnFactoryDataCarriedOut);
     return actions;
 }
 
@@ -98,11 +114,23 @@ void CConfigFileActions::ImportConfiguration() {
     ImportHooks hooks;
     hooks.askApplyNetwork = [this] { return dialogs_.question(parent_, "IDC_MSG_ENVFILE_ETH"); };
     hooks.sleep = pause_;
+    const std::optional<AgentFields> agentFieldsBefore = ReadAgentFields(function_);
     lastImport_ = zep::ImportConfiguration(function_, std::filesystem::path(path.toStdU16String()), hooks);
-    if (lastImport_.read.status == ConfigReadStatus::WrongDevice)
-        dialogs_.error(parent_, "IDC_MSG_ENVFILE_ERROR", QString());
+    // The agent's file carries the console's MAC and the wake-on-LAN fields: keep it in step.
+    if (ReadAgentFields(function_) != agentFieldsBefore) UpdateAgentSettings(-1);
+    if (lastImport_.read.status != ConfigReadStatus::Applied)
+        dialogs_.error(parent_, "IDC_MSG_ENVFILE_ERROR", WhyRefused(QDir::toNativeSeparators(path), lastImport_.read));
 }
 
-void CConfigFileActions::FactoryReset() { zep::FactoryReset(function_); }
+void CConfigFileActions::FactoryReset() {
+    if (!dialogs_.question(parent_, "IDS_MSG_FACTORYRESET_ASK")) return;
+    resetPending_ = zep::FactoryReset(function_) == 1;
+}
+
+void CConfigFileActions::OnFactoryDataCarriedOut() {
+    if (!resetPending_) return;
+    resetPending_ = false;
+    ReadAllSettingsAgain(function_);
+}
 
 } // namespace zep

@@ -1,7 +1,9 @@
 #pragma once
 // The main form's export (1031), import (1032) and factory-reset (1033) buttons: the file dialogs,
 // the questions and messages around the shared export and import of protocol/ConfigTransfer.h.
-// The console's answer to a factory reset is shown by the main form with its other replies.
+// The console's answer to a factory reset is shown by the main form with its other replies; once
+// the console has carried the reset out, every setting is read again so the pages show what the
+// console now holds.
 
 #include "protocol/ConfigTransfer.h"
 
@@ -28,7 +30,7 @@ public:
             saveFileName;
         std::function<QString(QWidget* parent, const QString& folder, const QString& filter, const QString& suffix)>
             openFileName;
-        // A message box of a language key: question (yes/no) or error.
+        // A message box of a language key: question (yes/no, No the default) or error.
         std::function<bool(QWidget* parent, const char* key)> question;
         std::function<void(QWidget* parent, const char* key, const QString& detail)> error;
     };
@@ -36,7 +38,8 @@ public:
 
     CConfigFileActions(QWidget* parent, CKavroHFunc& function, Dialogs dialogs = StandardDialogs());
 
-    // Handlers for the main form's buttons 1031, 1032 and 1033, owned by the form.
+    // Handlers for the main form's buttons 1031, 1032 and 1033, and for the console's answer to a
+    // factory reset, owned by the form.
     static CConfigFileActions* AttachTo(CMainForm& form, CKavroHFunc& function, Dialogs dialogs = StandardDialogs());
 
     // Where the dialogs open: the folder of the last file used, else the user's documents.
@@ -50,7 +53,11 @@ public:
 public slots:
     void ExportConfiguration();
     void ImportConfiguration();
+    // Asks first: one misclick would otherwise wipe a classroom.
     void FactoryReset();
+    // The console has carried out a factory-data command: after this handler's reset, read every
+    // setting again.
+    void OnFactoryDataCarriedOut();
 
 signals:
     // After every export that got a file name, written or not: the page screenshots follow it.
@@ -65,6 +72,7 @@ private:
     QString lastFolder_;
     std::function<void(std::chrono::milliseconds)> pause_;
     ImportReport lastImport_;
+    bool resetPending_ = false; // a factory reset was sent and its answer has not come
 };
 
 } // namespace zep

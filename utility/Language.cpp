@@ -1,7 +1,9 @@
 #include "utility/Language.h"
 
+#include "common/DataPaths.h"
 #include "common/DebugLog.h"
 #include "common/IniFile.h"
+#include "common/LanguageFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,9 +15,7 @@
 namespace zep {
 namespace {
 
-constexpr size_t kLanguageValueMaxChars = 8191;
 constexpr size_t kRememberedChoiceMaxChars = 1023;
-constexpr const char* kStringSection = "STRING";
 constexpr const char* kLanguageKey = "Language";
 
 // Set on the user-interface thread, read by lookups from any thread.
@@ -37,7 +37,8 @@ QString CurrentLanguageFile() {
 }
 
 QString LanguageFolder(const QString& programFolder) {
-    return QDir(programFolder).filePath(QStringLiteral("language/utility")) + QLatin1Char('/');
+    const QString resources = QFile::decodeName(QByteArray::fromStdString(ResourceFolder(LocalPath(programFolder))));
+    return QDir(resources).filePath(QStringLiteral("language/utility")) + QLatin1Char('/');
 }
 
 QString LanguageFilePath(const QString& programFolder, const QString& language) {
@@ -59,9 +60,9 @@ QStringList AvailableLanguages(const QString& programFolder) {
 }
 
 QString ReadRememberedLanguage(const QString& choiceFile, const QString& applicationTitle) {
-    if (choiceFile.isEmpty()) return QString::fromLatin1(kDefaultLanguage);
+    if (choiceFile.isEmpty()) return {};
     const std::string value = CIniFile(LocalPath(choiceFile))
-                                  .ReadString(applicationTitle.toStdString(), kLanguageKey, kDefaultLanguage,
+                                  .ReadString(applicationTitle.toStdString(), kLanguageKey, "",
                                               kRememberedChoiceMaxChars);
     return QString::fromStdString(value);
 }
@@ -79,6 +80,29 @@ QString MatchRememberedLanguage(const QStringList& available, const QString& rem
     return {};
 }
 
+QString DefaultLanguageFor(QLocale::Language desktop) {
+    return QString::fromLatin1(desktop == QLocale::Korean ? "Korean" : kFallbackLanguage);
+}
+
+StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& remembered,
+                                  QLocale::Language desktop) {
+    const QStringList available = AvailableLanguages(programFolder);
+    const auto usable = [&programFolder](const QString& language) {
+        const CIniFile file(LocalPath(LanguageFilePath(programFolder, language)));
+        return !language.isEmpty() && !file.KeyNames(kLanguageSection).empty();
+    };
+    const bool nothingRemembered = remembered.isEmpty();
+    // Only the name of a file in the folder is taken: a path or a missing file never matches.
+    const QString wanted =
+        MatchRememberedLanguage(available, nothingRemembered ? DefaultLanguageFor(desktop) : remembered);
+    if (usable(wanted)) return {wanted, false};
+    const QString fallback = MatchRememberedLanguage(available, QString::fromLatin1(kFallbackLanguage));
+    if (usable(fallback)) return {fallback, !nothingRemembered};
+    for (const QString& language : available)
+        if (usable(language)) return {language, !nothingRemembered};
+    return {};
+}
+
 bool UseLanguage(const QString& programFolder, const QString& choiceFile, const QString& applicationTitle,
                  const QString& language) {
     SetCurrentLanguageFile(LanguageFilePath(programFolder, language));
@@ -88,11 +112,7 @@ bool UseLanguage(const QString& programFolder, const QString& choiceFile, const 
 QString LangText(const char* key) {
     const QString file = CurrentLanguageFile();
     if (file.isEmpty() || key == nullptr) return {};
-    QString text = QString::fromStdString(
-        CIniFile(LocalPath(file)).ReadString(kStringSection, key, "", kLanguageValueMaxChars));
-    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
-    return text;
+    return QString::fromStdString(ReadLanguageText(LocalPath(file), key));
 }
 
 QString LangMessage(const char* key) {

@@ -1,8 +1,10 @@
 #pragma once
 // The language tables: every text the utility shows is a key of section "STRING" in the current
-// language file, "<program folder>/language/utility/<language>.ini". Nothing is cached, so an
-// edited file takes effect at the next lookup. Until a language is chosen every lookup is empty.
+// language file, "<program folder>/language/utility/<language>.ini" (an installed program's are in
+// its resource folder, see LanguageFolder). Nothing is cached, so an edited file takes effect at the
+// next lookup. Until a language is chosen every lookup is empty.
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -12,13 +14,14 @@
 
 namespace zep {
 
-// The language chosen when the language-choice file remembers none.
-inline constexpr const char* kDefaultLanguage = "Korean";
+// The language used when the remembered one cannot be.
+inline constexpr const char* kFallbackLanguage = "English";
 
 void SetCurrentLanguageFile(const QString& path);
 QString CurrentLanguageFile();
 
-// "<program folder>/language/utility/" and the file of one language in it.
+// "<resource folder>/language/utility/" and the file of one language in it: beside the program in a
+// build, "<prefix>/share/zep/language/utility/" when it is installed.
 QString LanguageFolder(const QString& programFolder);
 QString LanguageFilePath(const QString& programFolder, const QString& language);
 
@@ -26,13 +29,28 @@ QString LanguageFilePath(const QString& programFolder, const QString& language);
 QStringList AvailableLanguages(const QString& programFolder);
 
 // The remembered choice: key "Language" of section applicationTitle in the language-choice file;
-// "Korean" when absent. Writing does nothing (and returns false) without a language-choice file.
+// empty when none is remembered. Writing does nothing (and returns false) without a language-choice
+// file.
 QString ReadRememberedLanguage(const QString& choiceFile, const QString& applicationTitle);
 bool WriteRememberedLanguage(const QString& choiceFile, const QString& applicationTitle, const QString& language);
 
-// The entry of available that equals remembered without regard to case; empty when there is none
-// (then no language is applied at start).
+// The entry of available that equals remembered without regard to case; empty when there is none.
 QString MatchRememberedLanguage(const QStringList& available, const QString& remembered);
+
+// Without a remembered choice the desktop's language decides: Korean for Korean, English otherwise.
+QString DefaultLanguageFor(QLocale::Language desktop);
+
+// The language a start applies: the remembered one when the language folder holds a file of that
+// name with texts in it; with none remembered, the desktop's. Anything else (a missing or empty
+// file, an empty name, a path) falls back to English, or to the first language there is, so the
+// captions are never blank; fellBack then says the remembered choice was not used. Empty only when
+// the folder holds no language at all.
+struct StartLanguage {
+    QString language;
+    bool fellBack = false;
+};
+StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& remembered,
+                                  QLocale::Language desktop);
 
 // What choosing a language does before the windows take its texts: it becomes the current
 // language file and is remembered in the language-choice file. The choice holds for this run even

@@ -19,9 +19,11 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 
 bool CMainApp::InitEnvironment(const QString& executablePath) {
     const QFileInfo executable(executablePath);
+    m_programPath = executable.absoluteFilePath();
     m_programFolder = QDir::cleanPath(executable.absolutePath());
+    m_resourceFolder = QFile::decodeName(QByteArray::fromStdString(ResourceFolder(LocalPath(m_programFolder))));
     m_executableName = executable.completeBaseName();
-    m_programSettingsFile = m_programFolder + QLatin1Char('/') + m_executableName + QStringLiteral(".ini");
+    m_programSettingsFile = m_resourceFolder + QLatin1Char('/') + m_executableName + QStringLiteral(".ini");
 
     m_dataFolder = QFile::decodeName(QByteArray::fromStdString(DataFolder()));
     m_languageChoiceFile = m_dataFolder.isEmpty() ? QString() : m_dataFolder + m_executableName + QStringLiteral(".ini");

@@ -3,14 +3,14 @@
 // settings files, the embedded font and the two user-interface fonts). The GUI builds the windows
 // on top of it; tests build only the environment.
 
-#include "utility/FontInstaller.h"
+#include "common/ProgramVersion.h"
+#include "common/qt/FontInstaller.h"
 
 #include <QFont>
 #include <QString>
 
 namespace zep {
 
-inline constexpr const char* kProgramVersion = "2.3.9.3";
 inline constexpr const char* kApplicationTitle = "VELMOR.ZEP UTILITY";
 // The embedded font's face name and the file name it is written under.
 inline constexpr const char* kFontResourceList = "나눔고딕코딩|f_ngc.ttf";
@@ -28,15 +28,20 @@ public:
     // then written there. Returns false only when the program cannot run.
     bool InitEnvironment(const QString& executablePath);
 
-    // Folder of the executable, without a trailing separator.
+    // The executable itself, and its folder without a trailing separator.
+    const QString& programPath() const { return m_programPath; }
     const QString& programFolder() const { return m_programFolder; }
+    // Folder of the read-only files the utility keeps beside itself in a build (language files,
+    // device list, program settings file); "<prefix>/share/zep" when it is installed. No trailing
+    // separator.
+    const QString& resourceFolder() const { return m_resourceFolder; }
     // "<data root>/VELMOR/", always ending in "/"; empty without a data root.
     const QString& dataFolder() const { return m_dataFolder; }
     // Executable name without folder and extension ("zep").
     const QString& executableName() const { return m_executableName; }
     // Data folder + executable name + ".ini"; empty without a data folder.
     const QString& languageChoiceFile() const { return m_languageChoiceFile; }
-    // Program folder + "/" + executable name + ".ini"; read only.
+    // Resource folder + "/" + executable name + ".ini"; read only.
     const QString& programSettingsFile() const { return m_programSettingsFile; }
 
     // A value of the program settings file, at most 1023 characters.
@@ -59,7 +64,9 @@ public:
     CFontInstaller& fontInstaller() { return m_fonts; }
 
 private:
+    QString m_programPath;
     QString m_programFolder;
+    QString m_resourceFolder;
     QString m_dataFolder;
     QString m_executableName;
     QString m_languageChoiceFile;

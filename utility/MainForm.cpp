@@ -1,6 +1,8 @@
 #include "utility/MainForm.h"
 
 #include "common/CommandLineOption.h"
+#include "common/DebugLog.h"
+#include "transport/ConsoleAddress.h"
 #include "transport/KavroHComm.h"
 #include "transport/KavroHSock.h"
 #include "transport/PortList.h"
@@ -64,8 +66,13 @@ CMainForm::CMainForm(CMainApp& app, CKavroHFunc& function, CKavroHComm& serial, 
     // Both links report to this form.
     serial_.notifyTarget = &notify_;
     udp_.notifyTarget = &notify_;
-    serial_.SetRetryTimer([this](int, std::chrono::milliseconds interval) { searchTimer_->start(interval); },
-                          [this](int) { searchTimer_->stop(); });
+    // The link starts the retry timer after a port could not be opened (or none was there).
+    serial_.SetRetryTimer(
+        [this](int, std::chrono::milliseconds interval) {
+            NoteSerialPortRefused();
+            searchTimer_->start(interval);
+        },
+        [this](int) { searchTimer_->stop(); });
 
     FillLanguageList();
     RefreshPortList();
@@ -168,13 +175,22 @@ void CMainForm::SetStatusText(const QString& text, const QColor& colour, int dur
 QString CMainForm::StatusText() const { return status_->text(); }
 
 void CMainForm::FillLanguageList() {
-    const QStringList available = AvailableLanguages(app_.programFolder());
     languages_->clear();
-    languages_->addItems(available);
-    const QString chosen = MatchRememberedLanguage(available, app_.RememberedLanguage());
-    if (chosen.isEmpty()) return;
-    languages_->setCurrentText(chosen);
-    SelectLanguage(chosen);
+    languages_->addItems(AvailableLanguages(app_.programFolder()));
+    const QString remembered = app_.RememberedLanguage();
+    const StartLanguage start = ChooseStartLanguage(app_.programFolder(), remembered, QLocale().language());
+    if (start.language.isEmpty()) return;
+    languages_->setCurrentText(start.language);
+    if (!start.fellBack) {
+        SelectLanguage(start.language);
+        return;
+    }
+    // The remembered choice stays as it is, for when its file is back; this run uses the fallback.
+    SetCurrentLanguageFile(LanguageFilePath(app_.programFolder(), start.language));
+    ApplyLanguage();
+    DebugLog(true, "language: \"%s\" has no usable file, %s is used\n", remembered.toUtf8().constData(),
+             start.language.toUtf8().constData());
+    SetStatusText(LangFormat("IDS_MSG_LANGUAGE_FALLBACK", remembered));
 }
 
 void CMainForm::SelectLanguage(const QString& language) {
@@ -203,7 +219,7 @@ void CMainForm::RefreshPortList() {
         ports_->addItem(QString::fromStdString(item.text), item.portNumber);
     // FillPortCombo keeps the serial port that was selected, or the first one.
     if (serialPorts.selectedIndex >= 0) ports_->setCurrentIndex(serialPorts.selectedIndex + 1);
-    ports_->addItems(ReadDeviceList(QDir(app_.programFolder()).filePath(QString::fromLatin1(kDeviceListFileName))));
+    ports_->addItems(ReadDeviceList(QDir(app_.resourceFolder()).filePath(QString::fromLatin1(kDeviceListFileName))));
 
     for (int i = 0; i < ports_->count(); ++i) {
         if (ports_->itemText(i).compare(remembered, Qt::CaseInsensitive) == 0) {
@@ -221,7 +237,31 @@ void CMainForm::OnPortsChanged(const std::vector<uint8_t>& portsPresent) {
     RefreshPortList();
     const int inUse = function_.ConnectedPortNumber();
     if (!function_.IsDeviceReady() || inUse <= 0) return;
-    if (std::find(portsPresent.begin(), portsPresent.end(), inUse) == portsPresent.end()) OnConnectButton();
+    if (std::find(portsPresent.begin(), portsPresent.end(), inUse) != portsPresent.end()) return;
+    // No goodbye can reach a console whose port is gone: the link closes at once.
+    ports_->setEnabled(true);
+    searchTimer_->stop();
+    FinishDisconnect();
+    SetAvailability(PageAvailability::NotConnected);
+    // Said until the user acts: a connection that ends by itself needs its reason on screen.
+    SetStatusText(LangFormat("IDS_MSG_COMREMOVED", QStringLiteral("COM%1").arg(inUse)));
+}
+
+void CMainForm::SetSerialAccessCheck(std::function<SerialAccess(const std::string&)> check) {
+    serialAccessCheck_ = std::move(check);
+}
+
+// A port the search could not open: when this user may not use it, say how to fix that. It is the
+// most common first-use failure on Linux, and a search that only "finds nothing" hides it.
+void CMainForm::NoteSerialPortRefused() {
+    if (!serial_.IsSearching() || serial_.IsOpen()) return;
+    const int port = serial_.portNumber;
+    const std::string device = DevicePathForPort(port);
+    const SerialAccess access = serialAccessCheck_(device);
+    if (!access.denied) return;
+    serialPermissionDenied_ = true;
+    const QString group = QString::fromStdString(access.group);
+    SetStatusText(LangFormat("IDS_MSG_COMPERMISSION", QStringLiteral("COM%1").arg(port), device, group, group));
 }
 
 bool CMainForm::LinkAttachedUnidentified() const {
@@ -314,7 +354,15 @@ void CMainForm::StartConnection(const QString& text) {
         }
         ports_->setCurrentIndex(match);
     }
-    if (address.isEmpty() || udp_.Connect(address.toStdString()) == 0) return;
+    // An address that cannot be used says why, until the user acts: it is what they must correct.
+    const auto refuse = [this](const char* key, const QString& what) { SetStatusText(LangFormat(key, what)); };
+    switch (CheckConsoleAddress(address.toStdString())) {
+    case ConsoleAddressProblem::Malformed: return refuse("IDS_MSG_ADDRESS_INVALID", address);
+    case ConsoleAddressProblem::PortOutOfRange: return refuse("IDS_MSG_ADDRESS_PORT", address);
+    case ConsoleAddressProblem::HostNotFound: return refuse("IDS_MSG_ADDRESS_HOST", address);
+    case ConsoleAddressProblem::None: break;
+    }
+    if (udp_.Connect(address.toStdString()) == 0) return refuse("IDS_MSG_ADDRESS_SOCKET", address);
     ports_->setEnabled(false);
     SetStatusText(LangText("IDS_MSG_TCPSEARCH"));
     function_.SetSerialLink(nullptr);
@@ -323,6 +371,7 @@ void CMainForm::StartConnection(const QString& text) {
 }
 
 void CMainForm::StartSerialSearch(int port) {
+    serialPermissionDenied_ = false;
     ports_->setEnabled(false);
     function_.SetUdpLink(nullptr);
     function_.SetSerialLink(&serial_);
@@ -392,8 +441,12 @@ void CMainForm::OnFirmwareTooOld() {
 }
 
 void CMainForm::OnNotFound() {
-    SetStatusText(LangText(function_.UdpLink() != nullptr ? "IDS_MSG_TCPNOTFOUND" : "IDS_MSG_COMNOTFOUND"),
-                  Qt::black, kStatusShortMs);
+    // Stays until the user acts; a port this user may not open keeps its own explanation.
+    if (function_.UdpLink() != nullptr) {
+        SetStatusText(LangText("IDS_MSG_TCPNOTFOUND"));
+    } else if (!serialPermissionDenied_) {
+        SetStatusText(LangText("IDS_MSG_COMNOTFOUND"));
+    }
     serial_.StopSearch();
     CloseAttempt();
 }
@@ -417,6 +470,10 @@ void CMainForm::OnReply(uint8_t messageNumber, int64_t value) {
     switch (messageNumber) {
     case 0:
         if (value & 0x10) {
+            // After the reset button every setting is read again: the pages wait for the new image
+            // as after connecting, so that no old value is written back.
+            emit factoryDataCarriedOut();
+            if (!function_.IsDeviceReady()) SetAvailability(PageAvailability::NotConnected);
             QMessageBox::information(this, LangCaption("IDS_MSG_FACTORYDATA_SUCCESS"),
                                      LangMessage("IDS_MSG_FACTORYDATA_SUCCESS"));
         }

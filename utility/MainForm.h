@@ -6,11 +6,14 @@
 #include "protocol/ConnectionSession.h"
 #include "protocol/KavroHFunc.h"
 #include "utility/PageContainer.h"
+#include "utility/SerialAccess.h"
 #include "common/qt/QtNotifyTarget.h"
 
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 class QComboBox;
@@ -41,7 +44,7 @@ public:
     void OnConnectButton();
     // Rebuilds the port list: SERIAL, the serial ports, the device list, and the address in use.
     void RefreshPortList();
-    // The number of serial ports changed: refresh the list, and disconnect when the port in use is gone.
+    // The serial ports changed: refresh the list, and disconnect (saying why) when the port in use is gone.
     void OnPortsChanged(const std::vector<uint8_t>& portsPresent);
     void SetStatusText(const QString& text, const QColor& colour = Qt::black, int durationMs = 0);
     // Closing the window: true when nothing is connected any more. Otherwise the goodbye to the
@@ -68,6 +71,9 @@ public:
     // The console clock tick (timer 1858); public so tests can tick it.
     void OnClockTick();
 
+    // How a serial port that cannot be opened is checked for a permission refusal (tests replace it).
+    void SetSerialAccessCheck(std::function<SerialAccess(const std::string& devicePath)> check);
+
 signals:
     // Every change of the status line (tests and the screenshot tool follow the progress with it).
     void statusTextChanged(const QString& text, const QColor& colour);
@@ -75,12 +81,15 @@ signals:
     void exportRequested();
     void importRequested();
     void factoryResetRequested();
+    // The console answered a factory-data command with success (before the message box shows it).
+    void factoryDataCarriedOut();
 
 private:
     int64_t HandleMessage(MessageId message, uint64_t wParam, int64_t lParam);
     void BuildLayout();
     void StartConnection(const QString& text);
     void StartSerialSearch(int port);
+    void NoteSerialPortRefused();
     void CloseAttempt();
     // Disconnecting without waiting: the goodbye goes out and FinishDisconnect follows when it was
     // answered or at the latest after kGoodbyeWait.
@@ -117,6 +126,9 @@ private:
     QPushButton* import_ = nullptr;
     QPushButton* factoryReset_ = nullptr;
     CPageContainer* pages_ = nullptr;
+
+    std::function<SerialAccess(const std::string&)> serialAccessCheck_ = CheckSerialAccess;
+    bool serialPermissionDenied_ = false; // the search met a port this user may not open
 
     QColor statusColour_ = Qt::black;
     QTimer* statusTimer_ = nullptr;  // 1012

@@ -1,9 +1,15 @@
 // zep, the configuration utility of the ZEP console.
 
 #include "common/CommandLineOption.h"
+#include "common/qt/ProjectIcon.h"
+#include "common/DebugLog.h"
+#include "common/qt/LocalEndpoint.h"
+#include "common/qt/TerminationSignals.h"
 #include "protocol/KavroHFunc.h"
 #include "transport/KavroHComm.h"
 #include "transport/KavroHSock.h"
+#include "utility/AgentLink.h"
+#include "utility/CommandLine.h"
 #include "utility/ConfigFileActions.h"
 #include "utility/MainApp.h"
 #include "utility/MainForm.h"
@@ -11,45 +17,26 @@
 #include "utility/controls/CaptureImage.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
-}
-
-// SIGINT and SIGTERM end the program through the event loop, so the console gets its goodbye.
-void QuitOnTerminationSignals(QApplication& application) {
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
-    QObject::connect(notifier, &QSocketNotifier::activated, &application, [&application] {
-        char byte;
-        [[maybe_unused]] const ssize_t got = read(signalPipe[0], &byte, 1);
-        application.closeAllWindows();
-        application.quit();
-    });
-    struct sigaction action {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 bool HasArgument(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+}
+
+// A second start brings the running utility to the front; it may still be starting itself.
+bool ShowRunningUtility() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (zep::SendLocalRequest(QString::fromLatin1(zep::kApplicationTitle), "SHOW")) return true;
+        QThread::msleep(150);
+    }
     return false;
 }
 
@@ -58,21 +45,38 @@ bool HasArgument(int argc, char** argv, const char* name) {
 int main(int argc, char** argv) {
     using namespace zep;
     if (HasArgument(argc, argv, "--help")) {
-        std::printf("Usage: zep [/ip=HOST[:PORT]] [/debug]\n"
-                    "  /ip=HOST[:PORT], --ip=HOST[:PORT]  connect to the console at that address at once\n"
-                    "  /debug, --debug                    write the debug log to standard error\n"
-                    "  --screenshot=FILE                  once connected (or after 30 s), save the window\n"
-                    "                                     as a PNG, disconnect and end\n"
-                    "  --version                          print the version\n");
+        std::fputs(kUtilityUsage, stdout);
         return 0;
     }
     if (HasArgument(argc, argv, "--version")) {
         std::printf("zep %s\n", kProgramVersion);
         return 0;
     }
+    if (const std::string unknown = FirstUnknownArgument(std::vector<std::string>(argv, argv + argc));
+        !unknown.empty()) {
+        std::fprintf(stderr, "zep: unknown option \"%s\"\n%s", unknown.c_str(), kUtilityUsage);
+        return 2;
+    }
     SetCommandLineArguments(argc, argv);
 
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(ProjectIcon(QStringLiteral("zep")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.zep")); // the installed desktop entry
+    // SIGINT and SIGTERM end the program through the event loop, so the console gets its goodbye and
+    // the endpoint's socket goes. Set up before the socket exists, which is when a signal may come.
+    HandleTerminationSignals(&application, [&application] {
+        application.closeAllWindows();
+        application.quit();
+    });
+    // One utility per user: its endpoint is the guard, and takes the agent's "SHOW".
+    CLocalEndpoint endpoint;
+    if (!endpoint.Claim(QString::fromLatin1(kApplicationTitle))) {
+        const bool shown = ShowRunningUtility();
+        std::printf(shown ? "zep: already running; its window was brought to the front\n"
+                          : "zep: already running\n");
+        return 0;
+    }
+
     CMainApp app;
     if (!app.InitEnvironment(QCoreApplication::applicationFilePath())) return 1;
     QApplication::setFont(app.normalFont());
@@ -85,8 +89,15 @@ int main(int argc, char** argv) {
 
     auto* form = new CMainForm(app, function, serial, udp);
     CConfigFileActions::AttachTo(*form, function);
-    CMainFrm frame(form);
-    QuitOnTerminationSignals(application);
+    CMainFrm frame(app, form);
+    CAgentLink agentLink(function, CAgentLink::StandardEnvironment(app), CAgentLink::StandardActions(&frame));
+    CAgentLink::Install(&agentLink);
+    QObject::connect(&endpoint, &CLocalEndpoint::requestReceived, &frame, [&frame](const QByteArray& request) {
+        if (request != "SHOW") return;
+        DebugLog(true, "SHOW: the window comes to the front\n");
+        frame.ShowAndRaise();
+    });
+    frame.WatchDevices();
     frame.show();
 
     // For the demonstration and the manual: a picture of the window once the console is read.
@@ -97,7 +108,7 @@ int main(int argc, char** argv) {
             const bool saved = image.Capture(frame) && image.Save(screenshot);
             std::printf(saved ? "zep: saved %s\n" : "zep: could not save %s\n", qPrintable(screenshot));
             std::fflush(stdout);
-            application.quit();
+            application.exit(saved ? 0 : 1);
         };
         auto* poll = new QTimer(&frame);
         QObject::connect(poll, &QTimer::timeout, &frame, [&function, form, save, poll] {
@@ -110,6 +121,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(30000, &frame, save);
     }
     const int result = application.exec();
+    CAgentLink::Install(nullptr);
     form->Shutdown();
     return result;
 }

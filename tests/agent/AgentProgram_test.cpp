@@ -1,8 +1,12 @@
-// kavro-wol as a program: the single-instance guard, start-up and the reload request.
+// kavro-wol as a program: the single-instance guard and its local socket, start-up and the reload
+// request.
 #include "AgentTestSupport.h"
 
 #include <QLocalSocket>
 #include <QProcessEnvironment>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace zep::test {
 namespace {
@@ -15,6 +19,7 @@ protected:
     void SetUp() override {
         EnsureQtApplication();
         std::filesystem::create_directories(folder.File("data/VELMOR"));
+        std::filesystem::create_directories(folder.File("tmp"));
         ini.targetPort = 9; // discard on loopback: nothing answers
         WriteSettings();
     }
@@ -27,12 +32,12 @@ protected:
         const QString root = QString::fromStdString(folder.path());
         environment.insert("ZEP_DATA_ROOT", root + "/data");
         environment.insert("XDG_CONFIG_HOME", root + "/config");
-        environment.insert("XDG_RUNTIME_DIR", root);
-        environment.insert("TMPDIR", root);
+        environment.insert("XDG_RUNTIME_DIR", root); // mkdtemp made it 0700, as a runtime folder is
+        environment.insert("TMPDIR", root + "/tmp");
         environment.insert("ZEP_AGENT_POWER_OFF", "log");
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(QProcess::SeparateChannels);
         process->start(QString::fromStdString(BinDir() + "/kavro-wol"), QStringList{});
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;
@@ -40,7 +45,7 @@ protected:
 
     bool Ends(QProcess& process) { return process.waitForFinished(10000); }
 
-    // Connects to the running agent's endpoint (under TMPDIR = the test folder).
+    // Connects to the running agent's endpoint (in the runtime folder = the test folder).
     bool SendRequest(const QByteArray& line) {
         QLocalSocket agent;
         agent.connectToServer(QString::fromStdString(folder.File("KAVRO-WOL")));
@@ -68,12 +73,44 @@ TEST_F(AgentProgramTest, ASecondInstanceEndsAtOnce) {
     first->waitForFinished();
 }
 
-TEST_F(AgentProgramTest, IncompleteSettingsEndTheAgentAtStart) {
+TEST_F(AgentProgramTest, IncompleteSettingsEndTheAgentAtStartAndSayWhyWithoutDebug) {
     ini.sysHaid = "00:11:22:33:44";
     WriteSettings();
     auto agent = StartAgent();
     ASSERT_TRUE(Ends(*agent));
     EXPECT_FALSE(std::filesystem::exists(folder.File("config/autostart/KavroWOL-Agent.desktop")));
+    const QString errors = QString::fromUtf8(agent->readAllStandardError());
+    EXPECT_TRUE(errors.contains("SYS_HAID \"00:11:22:33:44\" is not a hardware address")) << errors.toStdString();
+    EXPECT_FALSE(Listening()) << "its socket is gone with it";
+}
+
+TEST_F(AgentProgramTest, TheSocketIsTheUsersOnlyAndASignalRemovesIt) {
+    auto agent = StartAgent();
+    ASSERT_TRUE(Until([&] { return Listening(); }));
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.File("KAVRO-WOL").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0077, 0u) << "nobody but its user may connect";
+    EXPECT_FALSE(std::filesystem::exists(folder.File("tmp/KAVRO-WOL")));
+
+    ::kill(static_cast<pid_t>(agent->processId()), SIGTERM);
+    ASSERT_TRUE(Ends(*agent));
+    EXPECT_EQ(agent->exitStatus(), QProcess::NormalExit);
+    EXPECT_FALSE(Listening());
+}
+
+TEST_F(AgentProgramTest, WhatAKilledAgentLeftBehindNeverStopsTheNextOne) {
+    auto killed = StartAgent();
+    ASSERT_TRUE(Until([&] { return Listening(); }));
+    killed->kill();
+    killed->waitForFinished();
+    ASSERT_TRUE(Listening()) << "the socket file stays behind";
+
+    auto next = StartAgent();
+    ASSERT_TRUE(Until([&] { return SendRequest("RELOAD\n"); })) << "the new agent listens";
+    EXPECT_EQ(next->state(), QProcess::Running);
+    next->kill();
+    next->waitForFinished();
 }
 
 TEST_F(AgentProgramTest, AReloadWithIncompleteSettingsEndsTheAgent) {

@@ -18,34 +18,86 @@ struct SettingsCase {
     const char* what;
     const char* text;
     bool configured;
+    const char* problem; // part of the first sentence that says what is wrong ("" when configured)
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.what; }
 
 class AgentSettingsTest : public testing::TestWithParam<SettingsCase> {};
 
-TEST_P(AgentSettingsTest, RunsOnlyWithBothAddressesAndAPort) {
+TEST_P(AgentSettingsTest, RunsOnlyWithBothAddressesAndAPortAndSaysWhatIsMissing) {
     TempFolder folder;
     WriteFile(folder.File("KAVRO-WOL.ini"), GetParam().text);
-    EXPECT_EQ(ReadAgentSettings(folder.File("KAVRO-WOL.ini")).configured, GetParam().configured);
+    const AgentSettings settings = ReadAgentSettings(folder.File("KAVRO-WOL.ini"));
+    EXPECT_EQ(settings.configured, GetParam().configured);
+    if (GetParam().configured) {
+        EXPECT_TRUE(settings.problems.empty());
+    } else {
+        ASSERT_FALSE(settings.problems.empty());
+        EXPECT_NE(settings.problems.front().find(GetParam().problem), std::string::npos) << settings.problems.front();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AgentSettingsTest,
     testing::Values(
-        SettingsCase{"complete", "[DEFAULT]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=a:b:c:d:e:f\nWOL_PORT=9\n", true},
-        SettingsCase{"console address with four colons", "[DEFAULT]\nSYS_HAID=0:1:2:3:4\nWOL_HAID=a:b:c:d:e:f\nWOL_PORT=9\n",
-                     false},
-        SettingsCase{"WOL_PORT 0", "[DEFAULT]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=a:b:c:d:e:f\nWOL_PORT=0\n", false},
-        SettingsCase{"WOL_PORT missing", "[DEFAULT]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=a:b:c:d:e:f\n", false},
-        SettingsCase{"PC address empty", "[DEFAULT]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=\nWOL_PORT=9\n", false},
-        SettingsCase{"other section", "[OTHER]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=a:b:c:d:e:f\nWOL_PORT=9\n", false}));
+        SettingsCase{"complete", "[DEFAULT]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=a:b:c:d:e:f\nWOL_PORT=9\n", true, ""},
+        SettingsCase{"console address with four colons",
+                     "[DEFAULT]\nSYS_HAID=0:1:2:3:4\nWOL_HAID=a:b:c:d:e:f\nWOL_PORT=9\n", false,
+                     "SYS_HAID \"0:1:2:3:4\" is not a hardware address"},
+        SettingsCase{"a letter that is no hexadecimal digit",
+                     "[DEFAULT]\nSYS_HAID=0G:1E:22:33:44:55\nWOL_HAID=a:b:c:d:e:f\nWOL_PORT=9\n", false,
+                     "SYS_HAID \"0G:1E:22:33:44:55\""},
+        SettingsCase{"WOL_PORT 0", "[DEFAULT]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=a:b:c:d:e:f\nWOL_PORT=0\n", false,
+                     "WOL_PORT is 0"},
+        SettingsCase{"WOL_PORT missing", "[DEFAULT]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=a:b:c:d:e:f\n", false,
+                     "WOL_PORT is 0 or missing"},
+        SettingsCase{"WOL_PORT beyond 65535", "[DEFAULT]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=a:b:c:d:e:f\nWOL_PORT=70000\n",
+                     false, "WOL_PORT 70000 is not a port number"},
+        SettingsCase{"PC address empty", "[DEFAULT]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=\nWOL_PORT=9\n", false,
+                     "WOL_HAID is empty"},
+        SettingsCase{"other section", "[OTHER]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=a:b:c:d:e:f\nWOL_PORT=9\n", false,
+                     "SYS_HAID is empty"}));
+
+struct OffTimeCase {
+    const char* text; // the OFF_TIME line, or "" for none
+    int used;
+    bool corrected;
+};
+
+void PrintTo(const OffTimeCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class OffTimeTest : public testing::TestWithParam<OffTimeCase> {};
+
+TEST_P(OffTimeTest, StaysWithinWhatTheCountdownFrameCarries) {
+    TempFolder folder;
+    WriteFile(folder.File("KAVRO-WOL.ini"), std::string("[DEFAULT]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=a:b:c:d:e:f\n"
+                                                        "WOL_PORT=9\n") + GetParam().text + "\n");
+    const AgentSettings settings = ReadAgentSettings(folder.File("KAVRO-WOL.ini"));
+    EXPECT_EQ(settings.offTime, GetParam().used);
+    EXPECT_EQ(settings.corrections.size(), GetParam().corrected ? 1u : 0u);
+    if (GetParam().corrected) {
+        EXPECT_NE(settings.corrections.front().find("OFF_TIME"), std::string::npos) << settings.corrections.front();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, OffTimeTest,
+                         testing::Values(OffTimeCase{"", 10, false}, OffTimeCase{"OFF_TIME=3", 3, false},
+                                         OffTimeCase{"OFF_TIME=255", 255, false},
+                                         OffTimeCase{"OFF_TIME=256", 255, true},
+                                         OffTimeCase{"OFF_TIME=300", 255, true},
+                                         OffTimeCase{"OFF_TIME=4294967297", 255, true},
+                                         OffTimeCase{"OFF_TIME=99999999999999999999999", 255, true},
+                                         OffTimeCase{"OFF_TIME=0", 1, true}, OffTimeCase{"OFF_TIME=-5", 1, true},
+                                         OffTimeCase{"OFF_TIME=soon", 10, false}));
 
 TEST(AgentSettingsFileTest, ReadsEveryKeyWithItsDefaults) {
     TempFolder folder;
     const std::string path = folder.File("KAVRO-WOL.ini");
     EXPECT_FALSE(ReadAgentSettings(path).configured) << "no file";
+    EXPECT_NE(ReadAgentSettings(path).problems.at(0).find("does not exist"), std::string::npos);
     EXPECT_FALSE(ReadAgentSettings("").configured) << "no data folder";
+    EXPECT_NE(ReadAgentSettings("").problems.at(0).find("data folder"), std::string::npos);
 
     WriteFile(path, "[DEFAULT]\nSYS_HAID=0:1:2:3:4:5\nWOL_HAID=a:b:c:d:e:f\nWOL_PORT=9\n");
     AgentSettings defaults = ReadAgentSettings(path);

@@ -98,8 +98,12 @@ private:
 
 class RecordingPowerOff : public PowerOff {
 public:
-    int ShutDownPc() override { return ++calls; }
+    PowerOffResult ShutDownPc() override {
+        ++calls;
+        return {refusal.isEmpty(), refusal};
+    }
     int calls = 0;
+    QString refusal; // empty: accepted
 };
 
 // zep-console-sim with its agent side on a free loopback port, driven through its standard input.

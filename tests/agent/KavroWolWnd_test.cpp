@@ -2,9 +2,8 @@
 #include "AgentTestSupport.h"
 #include "agent/AgentTexts.h"
 #include "agent/KavroWolWnd.h"
+#include "common/qt/LocalEndpoint.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
@@ -86,6 +85,10 @@ TEST_F(KavroWolWndTest, APcAddressNotOnThisMachineShowsTheAdapterWarning) {
     ASSERT_TRUE(StatusBecomes(CTrayCtrl::kIconWarning));
     EXPECT_EQ(window->Tray().Tooltip(), AgentText(kTextAdapterMissing));
     EXPECT_FALSE(window->Socket()->IsRegistered()) << "keeps searching";
+    // The console answers every search with the same registration: the balloon says it once.
+    const int searches = simulator.Status()[0];
+    ASSERT_TRUE(Until([&] { return simulator.Status()[0] >= searches + 3; }));
+    EXPECT_EQ(window->Tray().BalloonCount(), 1);
 }
 
 TEST_F(KavroWolWndTest, ARegistrationForAnotherPcIsIgnored) {
@@ -106,7 +109,7 @@ TEST_F(KavroWolWndTest, NobodyAnsweringTurnsSearchingIntoNotFound) {
     EXPECT_EQ(window->Tray().LastBalloon(), AgentText(kTextNotFound));
 }
 
-TEST_F(KavroWolWndTest, OffTimeThreeCountsThreeTwoOneAndSwitchesOffOnTheFourthTick) {
+TEST_F(KavroWolWndTest, OffTimeThreeCountsThreeTwoOneAndSwitchesOffOnceOnTheFourthTick) {
     ini.offTime = 3;
     countdownTick = 50ms;
     StartSimulator({"--agent-shutdown-after", "1"});
@@ -128,19 +131,46 @@ TEST_F(KavroWolWndTest, OffTimeThreeCountsThreeTwoOneAndSwitchesOffOnTheFourthTi
     EXPECT_EQ(window->Popup().Line(2), AgentText(kTextPopupClickToCancel));
     ASSERT_TRUE(Until([&] { return simulator.Status()[2] == 1; })) << "one countdown frame";
     EXPECT_EQ(simulator.Status()[3], 3);
-    ASSERT_TRUE(Until([&] { return powerOff.calls >= 2; })) << "a failed power-off is tried again every tick";
+    Pump(300ms);
+    EXPECT_EQ(powerOff.calls, 1) << "asked once, not again every tick";
+    EXPECT_EQ(shown.size(), 4);
 }
 
-TEST_F(KavroWolWndTest, AnOffTimeOfZeroStillLeavesOneSecondToCancel) {
-    ini.offTime = 0;
+TEST_F(KavroWolWndTest, ARefusedPowerOffSaysWhyAndIsNotRepeated) {
+    ini.offTime = 1;
+    countdownTick = 50ms;
+    powerOff.refusal = "Access denied";
     StartSimulator({"--agent-shutdown-after", "1"});
     StartAgent();
-    ASSERT_TRUE(Until([&] { return window->Popup().isVisible(); }));
-    EXPECT_EQ(window->Popup().Line(1), CountdownText(1));
-    EXPECT_EQ(powerOff.calls, 0);
-    ASSERT_TRUE(Until([&] { return simulator.Status()[2] == 1; }));
-    EXPECT_EQ(simulator.Status()[3], 0) << "the console is told the configured time";
+    ASSERT_TRUE(StatusBecomes(CTrayCtrl::kIconWarning));
+    const QString expected = AgentText(kTextPowerOffFailed).arg("Access denied");
+    EXPECT_EQ(window->Tray().LastBalloon(), expected);
+    EXPECT_EQ(window->Tray().Tooltip(), expected);
+    EXPECT_FALSE(window->Popup().isVisible());
+    EXPECT_TRUE(window->ShutDownRequested()) << "the console cancels before it can ask again";
+    Pump(300ms);
+    EXPECT_EQ(powerOff.calls, 1);
+    EXPECT_EQ(window->Status(), CTrayCtrl::kIconWarning) << "repeated requests from the console start nothing";
 }
+
+// OFF_TIME is kept within what the countdown frame's one byte carries, and the user always gets at
+// least a second to cancel.
+class OffTimeClampTest : public KavroWolWndTest, public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(OffTimeClampTest, ThePopupCountsWhatTheConsoleIsTold) {
+    const auto [configured, used] = GetParam();
+    ini.offTime = configured;
+    StartSimulator({"--agent-shutdown-after", "1"});
+    StartAgent();
+    EXPECT_EQ(window->Settings().offTime, used);
+    ASSERT_TRUE(Until([&] { return window->Popup().isVisible(); }));
+    EXPECT_EQ(window->Popup().Line(1), CountdownText(used));
+    ASSERT_TRUE(Until([&] { return simulator.Status()[2] == 1; }));
+    EXPECT_EQ(simulator.Status()[3], used);
+    EXPECT_EQ(powerOff.calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, OffTimeClampTest, testing::Values(std::pair{0, 1}, std::pair{300, 255}));
 
 TEST_F(KavroWolWndTest, ACancelFromTheConsoleHidesThePopupWithoutABalloon) {
     StartSimulator({"--agent-shutdown-after", "1"});
@@ -210,23 +240,35 @@ TEST_F(KavroWolWndTest, ReloadWithIncompleteSettingsHidesTheIconAndAsksToClose) 
 }
 
 TEST_F(KavroWolWndTest, OpenAsksTheRunningUtilityToShowItself) {
-    QLocalServer utility;
+    CLocalEndpoint utility;
     const QString name = QString::fromStdString("zep-utility-" + std::filesystem::path(folder.path()).filename().string());
-    ASSERT_TRUE(utility.listen(name));
+    ASSERT_TRUE(utility.Claim(name));
+    QByteArrayList requests;
+    QObject::connect(&utility, &CLocalEndpoint::requestReceived, [&](const QByteArray& line) { requests << line; });
     ini.runHwnd = name.toStdString();
     ini.runProg = "touch " + folder.File("started");
     ini.targetPort = 9;
     StartAgent();
-    QByteArray request;
-    QObject::connect(&utility, &QLocalServer::newConnection, [&] {
-        QLocalSocket* client = utility.nextPendingConnection();
-        QObject::connect(client, &QLocalSocket::readyRead, [&request, client] { request += client->readAll(); });
-    });
     emit window->Tray().openRequested();
-    ASSERT_TRUE(Until([&] { return request.contains('\n'); }));
-    EXPECT_EQ(request, "SHOW\n");
+    ASSERT_TRUE(Until([&] { return !requests.isEmpty(); }));
+    EXPECT_EQ(requests, QByteArrayList{"SHOW"});
     Pump(100ms);
     EXPECT_FALSE(std::filesystem::exists(folder.File("started"))) << "a running utility is not started again";
+}
+
+TEST_F(KavroWolWndTest, OpenStartsTheUtilityFromAFolderWithSpaces) {
+    // As the utility writes it: its path in quotes, which the settings file gives back without them.
+    std::filesystem::create_directories(folder.File("my programs"));
+    const std::string program = folder.File("my programs/zep");
+    WriteFile(program, "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ini.runHwnd = "no-such-utility-endpoint";
+    ini.runProg = "\"" + program + "\"";
+    ini.targetPort = 9;
+    StartAgent();
+    EXPECT_EQ(window->Settings().runProg, program);
+    emit window->Tray().openRequested();
+    ASSERT_TRUE(Until([&] { return std::filesystem::exists(folder.File("my programs/started")); }));
 }
 
 TEST_F(KavroWolWndTest, OpenStartsTheUtilityAsAProgramWithArgumentsNeverThroughAShell) {

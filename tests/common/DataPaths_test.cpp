@@ -72,5 +72,19 @@ TEST(DataPathsTest, MakeDirectoryPathCreatesEveryLevelAndAcceptsExistingFolders)
     EXPECT_FALSE(MakeDirectoryPath(""));
 }
 
+// A build keeps the language files beside the program; an installed program (also one unpacked
+// under another root) finds them in <prefix>/share/zep.
+TEST(DataPathsTest, ResourceFolderIsTheInstalledShareFolderElseTheProgramFolder) {
+    testing_support::TempFolder root;
+    ASSERT_TRUE(MakeDirectoryPath(root.File("build/bin")));
+    ASSERT_TRUE(MakeDirectoryPath(root.File("usr/bin")));
+    ASSERT_TRUE(MakeDirectoryPath(root.File("usr/share/zep/language")));
+    EXPECT_EQ(ResourceFolder(root.File("build/bin")), root.File("build/bin"));
+    EXPECT_EQ(ResourceFolder(root.File("build/bin/")), root.File("build/bin"));
+    EXPECT_EQ(ResourceFolder(root.File("usr/bin")), root.File("usr/share/zep"));
+    EXPECT_EQ(ResourceFolder(root.File("usr/bin/")), root.File("usr/share/zep"));
+    EXPECT_EQ(ResourceFolder(""), "");
+}
+
 } // namespace
 } // namespace zep

@@ -11,9 +11,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -189,6 +191,123 @@ TEST_F(ConfigFileOverUdp, ZepCliImportWithoutAnswerToTheQuestionKeepsTheNetwork)
     EXPECT_EQ(console->Memory().Read(0x010, 29), networkBefore);
 }
 
+// A backup damaged in one of the ways a file gets damaged, made from a good export.
+struct DamagedFile {
+    const char* name;
+    // Damages the text (or makes the path a folder); returns the number of the line it broke, or 0.
+    std::function<size_t(std::string& text, const std::filesystem::path& path)> damage;
+    ConfigReadStatus status;
+    std::string message; // what zep-cli says after the file's name; {line} is the broken line
+};
+
+// The number of the line that holds position `at`, counted from 1.
+size_t LineAt(const std::string& text, size_t at) {
+    return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+const std::vector<DamagedFile>& DamagedFiles() {
+    static const std::vector<DamagedFile> files = {
+        {"oneBadChecksum",
+         [](std::string& text, const std::filesystem::path&) {
+             const size_t record = text.find("\n:1000E000") + 1; // a record in the middle
+             const size_t checksum = text.find('\r', record) - 1;
+             text[checksum] = text[checksum] == '0' ? '1' : '0';
+             return LineAt(text, record);
+         },
+         ConfigReadStatus::Damaged, "is damaged: line {line}, bad checksum"},
+        {"cutTo40Percent",
+         [](std::string& text, const std::filesystem::path&) {
+             size_t end = text.size() * 4 / 10;
+             if (text[end - 1] == '\n' || text[end - 1] == '\r') end -= 5; // inside a record, as a copy cut short ends
+             text.resize(end);
+             return LineAt(text, end - 1);
+         },
+         ConfigReadStatus::Damaged, "is damaged: line {line}, wrong length"},
+        {"digitsLeftOver",
+         [](std::string& text, const std::filesystem::path&) {
+             const size_t record = text.find("\n:10100000") + 1;
+             text.insert(text.find('\r', record), "00");
+             return LineAt(text, record);
+         },
+         ConfigReadStatus::Damaged, "is damaged: line {line}, wrong length"},
+        {"aLineOfText",
+         [](std::string& text, const std::filesystem::path&) {
+             const size_t at = text.find("\n:10200000") + 1;
+             text.insert(at, "room 101 after the summer\r\n");
+             return LineAt(text, at);
+         },
+         ConfigReadStatus::Damaged, "is damaged: line {line}, not a record"},
+        {"empty",
+         [](std::string& text, const std::filesystem::path&) {
+             text.clear();
+             return size_t{0};
+         },
+         ConfigReadStatus::NoSettings, "holds no settings"},
+        {"headerOnly",
+         [](std::string& text, const std::filesystem::path&) {
+             text.resize(text.find(':'));
+             return size_t{0};
+         },
+         ConfigReadStatus::NoSettings, "holds no settings"},
+        {"aFolder",
+         [](std::string&, const std::filesystem::path& path) {
+             std::filesystem::create_directory(path);
+             return size_t{0};
+         },
+         ConfigReadStatus::Unreadable, "is a folder"},
+    };
+    return files;
+}
+
+class DamagedFileOverUdp : public ConfigFileOverUdp {
+protected:
+    // Writes the damaged file; returns what zep-cli must say about it.
+    static std::string Make(const DamagedFile& c, const std::string& good, const std::filesystem::path& path) {
+        std::string text = good;
+        const size_t line = c.damage(text, path);
+        if (c.status != ConfigReadStatus::Unreadable) std::ofstream(path, std::ios::binary) << text;
+        std::string message = "\"" + path.string() + "\" " + c.message;
+        if (const size_t at = message.find("{line}"); at != std::string::npos)
+            message.replace(at, 6, std::to_string(line));
+        return message;
+    }
+};
+
+TEST_F(DamagedFileOverUdp, IsRefusedWholeWithItsLineNamedAndNothingIsWritten) {
+    StartConsole();
+    FillConsoleMemory();
+    const std::vector<uint8_t> memoryBefore = console->Memory().Snapshot();
+    ConnectUntilReady();
+    const std::filesystem::path good = dir / "good.cfg";
+    ASSERT_EQ(ExportConfiguration(function, good), ExportStatus::Written);
+    std::ifstream in(good, std::ios::binary);
+    const std::string goodText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ClearLog();
+
+    for (const DamagedFile& c : DamagedFiles()) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = dir / (std::string(c.name) + ".cfg");
+        const std::string message = Make(c, goodText, path);
+
+        // The utility's button, connected: the file is read and refused.
+        const SettingsImage imageBefore = link.image;
+        const ImportReport report = ImportAsTheUtility(path, true);
+        EXPECT_EQ(report.read.status, c.status);
+        EXPECT_TRUE(report.writes.empty());
+        EXPECT_FALSE(report.finished);
+        EXPECT_EQ(link.image, imageBefore);
+
+        // zep-cli: refused with the file and the line named, exit 2.
+        const Run run = ZepCli("import " + path.string() + " --network yes");
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_THAT(run.output, testing::HasSubstr(message));
+        EXPECT_THAT(run.output, testing::HasSubstr("nothing was written"));
+    }
+    EXPECT_TRUE(LoggedWrites().empty());
+    EXPECT_EQ(LoggedSystemCommands(kSysAfterImport), 0);
+    EXPECT_EQ(console->Memory().Snapshot(), memoryBefore);
+}
+
 TEST_F(ConfigFileOverUdp, ZepCliRefusesAFileOfAnotherDeviceAndAFileItCannotRead) {
     config.identity.unitName = "ROOM-101";
     StartConsole();
@@ -198,7 +317,8 @@ TEST_F(ConfigFileOverUdp, ZepCliRefusesAFileOfAnotherDeviceAndAFileItCannotRead)
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_THAT(run.output, testing::HasSubstr("another device"));
     run = ZepCli("import " + (dir / "missing.cfg").string());
-    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_THAT(run.output, testing::HasSubstr("missing.cfg\" does not exist; nothing was written"));
     EXPECT_TRUE(LoggedWrites().empty());
     EXPECT_EQ(LoggedSystemCommands(kSysAfterImport), 0);
 }

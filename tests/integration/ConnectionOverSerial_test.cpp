@@ -194,6 +194,8 @@ TEST_P(CliOverSerial, InfoFindsTheConsoleAndReadsItsSettings) {
     const std::string& output = cli.Out();
     EXPECT_NE(output.find("unit name:        CLI-PTY"), std::string::npos) << output;
     EXPECT_NE(output.find("unit address:     0x11"), std::string::npos) << output;
+    // Which port and rate is tried, on standard error, up to the one that answers.
+    EXPECT_NE(cli.Err().find(" (" + path + ") at 57600 baud\n"), std::string::npos) << cli.Err();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace zep::test {
@@ -36,6 +37,8 @@ TEST_P(UtilityProgramTest, ASignalEndsItWithAGoodbyeToTheConsole) {
     ASSERT_EQ(address.rfind("127.0.0.1:", 0), 0u) << first;
 
     setenv("ZEP_DATA_ROOT", folder.File("data").c_str(), 1);
+    // Its own runtime folder (mkdtemp made it 0700): the utility's single-instance endpoint lives there.
+    setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ChildProcess utility("zep", {"/ip=" + address});
     // Connected: the read-all ended with the end marker and the identification after it.
@@ -46,6 +49,49 @@ TEST_P(UtilityProgramTest, ASignalEndsItWithAGoodbyeToTheConsole) {
     utility.Signal(GetParam());
     EXPECT_EQ(utility.Wait(), 0) << utility.Err();
     EXPECT_TRUE(WaitForText(log, "rx   FA 11 50 00 61 FB", 5s)) << "goodbye";
+}
+
+TEST(UtilityProgram, AnUnknownOptionIsAnsweredWithTheUsageAndExitCodeTwo) {
+    ChildProcess utility("zep", {"/ip=127.0.0.1", "--frobnicate"});
+    EXPECT_EQ(utility.Wait(), 2);
+    EXPECT_NE(utility.Err().find("unknown option \"--frobnicate\""), std::string::npos) << utility.Err();
+    EXPECT_NE(utility.Err().find("Usage: zep"), std::string::npos);
+}
+
+TEST(UtilityProgram, ASecondStartBringsTheFirstToTheFrontAndEnds) {
+    testing_support::TempFolder folder;
+    setenv("ZEP_DATA_ROOT", folder.File("data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ChildProcess first("zep", {"/debug"});
+    const std::string endpoint = folder.File("VELMOR.ZEP UTILITY");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!std::filesystem::exists(endpoint) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(std::filesystem::exists(endpoint)) << "the first one listens";
+
+    ChildProcess second("zep", {});
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_NE(second.Out().find("already running; its window was brought to the front"), std::string::npos)
+        << second.Out() << second.Err();
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_NE(first.Err().find("SHOW: the window comes to the front"), std::string::npos) << first.Err();
+    EXPECT_FALSE(std::filesystem::exists(endpoint)) << "the socket goes with it";
+}
+
+TEST(UtilityProgram, AScreenshotThatCannotBeSavedEndsWithExitCodeOne) {
+    testing_support::TempFolder folder;
+    ChildProcess simulator("zep-console-sim", {});
+    const std::string first = simulator.ReadLine();
+    const std::string address = first.substr(first.rfind(' ') + 1);
+    setenv("ZEP_DATA_ROOT", folder.File("data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ChildProcess utility("zep", {"/ip=" + address, "--screenshot=" + folder.File("no/such/folder/zep.png")});
+    EXPECT_EQ(utility.Wait(), 1) << utility.Out() << utility.Err();
+    EXPECT_NE(utility.Out().find("could not save"), std::string::npos) << utility.Out();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, UtilityProgramTest, testing::Values(SIGTERM, SIGINT),

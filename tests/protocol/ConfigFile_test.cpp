@@ -124,17 +124,39 @@ TEST_F(ConfigFileTest, AHeaderOfAnotherUnitAppliesNothing) {
     EXPECT_EQ(image, SettingsImage{});
 }
 
-TEST_F(ConfigFileTest, LinesWithBadChecksumsAreSkippedAndTheOthersApplied) {
+TEST_F(ConfigFileTest, OneDamagedLineRefusesTheWholeFileAndIsNamed) {
     std::istringstream in("/* ZEP Configuration File */\r\n\r\n"
-                          ":0300300002337A1F\r\n" // bad checksum
+                          ":020000040001F9\r\n"   // moves the base, but only for a sound file
                           ":03003300AABBCC99\r\n"
+                          "  \t\r\n"
+                          ":0300300002337A1F\r\n" // bad checksum
                           "garbage\r\n");
     SettingsImage image{};
     const ConfigReadResult result = ApplyConfiguration(in, "ZEP", &image);
+    EXPECT_EQ(result.status, ConfigReadStatus::Damaged);
+    EXPECT_EQ(result.badLine, 6u);
+    EXPECT_EQ(result.fault, HexRecordFault::BadChecksum);
+    EXPECT_EQ(result.badText, ":0300300002337A1F");
+    EXPECT_EQ(result.recordsApplied, 0u);
+    EXPECT_EQ(image, SettingsImage{});
+    EXPECT_EQ(ExtendedAddressBase(), 0u);
+}
+
+TEST_F(ConfigFileTest, BlankLinesAndRecordsOfOtherTypesArePassedOver) {
+    std::istringstream in("/* ZEP */\n\n   \n:0400000500001000E7\n:03003300AABBCC99\n\n:00000001FF\n");
+    SettingsImage image{};
+    const ConfigReadResult result = ApplyConfiguration(in, "ZEP", &image);
+    EXPECT_EQ(result.status, ConfigReadStatus::Applied);
     EXPECT_EQ(result.recordsApplied, 1u);
-    EXPECT_EQ(result.linesSkipped, 3u); // the empty line, the bad record, the garbage
-    EXPECT_EQ(*ImageBytesAt(image, 0x030, 1), 0x00);
     EXPECT_EQ(*ImageBytesAt(image, 0x033, 1), 0xAA);
+}
+
+TEST_F(ConfigFileTest, ALongDamagedLineIsShownShortened) {
+    std::istringstream in("/* ZEP */\n:03003300AABBCC99\n" + std::string(3000, 'x') + "\n");
+    const ConfigReadResult result = ApplyConfiguration(in, "ZEP", nullptr);
+    EXPECT_EQ(result.status, ConfigReadStatus::Damaged);
+    EXPECT_EQ(result.badLine, 3u);
+    EXPECT_EQ(result.badText, std::string(kBadLineTextMax - 3, 'x') + "...");
 }
 
 struct NetworkCase {
@@ -165,18 +187,21 @@ INSTANTIATE_TEST_SUITE_P(Records, NetworkRecordTest,
                                          NetworkCase{"farAway", 0x1000, 16, false}),
                          [](const testing::TestParamInfo<NetworkCase>& test) { return std::string(test.param.name); });
 
-TEST_F(ConfigFileTest, AnEmptyFileIsUnreadable) {
-    std::istringstream in("");
-    EXPECT_EQ(ApplyConfiguration(in, "ZEP", nullptr).status, ConfigReadStatus::Unreadable);
+TEST_F(ConfigFileTest, AFileWithoutSettingsOrThatCannotBeReadIsRefused) {
+    std::istringstream empty("");
+    EXPECT_EQ(ApplyConfiguration(empty, "ZEP", nullptr).status, ConfigReadStatus::NoSettings);
+    std::istringstream headerOnly("/* ZEP-v2.0.0.0 Configuration File */\r\n\r\n:00000001FF\r\n");
+    EXPECT_EQ(ApplyConfiguration(headerOnly, "ZEP", nullptr).status, ConfigReadStatus::NoSettings);
     EXPECT_EQ(ApplyConfigurationFile("/nonexistent/zep.cfg", "ZEP", nullptr).status, ConfigReadStatus::Unreadable);
+    EXPECT_EQ(ApplyConfigurationFile(testing::TempDir(), "ZEP", nullptr).status, ConfigReadStatus::Unreadable);
 }
 
-TEST_F(ConfigFileTest, ALineLongerThan1023CharactersIsReadInPieces) {
-    // The header's tail after 1023 characters is a line of its own; a record hidden there is read.
-    std::string header = "/* ZEP" + std::string(1023 - 6, ' ');
-    std::istringstream in(header + ":0300300002337A1E\n");
+TEST_F(ConfigFileTest, ALongHeaderIsOneLine) {
+    // The unit's name is looked for in the first 1023 characters; the rest of the line is no record.
+    std::istringstream in("/* ZEP" + std::string(2000, ' ') + ":0300300002337A1E\n:03003300AABBCC99\n");
     SettingsImage image{};
     EXPECT_EQ(ApplyConfiguration(in, "ZEP", &image).recordsApplied, 1u);
+    EXPECT_EQ(*ImageBytesAt(image, 0x031, 1), 0x00);
 }
 
 TEST_F(ConfigFileTest, TheWritePlanFollowsTheImportTable) {

@@ -66,8 +66,8 @@ protected:
         const AddressRange* range = RangeOf(address);
         return link.image[range->ImageOffset() + address - range->first];
     }
-    std::filesystem::path File(const std::string& text) {
-        const std::filesystem::path path = dir / "settings.cfg";
+    std::filesystem::path File(const std::string& text, const std::string& name = "settings.cfg") {
+        const std::filesystem::path path = dir / name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
@@ -119,6 +119,20 @@ TEST_F(ConfigTransferTest, ImportWritesTheTableInOrderThenPausesAndSendsSystemCo
     EXPECT_EQ(questions, 0);
 }
 
+TEST_F(ConfigTransferTest, ProgressCountsEveryWriteAndTheNetworkBlockOnceAnsweredYes) {
+    std::vector<std::pair<size_t, size_t>> progress;
+    hooks.progress = [&progress](size_t done, size_t total) { progress.emplace_back(done, total); };
+    std::string records;
+    const std::vector<uint8_t> network(29, 0xC0);
+    WriteHexRegion(0x010, network.size(), network.data(), records);
+    answer = true;
+    ImportConfiguration(function, File(Header() + records), hooks);
+    ASSERT_EQ(progress.size(), 142u);
+    EXPECT_EQ(progress.front(), std::make_pair(size_t{1}, size_t{141}));
+    EXPECT_EQ(progress[140], std::make_pair(size_t{141}, size_t{141}));
+    EXPECT_EQ(progress.back(), std::make_pair(size_t{142}, size_t{142}));
+}
+
 TEST_F(ConfigTransferTest, TheWrittenBytesAreTheFilesBytes) {
     ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n"), hooks);
     const Bytes& frame = link.sent[1].bytes; // 0x030/9
@@ -162,19 +176,26 @@ TEST_F(ConfigTransferTest, AFileOfAnotherDeviceWritesNothing) {
     EXPECT_EQ(Byte(0x031), 0);
 }
 
-TEST_F(ConfigTransferTest, AnUnreadableFileStillWritesTheUnchangedImageBack) {
+TEST_F(ConfigTransferTest, AFileThatIsDamagedOrHoldsNoSettingsWritesNothing) {
     SetByte(0x100, 0x42);
-    const ImportReport report = ImportConfiguration(function, dir / "missing.cfg", hooks);
-    EXPECT_EQ(report.read.status, ConfigReadStatus::Unreadable);
-    EXPECT_EQ(Writes(), Planned(ImportWritePlan(link.image)));
+    for (const auto& [file, status] : std::vector<std::pair<std::filesystem::path, ConfigReadStatus>>{
+             {dir / "missing.cfg", ConfigReadStatus::Unreadable},
+             {dir, ConfigReadStatus::Unreadable},
+             {File(Header(), "header-only.cfg"), ConfigReadStatus::NoSettings},
+             {File(Header() + ":0301000002337A1E\r\n:03003000AABBCC\r\n", "cut.cfg"), ConfigReadStatus::Damaged}}) {
+        const ImportReport report = ImportConfiguration(function, file, hooks);
+        EXPECT_EQ(report.read.status, status) << file;
+        EXPECT_FALSE(report.finished);
+    }
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(slept.empty());
     EXPECT_EQ(questions, 0);
     EXPECT_EQ(Byte(0x100), 0x42);
-    EXPECT_TRUE(report.finished);
 }
 
 TEST_F(ConfigTransferTest, TheExtendedRegionIsNotWrittenWhenTheFirstByteIsNot0x11) {
     SetByte(0x000, 0x12);
-    ImportConfiguration(function, File(Header()), hooks);
+    ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n"), hooks);
     for (const Write& w : Writes()) EXPECT_LT(w.address, 0x4000u);
     EXPECT_EQ(Writes().size(), 141u - 32);
 }
@@ -191,7 +212,7 @@ TEST_F(ConfigTransferTest, TheFilesFirstByteDecidesAboutTheExtendedRegion) {
 
 TEST_F(ConfigTransferTest, ATypeFourRecordShiftsALaterImport) {
     // The first file moves everything 0x10000 up and never ends its base.
-    ImportConfiguration(function, File(Header() + ":020000040001F9\r\n"), hooks);
+    ImportConfiguration(function, File(Header() + ":020000040001F9\r\n:0300300002337A1E\r\n"), hooks);
     EXPECT_EQ(ExtendedAddressBase(), 0x10000u);
     // The second file's record at 0x1000 lands at 0x11000, outside the map: nothing stored.
     std::string records;
@@ -231,7 +252,7 @@ TEST_F(ConfigTransferTest, AWriteHookSeesEveryWriteAndItsRefusalsAreReported) {
         seen.push_back(address);
         return address == 0x200 ? 0 : 1;
     };
-    const ImportReport report = ImportConfiguration(function, File(Header()), hooks);
+    const ImportReport report = ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n"), hooks);
     EXPECT_EQ(seen.size(), 141u);
     ASSERT_EQ(report.refused.size(), 1u);
     EXPECT_EQ(report.refused[0].address, 0x200u);
@@ -244,6 +265,20 @@ TEST_F(ConfigTransferTest, AWriteHookSeesEveryWriteAndItsRefusalsAreReported) {
 TEST_F(ConfigTransferTest, FactoryResetSendsSystemCommandTwo) {
     EXPECT_EQ(FactoryReset(function), 1);
     EXPECT_EQ(link.Last(), test::ReplyFrame(0x11, kReqSystemCommand, {kSysFactoryReset}));
+}
+
+TEST_F(ConfigTransferTest, ReadingAllAgainStartsTheReadAllWithNoUnitIdentified) {
+    link.linkInfo.readAllComplete = 1;
+    link.linkInfo.readAllIndex = 0;
+    EXPECT_EQ(ReadAllSettingsAgain(function), 1);
+    EXPECT_FALSE(function.IsDeviceReady()); // the pages write nothing until the image is current
+    EXPECT_EQ(link.linkInfo.readAllComplete, 0);
+    const Bytes read = link.Last();
+    ASSERT_EQ(read.size(), 11u);
+    EXPECT_EQ(read[2], kReqReadBlock);
+    EXPECT_EQ(Bytes(read.begin() + 3, read.begin() + 9), (Bytes{0x00, 0x00, 0x00, 0x00, 16, 0}));
+    EXPECT_EQ(ReadAllSettingsAgain(function), 0);
+    EXPECT_EQ(link.sent.size(), 1u);
 }
 
 } // namespace

@@ -68,6 +68,7 @@ struct ParseCase {
     const char* line;
     int result;
     uint32_t address; // checked for data records
+    HexRecordFault fault = HexRecordFault::None;
 };
 
 void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
@@ -78,28 +79,39 @@ TEST_P(ParseHexRecordTest, ReadsOrRejectsTheLine) {
     const ParseCase& c = GetParam();
     uint32_t address = 0xDEAD;
     std::vector<uint8_t> data;
-    EXPECT_EQ(ParseHexRecord(c.line, address, data), c.result);
+    HexRecordFault fault = HexRecordFault::BadChecksum;
+    EXPECT_EQ(ParseHexRecord(c.line, address, data, &fault), c.result);
+    EXPECT_EQ(fault, c.fault);
     if (c.result > 0) {
         EXPECT_EQ(address, c.address);
         EXPECT_EQ(data.size(), static_cast<size_t>(c.result));
     }
 }
 
+constexpr HexRecordFault kNotARecord = HexRecordFault::NotARecord;
+constexpr HexRecordFault kWrongLength = HexRecordFault::WrongLength;
+constexpr HexRecordFault kBadChecksum = HexRecordFault::BadChecksum;
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseHexRecordTest,
     testing::Values(ParseCase{"data", ":0300300002337A1E", 3, 0x0030},
                     ParseCase{"dataWithCrLf", ":0300300002337A1E\r\n", 3, 0x0030},
+                    ParseCase{"blanksBeforeTheLineEnd", ":0300300002337A1E \t\r\n", 3, 0x0030},
                     ParseCase{"lowerCaseDigits", ":0300300002337a1e\n", 3, 0x0030},
-                    ParseCase{"badChecksum", ":0300300002337A1F", -1, 0},
-                    ParseCase{"noColon", "0300300002337A1E", -1, 0},
-                    ParseCase{"emptyLine", "", -1, 0},
-                    ParseCase{"headerComment", "/* ZEP-1000-v2.3.9.3 Configuration File */", -1, 0},
-                    ParseCase{"cutOffInData", ":10001000010203", -1, 0},
-                    ParseCase{"cutOffBeforeChecksum", ":0300300002337A", -1, 0},
-                    ParseCase{"notHexInAddress", ":030G300002337A1E", -1, 0},
+                    ParseCase{"badChecksum", ":0300300002337A1F", -1, 0, kBadChecksum},
+                    ParseCase{"noColon", "0300300002337A1E", -1, 0, kNotARecord},
+                    ParseCase{"emptyLine", "", -1, 0, kNotARecord},
+                    ParseCase{"headerComment", "/* ZEP-1000-v2.3.9.3 Configuration File */", -1, 0, kNotARecord},
+                    ParseCase{"blankInside", ":03003000 02337A1E", -1, 0, kNotARecord},
+                    ParseCase{"cutOffInData", ":10001000010203", -1, 0, kWrongLength},
+                    ParseCase{"cutOffBeforeChecksum", ":0300300002337A", -1, 0, kWrongLength},
+                    ParseCase{"cutOffInTheHeader", ":03", -1, 0, kWrongLength},
+                    ParseCase{"digitsLeftOver", ":0300300002337A1E00", -1, 0, kWrongLength},
+                    ParseCase{"oddDigitLeftOver", ":0300300002337A1E0", -1, 0, kWrongLength},
+                    ParseCase{"notHexInAddress", ":030G300002337A1E", -1, 0, kNotARecord},
                     ParseCase{"endRecord", ":00000001FF", 0, 0},
                     ParseCase{"extendedLinear", ":020000040001F9", 0, 0},
-                    ParseCase{"extendedLinearBadChecksum", ":020000040001F8", -1, 0},
+                    ParseCase{"extendedLinearBadChecksum", ":020000040001F8", -1, 0, kBadChecksum},
                     ParseCase{"otherType", ":0400000500001000E7", 0, 0},
                     ParseCase{"zeroBytes", ":00001000F0", 0, 0}),
     [](const testing::TestParamInfo<ParseCase>& test) { return std::string(test.param.name); });

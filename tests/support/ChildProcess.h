@@ -16,8 +16,10 @@
 
 namespace zep::test {
 
-// ZEP_BIN_DIR, or else the bin/ folder beside the tests/ folder this test program runs from.
+// ZEP_BIN_DIR, or else the bin/ folder beside the tests/ folder this test program runs from; a
+// name that is a full path is used as it stands.
 inline std::string ProgramPath(const std::string& name) {
+    if (!name.empty() && name.front() == '/') return name;
     if (const char* dir = std::getenv("ZEP_BIN_DIR"); dir && *dir) return std::string(dir) + "/" + name;
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -33,7 +35,7 @@ public:
     explicit ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
         int in[2], out[2], err[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
-        const std::string path = program.find('/') == std::string::npos ? ProgramPath(program) : program;
+        const std::string path = ProgramPath(program);
         std::vector<std::string> all{path};
         all.insert(all.end(), arguments.begin(), arguments.end());
         // Built before the fork: the child of a process with threads must not allocate.

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace zep {
 namespace {
 
@@ -35,15 +37,23 @@ INSTANTIATE_TEST_SUITE_P(Names, KernelNameTest,
                                          KernelNameCase{"ttyUSB", 0}, KernelNameCase{"ttyS1x", 0},
                                          KernelNameCase{"console", 0}));
 
-TEST(PortMap, KeepsWellFormedEntriesAndSkipsTheRest) {
-    const auto map = ParsePortMap("COM7=/dev/pts/5;com8=/dev/x;COM0=/a;COM256=/b;COM9;COMx=/c;=/d;"
-                                  "COM10=;CO1=/e;COM255=/dev/last");
+TEST(PortMap, KeepsWellFormedEntriesAndNamesTheRest) {
+    std::vector<std::string> malformed;
+    const auto map = ParsePortMap("COM7=/dev/pts/5;com8=/dev/x;COM0=/a;COM256=/b;COM9;COMx=/c;=/d;;"
+                                  "COM10=;CO1=/e;COM255=/dev/last;",
+                                  &malformed);
+    EXPECT_THAT(malformed, testing::ElementsAre("COM0=/a", "COM256=/b", "COM9", "COMx=/c", "=/d", "COM10=", "CO1=/e"));
     ASSERT_EQ(map.size(), 3u);
     EXPECT_EQ(map[0].portNumber, 7);
     EXPECT_EQ(map[0].devicePath, "/dev/pts/5");
     EXPECT_EQ(map[1].portNumber, 8);
     EXPECT_EQ(map[1].devicePath, "/dev/x");
     EXPECT_EQ(map[2].portNumber, 255);
+
+    ::setenv("ZEP_SERIAL_PORT_MAP", "COM7=/dev/pts/5;COM-1=/x", 1);
+    EXPECT_THAT(MalformedPortMapEntries(), testing::ElementsAre("COM-1=/x"));
+    ::unsetenv("ZEP_SERIAL_PORT_MAP");
+    EXPECT_TRUE(MalformedPortMapEntries().empty());
 }
 
 // The machine's ports replaced by a fixed list; the map and the source restored afterwards.
@@ -89,16 +99,23 @@ TEST_F(PortListTest, AddedMappingComesFirst) {
     EXPECT_EQ(DevicePathForPort(9), "/dev/pts/2");
 }
 
-TEST_F(PortListTest, RemembersWhetherTheCountChanged) {
+TEST_F(PortListTest, RemembersWhetherTheSetOfPortsChanged) {
     std::vector<SerialPortEntry> list;
     EnumeratePorts(list);
     EnumeratePorts(list);
-    EXPECT_FALSE(PortCountChanged());
+    EXPECT_FALSE(PortSetChanged());
     SetPortMap("COM5=/dev/pts/3");
     EnumeratePorts(list);
-    EXPECT_TRUE(PortCountChanged());
+    EXPECT_TRUE(PortSetChanged()) << "one more";
     EnumeratePorts(list);
-    EXPECT_FALSE(PortCountChanged());
+    EXPECT_FALSE(PortSetChanged());
+    // The USB adapter swapped for an ACM one: as many ports as before, but other ones.
+    UsePorts({{1, "/dev/ttyS0", "Communications Port"}, {65, "/dev/ttyACM0", "CDC"}});
+    EnumeratePorts(list);
+    EXPECT_TRUE(PortSetChanged()) << "same count, other port";
+    UsePorts({}, -1);
+    EnumeratePorts(list);
+    EXPECT_TRUE(PortSetChanged()) << "enumeration failed";
 }
 
 TEST_F(PortListTest, FillReselectsTheRememberedPortElseTheFirst) {

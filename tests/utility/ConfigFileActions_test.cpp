@@ -8,6 +8,7 @@
 #include "protocol/SettingsMap.h"
 #include "support/RecordingLink.h"
 #include "utility/FileDialogFilter.h"
+#include "utility/LanguageFileForTests.h"
 #include "utility/Language.h"
 #include "utility/QtApp.h"
 
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -27,17 +29,10 @@
 namespace zep {
 namespace {
 
-std::string SourceLanguageFile(const char* language) {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../resources/language/utility" /
-            (std::string(language) + ".ini"))
-        .lexically_normal()
-        .string();
-}
-
 class ConfigFileActionsTest : public testing::Test {
 protected:
     void SetUp() override {
-        SetCurrentLanguageFile(QString::fromStdString(SourceLanguageFile("English")));
+        SetCurrentLanguageFile(QString::fromStdString(testing_support::LanguageFile("English")));
         dir = std::filesystem::temp_directory_path() /
               ("zep-actions-" + std::to_string(getpid()) + "-" +
                testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -58,8 +53,9 @@ protected:
             shown.push_back(std::string("question ") + key);
             return answer;
         };
-        dialogs.error = [this](QWidget*, const char* key, const QString&) {
+        dialogs.error = [this](QWidget*, const char* key, const QString& detail) {
             shown.push_back(std::string("error ") + key);
+            details.push_back(detail.toStdString());
         };
         actions = std::make_unique<CConfigFileActions>(&form, function, dialogs);
         actions->SetPause([this](std::chrono::milliseconds d) { paused.push_back(d.count()); });
@@ -83,6 +79,7 @@ protected:
     std::vector<QString> folders;
     std::vector<QString> filters;
     std::vector<std::string> shown;
+    std::vector<std::string> details;
     std::vector<long> paused;
 };
 
@@ -124,7 +121,18 @@ TEST_F(ConfigFileActionsTest, AFileOfAnotherDeviceIsRefusedWithAMessage) {
     nextFile = Path("other.cfg");
     actions->ImportConfiguration();
     EXPECT_THAT(shown, testing::ElementsAre("error IDC_MSG_ENVFILE_ERROR"));
+    EXPECT_THAT(details, testing::ElementsAre(testing::EndsWith("other.cfg was saved from a different device.")));
     EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(ConfigFileActionsTest, ADamagedFileIsRefusedNamingTheFileAndTheLine) {
+    WriteFile("cut.cfg", "/* ZEP-1000-v2.0.0.0 Configuration File */\r\n\r\n:0300300002337A1E\r\n:100010000102\r\n");
+    nextFile = Path("cut.cfg");
+    actions->ImportConfiguration();
+    EXPECT_THAT(shown, testing::ElementsAre("error IDC_MSG_ENVFILE_ERROR"));
+    EXPECT_THAT(details, testing::ElementsAre(testing::EndsWith("cut.cfg is damaged at line 4:\n:100010000102")));
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(paused.empty());
 }
 
 TEST_F(ConfigFileActionsTest, NetworkSettingsAreWrittenOnlyWhenTheUserSaysYes) {
@@ -146,12 +154,25 @@ TEST_F(ConfigFileActionsTest, NetworkSettingsAreWrittenOnlyWhenTheUserSaysYes) {
     EXPECT_EQ(link.sent.size(), withoutNetwork + 1);
 }
 
-TEST_F(ConfigFileActionsTest, TheFactoryResetButtonSendsSystemCommandTwoAtOnce) {
+TEST_F(ConfigFileActionsTest, TheFactoryResetButtonAsksFirstAndReadsEverySettingAgainOnceCarriedOut) {
     QPushButton button(&form);
     QObject::connect(&button, &QPushButton::clicked, actions.get(), &CConfigFileActions::FactoryReset);
+    answer = false;
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_THAT(shown, testing::ElementsAre("question IDS_MSG_FACTORYRESET_ASK"));
+    EXPECT_TRUE(link.sent.empty());
+    actions->OnFactoryDataCarriedOut(); // another command's answer: nothing to read again
+    EXPECT_TRUE(link.sent.empty());
+
+    answer = true;
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(link.Frames(), std::vector<test::Bytes>{test::ReplyFrame(0x11, kReqSystemCommand, {kSysFactoryReset})});
-    EXPECT_TRUE(shown.empty());
+    actions->OnFactoryDataCarriedOut();
+    ASSERT_EQ(link.sent.size(), 2u);
+    EXPECT_EQ(link.Last()[2], kReqReadBlock); // the read-all's first block
+    EXPECT_FALSE(function.IsDeviceReady());
+    actions->OnFactoryDataCarriedOut(); // once per reset
+    EXPECT_EQ(link.sent.size(), 2u);
 }
 
 struct FilterCase {

@@ -1,6 +1,7 @@
 // Checks the shipped language files against every key the utility uses.
 
 #include "utility/Language.h"
+#include "utility/LanguageFileForTests.h"
 #include "utility/RequiredLanguageKeys.h"
 
 #include "common/IniFile.h"
@@ -21,16 +22,7 @@ using testing_support::LanguageKeyKind;
 using testing_support::RequiredLanguageKey;
 using testing_support::RequiredLanguageKeys;
 
-// The files beside the built program (ZEP_BIN_DIR), else the ones in the source tree.
-std::string LanguageFile(const std::string& language) {
-    const char* binDir = std::getenv("ZEP_BIN_DIR");
-    if (binDir != nullptr && *binDir != '\0') {
-        std::string path = std::string(binDir) + "/language/utility/" + language + ".ini";
-        if (std::filesystem::exists(path)) return path;
-    }
-    const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path() / "../../resources/language/utility";
-    return (source / (language + ".ini")).lexically_normal().string();
-}
+using testing_support::LanguageFile;
 
 // What is wrong with one value for its use; empty when it is fine.
 std::string Problem(const RequiredLanguageKey& required) {

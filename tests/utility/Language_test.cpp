@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <ostream>
+
 namespace zep {
 namespace {
 
@@ -136,31 +138,74 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"100%", "", false, false},
                     FitCase{"%.1f s", "f", true, true}));
 
-TEST_F(LanguageTest, RememberedChoiceIsKoreanUntilOneIsWritten) {
+TEST_F(LanguageTest, RememberedChoiceIsEmptyUntilOneIsWritten) {
     TempFolder data;
     const QString choiceFile = QString::fromStdString(data.File("zep.ini"));
     const QString title = QStringLiteral("VELMOR.ZEP UTILITY");
-    EXPECT_EQ(ReadRememberedLanguage(choiceFile, title), QStringLiteral("Korean"));
+    EXPECT_EQ(ReadRememberedLanguage(choiceFile, title), QString());
     ASSERT_TRUE(WriteRememberedLanguage(choiceFile, title, QStringLiteral("English")));
     EXPECT_EQ(ReadRememberedLanguage(choiceFile, title), QStringLiteral("English"));
     EXPECT_EQ(testing_support::ReadFile(data.File("zep.ini")), "[VELMOR.ZEP UTILITY]\nLanguage=English\n");
 }
 
-TEST_F(LanguageTest, WithoutAChoiceFileNothingIsWrittenAndKoreanIsTheChoice) {
+TEST_F(LanguageTest, WithoutAChoiceFileNothingIsWrittenAndNothingIsRemembered) {
     EXPECT_FALSE(WriteRememberedLanguage({}, QStringLiteral("VELMOR.ZEP UTILITY"), QStringLiteral("English")));
-    EXPECT_EQ(ReadRememberedLanguage({}, QStringLiteral("VELMOR.ZEP UTILITY")), QStringLiteral("Korean"));
+    EXPECT_EQ(ReadRememberedLanguage({}, QStringLiteral("VELMOR.ZEP UTILITY")), QString());
 }
 
-TEST_F(LanguageTest, WithAKoreanFileAndNoRememberedChoiceKoreanIsUsed) {
+// Which language a start applies, with English.ini and Korean.ini holding texts and Empty.ini none.
+struct StartCase {
+    const char* what;
+    const char* remembered;
+    QLocale::Language desktop;
+    const char* language;
+    bool fellBack;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.what; }
+
+class StartLanguageTest : public LanguageTest, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartLanguageTest, NeverLeavesTheCaptionsBlank) {
+    WriteLanguage(QStringLiteral("English"), "IDC_BUTTON_CONNECT=Connect/Disconnect\n");
+    WriteLanguage(QStringLiteral("Korean"), "IDC_BUTTON_CONNECT=연결/해제\n");
+    WriteLanguage(QStringLiteral("Empty"), "");
+    const StartCase& c = GetParam();
+    const StartLanguage start =
+        ChooseStartLanguage(programFolder(), QString::fromUtf8(c.remembered), c.desktop);
+    EXPECT_EQ(start.language, QString::fromUtf8(c.language));
+    EXPECT_EQ(start.fellBack, c.fellBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartLanguageTest,
+    testing::Values(StartCase{"remembered", "Korean", QLocale::English, "Korean", false},
+                    StartCase{"remembered in other letter case", "english", QLocale::Korean, "English", false},
+                    StartCase{"nothing remembered on a Korean desktop", "", QLocale::Korean, "Korean", false},
+                    StartCase{"nothing remembered on a German desktop", "", QLocale::German, "English", false},
+                    StartCase{"a missing file", "Deutsch", QLocale::Korean, "English", true},
+                    StartCase{"a file without texts", "Empty", QLocale::Korean, "English", true},
+                    StartCase{"a path", "../../language/utility/Korean", QLocale::Korean, "English", true},
+                    StartCase{"a path to a file", "/etc/passwd", QLocale::English, "English", true}));
+
+TEST_F(LanguageTest, WithoutEnglishTheFallbackIsTheFirstLanguageWithTexts) {
+    WriteLanguage(QStringLiteral("Alpha"), "");
+    WriteLanguage(QStringLiteral("Korean"), "IDC_BUTTON_CONNECT=연결/해제\n");
+    EXPECT_EQ(ChooseStartLanguage(programFolder(), QStringLiteral("Deutsch"), QLocale::English).language,
+              QStringLiteral("Korean"));
+    TempFolder empty;
+    EXPECT_TRUE(ChooseStartLanguage(QString::fromStdString(empty.path()), QStringLiteral("Korean"), QLocale::Korean)
+                    .language.isEmpty())
+        << "no language at all";
+}
+
+TEST_F(LanguageTest, UsingALanguageRemembersIt) {
     TempFolder data;
     const QString choiceFile = QString::fromStdString(data.File("zep.ini"));
     const QString title = QStringLiteral("VELMOR.ZEP UTILITY");
     WriteLanguage(QStringLiteral("English"), "IDC_BUTTON_CONNECT=Connect/Disconnect\n");
     WriteLanguage(QStringLiteral("Korean"), "IDC_BUTTON_CONNECT=연결/해제\n");
-
-    const QString start = MatchRememberedLanguage(AvailableLanguages(programFolder()),
-                                                  ReadRememberedLanguage(choiceFile, title));
-    ASSERT_EQ(start, QStringLiteral("Korean"));
+    const QString start = QStringLiteral("Korean");
     ASSERT_TRUE(UseLanguage(programFolder(), choiceFile, title, start));
     EXPECT_EQ(LangText("IDC_BUTTON_CONNECT"), QStringLiteral("연결/해제"));
 
@@ -189,8 +234,8 @@ TEST_F(LanguageTest, ListsEveryIniFileByItsNameSorted) {
     WriteFile(LanguageFolder(programFolder()).toStdString() + "notes.txt", "");
     EXPECT_EQ(AvailableLanguages(programFolder()),
               (QStringList{QStringLiteral("Deutsch.old"), QStringLiteral("English"), QStringLiteral("korean")}));
-    // The default choice finds the Korean file whatever the case of its name.
-    EXPECT_TRUE(AvailableLanguages(programFolder()).contains(QString::fromLatin1(kDefaultLanguage), Qt::CaseInsensitive));
+    // A Korean desktop's choice finds the Korean file whatever the case of its name.
+    EXPECT_TRUE(AvailableLanguages(programFolder()).contains(DefaultLanguageFor(QLocale::Korean), Qt::CaseInsensitive));
 }
 
 } // namespace

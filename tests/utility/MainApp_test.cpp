@@ -1,6 +1,7 @@
 #include "utility/MainApp.h"
 
 #include "common/TempFolder.h"
+#include "utility/Language.h"
 #include "utility/QtApp.h"
 
 #include <gtest/gtest.h>
@@ -47,11 +48,27 @@ TEST_F(MainAppTest, WorksOutFoldersAndFilesAndCreatesTheDataFolder) {
     CMainApp app;
     ASSERT_TRUE(app.InitEnvironment(programFolder() + QStringLiteral("/zep")));
     EXPECT_EQ(app.programFolder(), programFolder());
+    EXPECT_EQ(app.resourceFolder(), programFolder());
     EXPECT_EQ(app.executableName(), QStringLiteral("zep"));
     EXPECT_EQ(app.dataFolder(), dataRoot() + QStringLiteral("/VELMOR/"));
     EXPECT_TRUE(QDir(app.dataFolder()).exists());
     EXPECT_EQ(app.languageChoiceFile(), dataRoot() + QStringLiteral("/VELMOR/zep.ini"));
     EXPECT_EQ(app.programSettingsFile(), programFolder() + QStringLiteral("/zep.ini"));
+}
+
+// Installed in <prefix>/bin, the utility keeps its read-only files in <prefix>/share/zep; the
+// program folder (where it finds the agent) stays its own.
+TEST_F(MainAppTest, InstalledTheReadOnlyFilesAreInTheShareFolder) {
+    const QString prefix = programFolder() + QStringLiteral("/usr");
+    QDir().mkpath(prefix + QStringLiteral("/bin"));
+    QDir().mkpath(prefix + QStringLiteral("/share/zep"));
+    WriteFile((prefix + QStringLiteral("/share/zep/zep.ini")).toStdString(), "[DEBUG]\nRTC_INIT=7\n");
+    CMainApp app;
+    ASSERT_TRUE(app.InitEnvironment(prefix + QStringLiteral("/bin/zep")));
+    EXPECT_EQ(app.programFolder(), prefix + QStringLiteral("/bin"));
+    EXPECT_EQ(app.resourceFolder(), prefix + QStringLiteral("/share/zep"));
+    EXPECT_EQ(app.RtcInitSetting(), 7);
+    EXPECT_EQ(LanguageFolder(app.programFolder()), prefix + QStringLiteral("/share/zep/language/utility/"));
 }
 
 TEST_F(MainAppTest, ReadsTheProgramSettingsFile) {
@@ -73,7 +90,7 @@ TEST_F(MainAppTest, WithoutProgramSettingsTheDefaultsHold) {
 TEST_F(MainAppTest, RemembersTheLanguageInTheDataFolder) {
     CMainApp app;
     ASSERT_TRUE(app.InitEnvironment(programFolder() + QStringLiteral("/zep")));
-    EXPECT_EQ(app.RememberedLanguage(), QStringLiteral("Korean"));
+    EXPECT_EQ(app.RememberedLanguage(), QString()) << "nothing remembered";
     ASSERT_TRUE(app.RememberLanguage(QStringLiteral("English")));
     EXPECT_EQ(app.RememberedLanguage(), QStringLiteral("English"));
     EXPECT_TRUE(QFile::exists(app.languageChoiceFile()));
@@ -95,7 +112,7 @@ TEST_F(MainAppTest, WithoutADataRootNothingIsCreatedOrRemembered) {
     EXPECT_EQ(app.dataFolder(), QString());
     EXPECT_EQ(app.languageChoiceFile(), QString());
     EXPECT_FALSE(app.RememberLanguage(QStringLiteral("English")));
-    EXPECT_EQ(app.RememberedLanguage(), QStringLiteral("Korean"));
+    EXPECT_EQ(app.RememberedLanguage(), QString()) << "nothing remembered";
     EXPECT_TRUE(app.fontInstaller().installedFiles().isEmpty());
 }
 

@@ -122,7 +122,7 @@ TEST_F(MainFormTest, DisconnectSaysGoodbyeWithoutHoldingTheWindowAndKeepsTheAddr
 TEST_F(MainFormTest, ClosingTheWindowWhileConnectedSaysGoodbyeFirstThenCloses) {
     StartConsole();
     auto* owned = new CMainForm(app, function, serial, udp);
-    CMainFrm frame(owned); // owns the form
+    CMainFrm frame(app, owned); // owns the form
     frame.show();
     auto* ports = qobject_cast<QComboBox*>(owned->control(1135));
     ports->setEditText(QString::fromStdString(Address()));
@@ -165,7 +165,7 @@ TEST_F(MainFormTest, AConsoleThatStopsAnsweringMidReadIsReportedAndDisconnected)
     EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_NOANSWER")) << "it stays until the user acts";
 }
 
-TEST_F(MainFormTest, NoConsoleAtTheAddressSaysSoAndClosesTheAttempt) {
+TEST_F(MainFormTest, NoConsoleAtTheAddressSaysSoUntilTheUserActsAndClosesTheAttempt) {
     StartConsole();
     const std::string address = Address();
     server->Stop(); // nothing answers there now
@@ -175,6 +175,11 @@ TEST_F(MainFormTest, NoConsoleAtTheAddressSaysSoAndClosesTheAttempt) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->StatusText() == LangText("IDS_MSG_TCPNOTFOUND"); }, 5000));
     EXPECT_EQ(function.ActiveLink(), nullptr);
     EXPECT_TRUE(Ports().isEnabled());
+    // It stays until the user acts: the next attempt replaces it.
+    QTest::qWait(2500);
+    EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_TCPNOTFOUND"));
+    TypeAndConnect(QString::fromStdString(address));
+    EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_TCPSEARCH"));
 }
 
 TEST_F(MainFormTest, ADeviceListEntryConnectsToTheAddressAfterItsBracket) {

@@ -22,9 +22,9 @@ TEST(PageCaptionKeys, AreAllRequiredOfTheLanguageFiles) {
     CPageContainer pages(function);
     int checked = 0;
     for (int tab = 0; tab < CPageContainer::kPageCount; ++tab) {
-        for (const ControlSpec& spec : pages.Page(tab)->Controls()) {
-            if (spec.captionKey == nullptr) continue;
-            EXPECT_TRUE(required.count(spec.captionKey)) << "tab " << tab << ": " << spec.captionKey;
+        for (const ControlDef& spec : pages.Page(tab)->Controls()) {
+            if (spec.captionKey.empty()) continue;
+            EXPECT_TRUE(required.count(std::string(spec.captionKey))) << "tab " << tab << ": " << spec.captionKey;
             ++checked;
         }
     }

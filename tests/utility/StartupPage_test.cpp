@@ -152,7 +152,7 @@ TEST_F(StartupPageTest, WithoutAConsoleEverythingIsClearedAndNothingIsWritten) {
     QTest::qWait(700);
     EXPECT_TRUE(link.sent.empty());
     EXPECT_FALSE(Page().IsReady());
-    for (const ControlSpec& spec : Page().Controls()) {
+    for (const ControlDef& spec : Page().Controls()) {
         if (spec.kind == ControlKind::CheckBox || spec.kind == ControlKind::RadioButton) {
             EXPECT_FALSE(Button(spec.id).isChecked()) << spec.id;
         }

@@ -6,7 +6,7 @@
 namespace zep {
 
 CTabPageTLK3300::CTabPageTLK3300(CKavroHFunc& function, QWidget* parent)
-    : SettingsPage(function, {PageHeader(23001, nullptr)}, parent) {
+    : SettingsPage(function, {PageHeader(23001, {})}, parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(control(23001));
     layout->addStretch();

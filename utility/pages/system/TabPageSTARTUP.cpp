@@ -1,5 +1,7 @@
 #include "utility/pages/system/TabPageSTARTUP.h"
 
+#include "protocol/schema/Schema.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,78 +12,54 @@
 namespace zep {
 namespace {
 
-// Audio input and USB host rows, one per source mode; their radio buttons are numbered from
-// 2143 + 4m (audio) and 2163 + 4m (USB), value 0, 1, 2 in that order.
-struct RoutingRow {
-    const char* audioLabel;
-    const char* audio[3];
-    const char* usbLabel;
-    const char* usb[3];
-};
-
-constexpr RoutingRow kRoutingRows[4] = {
-    {"IDC_STATIC_AUDIO_PC",
-     {"IDC_RADIO_AUDIO_PC0", "IDC_RADIO_AUDIO_PC1", "IDC_RADIO_AUDIO_PC2"},
-     "IDC_STATIC_USB_PC",
-     {"IDC_RADIO_USB_PC0", "IDC_RADIO_USB_PC1", "IDC_RADIO_USB_PC2"}},
-    {"IDC_STATIC_AUDIO_LAPTOP",
-     {"IDC_RADIO_AUDIO_LAPTOP0", "IDC_RADIO_AUDIO_LAPTOP1", "IDC_RADIO_AUDIO_LAPTOP2"},
-     "IDC_STATIC_USB_LAPTOP",
-     {"IDC_RADIO_USB_LAPTOP0", "IDC_RADIO_USB_LAPTOP1", "IDC_RADIO_USB_LAPTOP2"}},
-    {"IDC_STATIC_AUDIO_AUX1",
-     {"IDC_RADIO_AUDIO_AUX10", "IDC_RADIO_AUDIO_AUX11", "IDC_RADIO_AUDIO_AUX12"},
-     "IDC_STATIC_USB_AUX1",
-     {"IDC_RADIO_USB_AUX10", "IDC_RADIO_USB_AUX11", "IDC_RADIO_USB_AUX12"}},
-    {"IDC_STATIC_AUDIO_AUX2",
-     {"IDC_RADIO_AUDIO_AUX20", "IDC_RADIO_AUDIO_AUX21", "IDC_RADIO_AUDIO_AUX22"},
-     "IDC_STATIC_USB_AUX2",
-     {"IDC_RADIO_USB_AUX20", "IDC_RADIO_USB_AUX21", "IDC_RADIO_USB_AUX22"}},
-};
+using schema::Ref;
 
 constexpr int kAmpDelayFrame = 2115;
 constexpr int kSensorSystemPower = 2191;
 
-// The sensor flags travel with the byte after them: addresses 6 and 7 are always written together.
-constexpr ImageField Sensor(uint8_t bit) { return Bits(6, bit, 1, 2); }
+// Audio input and USB host of each source mode: radio buttons from 2143 + 4m (audio) and 2163 + 4m
+// (USB), for the values 0, 1, 2 in that order; labels at 2142 + 4m and 2162 + 4m.
+constexpr schema::FieldRef kAudioFields[4] = {Ref("startup.audio.pc"), Ref("startup.audio.laptop"),
+                                              Ref("startup.audio.aux1"), Ref("startup.audio.aux2")};
+constexpr schema::FieldRef kUsbFields[4] = {Ref("startup.usb.pc"), Ref("startup.usb.laptop"), Ref("startup.usb.aux1"),
+                                            Ref("startup.usb.aux2")};
 
-std::vector<ControlSpec> StartupControls() {
-    const ImageField powerOn = Bits(1, 3, 2);
-    std::vector<ControlSpec> controls{
+std::vector<ControlDef> StartupControls() {
+    constexpr schema::FieldRef powerOn = Ref("startup.power_on_state");
+    std::vector<ControlDef> controls{
         PageHeader(2101, "IDC_PAGESTARTUP_HEADER"),
-        Check(1811, "IDC_CHECK_PAD_BEEP", Bits(1, 0, 1)),
-        Check(1821, "IDC_CHECK_AUX12", Bits(1, 1, 1)),
+        Check(1811, Ref("startup.pad_beep")),
+        Check(1821, Ref("startup.aux_hdmi_toggle")),
         Caption(2111, "IDC_STATIC_STARTUP_POWERON"),
-        Radio(2112, "IDC_RADIO_STARTUP_POWERON0", powerOn, 0),
-        Radio(2113, "IDC_RADIO_STARTUP_POWERON1", powerOn, 1),
-        Radio(2114, "IDC_RADIO_STARTUP_POWERON2", powerOn, 2),
+        Radio(2112, powerOn, 0),
+        Radio(2113, powerOn, 1),
+        Radio(2114, powerOn, 2),
         Caption(2116, "IDC_STATIC_AMP_DELAY"),
         // The field holds five bits: the edit offers exactly 0..31 seconds.
-        Number(2117, 2118, Bits(14, 0, 5), 0, 31),
+        Number(2117, 2118, Ref("startup.amp_delay")),
         Caption(2119, "IDC_STATIC_AMP_DELAY2", TextRole::Note),
         Caption(2141, "IDC_STATIC_AUDIO"),
         Caption(2161, "IDC_STATIC_USB"),
         Caption(2181, "IDC_STATIC_SENSOR"),
         Caption(2182, "IDC_STATIC_SENSOR_TYPE", TextRole::Normal),
-        Radio(2183, "IDC_RADIO_SENSOR_TYPE0", Sensor(0), 0),
-        Radio(2184, "IDC_RADIO_SENSOR_TYPE1", Sensor(0), 1),
+        Radio(2183, Ref("startup.sensor.contact"), 0),
+        Radio(2184, Ref("startup.sensor.contact"), 1),
         Caption(2185, "IDC_STATIC_SENSOR_TRIGGER", TextRole::Normal),
-        Radio(2186, "IDC_RADIO_SENSOR_TRIGGER0", Sensor(1), 0),
-        Radio(2187, "IDC_RADIO_SENSOR_TRIGGER1", Sensor(1), 1),
+        Radio(2186, Ref("startup.sensor.trigger"), 0),
+        Radio(2187, Ref("startup.sensor.trigger"), 1),
         Caption(2188, "IDC_STATIC_SENSOR_ACTIVE", TextRole::Normal),
-        Check(2189, "IDC_CHECK_SENSOR_EM", Sensor(5)),
-        Check(2190, "IDC_CHECK_SENSOR_PD", Sensor(2)),
-        Check(kSensorSystemPower, "IDC_CHECK_SENSOR_SYSTEM", Sensor(3)),
-        Radio(2192, "IDC_RADIO_SENSOR_SYSTEM0", Sensor(4), 0),
-        Radio(2193, "IDC_RADIO_SENSOR_SYSTEM1", Sensor(4), 1),
+        Check(2189, Ref("startup.sensor.mute")),
+        Check(2190, Ref("startup.sensor.pd_contact")),
+        Check(kSensorSystemPower, Ref("startup.sensor.system_power")),
+        Radio(2192, Ref("startup.sensor.start_mode"), 0),
+        Radio(2193, Ref("startup.sensor.start_mode"), 1),
     };
     for (int m = 0; m < 4; ++m) {
-        const RoutingRow& row = kRoutingRows[m];
-        const uint8_t bit = static_cast<uint8_t>(2 * m);
-        controls.push_back(Caption(2142 + 4 * m, row.audioLabel, TextRole::Normal));
-        controls.push_back(Caption(2162 + 4 * m, row.usbLabel, TextRole::Normal));
+        controls.push_back(Caption(2142 + 4 * m, kAudioFields[m]->caption, TextRole::Normal));
+        controls.push_back(Caption(2162 + 4 * m, kUsbFields[m]->caption, TextRole::Normal));
         for (int value = 0; value < 3; ++value) {
-            controls.push_back(Radio(2143 + 4 * m + value, row.audio[value], Bits(4, bit, 2), value));
-            controls.push_back(Radio(2163 + 4 * m + value, row.usb[value], Bits(3, bit, 2), value));
+            controls.push_back(Radio(2143 + 4 * m + value, kAudioFields[m], value));
+            controls.push_back(Radio(2163 + 4 * m + value, kUsbFields[m], value));
         }
     }
     return controls;
@@ -186,7 +164,7 @@ void CTabPageSTARTUP::BuildLayout() {
     page->addStretch();
 }
 
-void CTabPageSTARTUP::OnRefresh() {
+void CTabPageSTARTUP::OnRefresh(int) {
     // The amplifier delay exists from firmware 2.0.3.4 on.
     ShowRange(kAmpDelayFrame, 2119, Function().CompareFirmwareVersion(2, 0, 3, 4) >= 0);
     EnableSensorStartMode();
@@ -194,12 +172,12 @@ void CTabPageSTARTUP::OnRefresh() {
 
 void CTabPageSTARTUP::OnNoConsole() { ShowRange(kAmpDelayFrame, 2119, false); }
 
-void CTabPageSTARTUP::OnFieldWritten(int id) {
+void CTabPageSTARTUP::OnUserChange(int id) {
     if (id == kSensorSystemPower) EnableSensorStartMode();
 }
 
 void CTabPageSTARTUP::EnableSensorStartMode() {
-    const bool sensorSwitchesPower = FieldValue(Sensor(3)) != 0;
+    const bool sensorSwitchesPower = FieldValue(Ref("startup.sensor.system_power")) != 0;
     Enable(2192, sensorSwitchesPower);
     Enable(2193, sensorSwitchesPower);
 }

@@ -13,9 +13,9 @@ public:
     explicit CTabPageSTARTUP(CKavroHFunc& function, QWidget* parent = nullptr);
 
 protected:
-    void OnRefresh() override;
+    void OnRefresh(int section) override;
     void OnNoConsole() override;
-    void OnFieldWritten(int id) override;
+    void OnUserChange(int id) override;
 
 private:
     void BuildLayout();

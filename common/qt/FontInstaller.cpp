@@ -1,4 +1,4 @@
-#include "utility/FontInstaller.h"
+#include "common/qt/FontInstaller.h"
 
 #include "common/DebugLog.h"
 

@@ -1,0 +1,73 @@
+// zep-cli diff: the console's settings against a configuration file, setting by setting. Exits 0 when
+// they are the same and 1 when they differ.
+
+#include "cli/CliCommand.h"
+#include "cli/ConsoleConnection.h"
+#include "cli/SettingsText.h"
+#include "cli/StatusLine.h"
+
+#include "protocol/ConfigFile.h"
+#include "protocol/schema/Schema.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zep::cli {
+namespace {
+
+constexpr int kExitDifferent = 1;
+
+int RunDiff(const Arguments& given) {
+    Arguments arguments = given;
+    std::string language;
+    if (!TakeLanguage(arguments, language, "diff")) return kExitUsage;
+    if (arguments.size() != 1 || arguments[0].empty()) {
+        std::fprintf(stderr, "zep-cli diff: give the configuration file to compare with (see --help)\n");
+        return kExitUsage;
+    }
+    const std::string& file = arguments[0];
+    // A file that cannot be used is refused before connecting.
+    SettingsImage fromFile{};
+    std::string message;
+    if (!ReadConfigurationImage(file, "", fromFile, message)) {
+        std::fprintf(stderr, "zep-cli diff: %s\n", message.c_str());
+        return kExitUsage;
+    }
+
+    ConsoleConnection connection;
+    StatusLine status;
+    if (const int result = ConnectForCommand("diff", connection, status); result != kExitOk) return result;
+    CKavroHFunc& function = connection.Function();
+    SettingsImage console{};
+    std::copy_n(function.GetSettingsImage(), console.size(), console.begin());
+    // The file laid over the console's settings: what the file does not hold stays the console's.
+    SettingsImage compared = console;
+    const bool sameDevice = ReadConfigurationImage(file, FirstUnitNameUtf8(*function.GetLinkInfo()), compared, message);
+    connection.Close();
+    if (!sameDevice) {
+        std::fprintf(stderr, "zep-cli diff: %s\n", message.c_str());
+        return kExitUsage;
+    }
+
+    const schema::Translate translate = TranslatorFor(language);
+    const std::vector<schema::FieldRef> differing = schema::Differences(console.data(), compared.data());
+    size_t width = 0;
+    for (const schema::FieldRef ref : differing) width = std::max(width, schema::FullName(ref).size());
+    for (const schema::FieldRef ref : differing) {
+        std::printf("%-*s  console %s, file %s\n", static_cast<int>(width), schema::FullName(ref).c_str(),
+                    ShownValue(console.data(), ref, translate).c_str(),
+                    ShownValue(compared.data(), ref, translate).c_str());
+    }
+    if (differing.empty()) {
+        std::printf("the console's settings are the same as in %s\n", file.c_str());
+        return kExitOk;
+    }
+    return kExitDifferent;
+}
+
+} // namespace
+
+ZEP_CLI_COMMAND(diff, "diff FILE",
+                "Compare the console's settings with a configuration file (exit 1 when they differ)", RunDiff);
+
+} // namespace zep::cli

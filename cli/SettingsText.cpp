@@ -1,0 +1,119 @@
+#include "cli/SettingsText.h"
+
+#include "common/LanguageFile.h"
+#include "protocol/ConfigFile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace zep::cli {
+namespace {
+
+bool TakeOption(Arguments& arguments, const std::string& name, std::string& value, bool& found, const char* command) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.rfind(name + "=", 0) == 0) {
+            value = argument.substr(name.size() + 1);
+            arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i));
+            found = true;
+            break;
+        }
+        if (argument == name) {
+            if (i + 1 >= arguments.size()) {
+                std::fprintf(stderr, "zep-cli %s: %s needs a value\n", command, name.c_str());
+                return false;
+            }
+            value = arguments[i + 1];
+            arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                            arguments.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            found = true;
+            break;
+        }
+    }
+    return true;
+}
+
+std::string FaultText(HexRecordFault fault) {
+    switch (fault) {
+    case HexRecordFault::NotARecord: return "not a record";
+    case HexRecordFault::WrongLength: return "wrong length";
+    case HexRecordFault::BadChecksum: return "bad checksum";
+    case HexRecordFault::None: break;
+    }
+    return "damaged";
+}
+
+} // namespace
+
+std::string WhyRefused(const std::string& file, const ConfigReadResult& read) {
+    const std::string quoted = "\"" + file + "\"";
+    switch (read.status) {
+    case ConfigReadStatus::WrongDevice:
+        return quoted + " was saved from another device (its first line does not name the connected unit)";
+    case ConfigReadStatus::Damaged:
+        return quoted + " is damaged: line " + std::to_string(read.badLine) + ", " + FaultText(read.fault) + ": \"" +
+               read.badText + "\"";
+    case ConfigReadStatus::NoSettings: return quoted + " holds no settings (no data record)";
+    case ConfigReadStatus::Unreadable: {
+        std::error_code error;
+        if (std::filesystem::is_directory(file, error)) return quoted + " is a folder, not a configuration file";
+        if (!std::filesystem::exists(file, error)) return quoted + " does not exist";
+        return "cannot read " + quoted;
+    }
+    case ConfigReadStatus::Applied: break;
+    }
+    return quoted;
+}
+
+bool TakeLanguage(Arguments& arguments, std::string& language, const char* command) {
+    bool found = false;
+    language = "English";
+    if (!TakeOption(arguments, "--lang", language, found, command)) return false;
+    // Only the name of a file in the language folder: no paths.
+    const bool plainName = !language.empty() && language.find('/') == std::string::npos && language != "." &&
+                           language != "..";
+    std::error_code error;
+    if (!plainName || !std::filesystem::is_regular_file(LanguageFileIn(RunningProgramFolder(), language), error)) {
+        std::fprintf(stderr, "zep-cli %s: there is no language \"%s\" (see %s)\n", command, language.c_str(),
+                     LanguageFileIn(RunningProgramFolder(), "*").c_str());
+        return false;
+    }
+    return true;
+}
+
+bool TakeFile(Arguments& arguments, std::string& file, const char* command) {
+    bool found = false;
+    file.clear();
+    if (!TakeOption(arguments, "--file", file, found, command)) return false;
+    if (found && file.empty()) {
+        std::fprintf(stderr, "zep-cli %s: --file needs a file name\n", command);
+        return false;
+    }
+    return true;
+}
+
+schema::Translate TranslatorFor(const std::string& language) {
+    const std::string file = LanguageFileIn(RunningProgramFolder(), language);
+    return [file](std::string_view key) { return ReadLanguageText(file, key); };
+}
+
+std::string ShownValue(const uint8_t* image, schema::FieldRef ref, const schema::Translate& translate) {
+    std::string shown = schema::Format(image, ref);
+    if (ref->kind == schema::Kind::Text) return "\"" + shown + "\"";
+    if (ref->IsNumeric()) {
+        const std::string name = schema::NameOfValue(ref, schema::GetNumber(image, ref), translate);
+        if (!name.empty()) shown += " (" + name + ")";
+    }
+    return shown;
+}
+
+bool ReadConfigurationImage(const std::string& path, std::string_view unitName, SettingsImage& image,
+                            std::string& message) {
+    const ConfigReadResult read = ApplyConfigurationFile(path, unitName, &image);
+    if (read.status == ConfigReadStatus::Applied) return true;
+    message = WhyRefused(path, read);
+    return false;
+}
+
+} // namespace zep::cli

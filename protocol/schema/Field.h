@@ -1,0 +1,130 @@
+#pragma once
+// One named setting of the console: where its bytes live, what kind of value they hold, its range,
+// the language keys of its caption and of its value names, and the block write it travels with.
+// The tables of these (protocol/schema/*Fields.h, joined in Schema.h) are the one description of the
+// settings image: pages bind their controls to them, zep-cli shows, sets and compares through them.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace zep::schema {
+
+enum class Kind : uint8_t {
+    Bits,     // `width` bits from `bit` of a little-endian word of `bytes` (1 or 2) bytes
+    U8,       // one byte
+    S8,       // one byte, two's complement
+    U16,      // 16 bits, low byte first
+    Text,     // UTF-8 in a field of `bytes` bytes, zero-padded; at most `max` bytes of text
+    IPv4,     // four bytes, first octet first
+    Mac,      // six bytes, first byte first
+    TimeWord, // 16 bits, low byte first: minute in bits 0-5, hour in bits 6-10; bits 11-15 are not its own
+    Bytes,    // `bytes` raw bytes
+};
+inline constexpr size_t kKindCount = 9;
+
+// What `address` means.
+enum class Space : uint8_t {
+    Console, // a console settings address: mapped into the image, written back with a block write
+    Status,  // an image offset the console fills with its status replies: shown, never written
+};
+
+// The name of one value of a field.
+struct ValueName {
+    int32_t value = 0;
+    std::string_view key = {};  // language key; empty: `text` is the name in every language
+    std::string_view text = {}; // fixed name; also what shows when `key`'s list has no item `item`
+    int8_t item = -1;      // 0 or more: the item-th "|"-separated part of `key`'s text is the name
+};
+
+// How a raw value is shown: raw × num ÷ den (the card time's milliseconds as seconds: 1/1000).
+struct Scale {
+    int32_t num = 1;
+    int32_t den = 1;
+};
+
+struct Field {
+    std::string_view name = {};  // stable dotted name; in an array "{}" stands for the element's label
+    uint32_t address = 0;   // console address (or image offset for Space::Status) of the first byte
+    Kind kind = Kind::U8;
+    uint8_t bit = 0;        // Bits: first bit
+    uint8_t width = 0;      // Bits: number of bits
+    uint16_t bytes = 0;     // bytes the field occupies; 0: the kind's own size (Text and Bytes must say)
+    int32_t min = 0;        // numeric range; for Text the least and most bytes of text
+    int32_t max = -1;       // max < min: everything the kind and width hold (Text: bytes - 1)
+    std::string_view caption = {};               // language key of its label
+    std::span<const ValueName> names{};     // names of its values (radio buttons, lists)
+    std::string_view valueList = {};             // language key of "value:text|value:text" names instead
+    Scale scale{};
+    int16_t writeOffset = 0;  // the block write starts this many bytes from the field's address
+    uint16_t writeBytes = 0;  // bytes of the block write; 0: the field's own bytes
+    uint16_t count = 1;       // array: this many elements ...
+    uint16_t stride = 0;      // ... this many bytes apart
+    std::span<const std::string_view> labels{}; // array: element labels (default "1", "2", ...)
+    std::span<const std::string_view> captions{}; // array: a caption key per element instead of `caption`
+    std::string_view viewOf = {};  // the field whose bits this one names too (a second view, not an overlap)
+    Space space = Space::Console;
+
+    constexpr uint16_t Size() const {
+        if (bytes != 0) return bytes;
+        switch (kind) {
+        case Kind::U16:
+        case Kind::TimeWord:
+            return 2;
+        case Kind::IPv4:
+            return 4;
+        case Kind::Mac:
+            return 6;
+        default:
+            return 1;
+        }
+    }
+    constexpr bool IsNumeric() const {
+        return kind == Kind::Bits || kind == Kind::U8 || kind == Kind::S8 || kind == Kind::U16 ||
+               kind == Kind::TimeWord;
+    }
+    constexpr bool IsArray() const { return count > 1; }
+    constexpr bool IsWritable() const { return space == Space::Console; }
+    // The numeric range, with max < min resolved to what the kind holds.
+    constexpr int64_t Minimum() const { return max < min ? NaturalMinimum() : min; }
+    constexpr int64_t Maximum() const { return max < min ? NaturalMaximum() : max; }
+    // Text: most bytes of text.
+    constexpr int64_t TextCapacity() const { return max < min ? Size() - 1 : max; }
+    constexpr uint32_t WriteLength() const { return writeBytes != 0 ? writeBytes : Size(); }
+    constexpr std::string_view CaptionOf(uint16_t element) const {
+        return element < captions.size() ? captions[element] : caption;
+    }
+
+private:
+    constexpr int64_t NaturalMinimum() const { return kind == Kind::S8 ? -128 : 0; }
+    constexpr int64_t NaturalMaximum() const {
+        switch (kind) {
+        case Kind::Bits:
+            return (int64_t{1} << width) - 1;
+        case Kind::U8:
+            return 255;
+        case Kind::S8:
+            return 127;
+        case Kind::U16:
+            return 65535;
+        case Kind::TimeWord:
+            return 23 * 60 + 59; // minutes after midnight
+        default:
+            return 0;
+        }
+    }
+};
+
+// One element of a field (element 0 of a plain field).
+struct FieldRef {
+    const Field* field = nullptr;
+    uint16_t element = 0;
+
+    constexpr uint32_t Address() const { return field->address + uint32_t{element} * field->stride; }
+    explicit constexpr operator bool() const { return field != nullptr; }
+    constexpr const Field* operator->() const { return field; }
+    constexpr bool operator==(const FieldRef&) const = default;
+};
+
+} // namespace zep::schema

@@ -1,0 +1,451 @@
+#include "protocol/schema/FieldCodec.h"
+
+#include "common/TextConversion.h"
+#include "protocol/LinkInformation.h"
+#include "protocol/SettingsMap.h"
+#include "protocol/schema/Schema.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace zep::schema {
+namespace {
+
+uint32_t ReadWord(const uint8_t* at, size_t size) {
+    uint32_t word = 0;
+    for (size_t i = 0; i < size; ++i) word |= uint32_t{at[i]} << (8 * i);
+    return word;
+}
+
+void WriteWord(uint8_t* at, size_t size, uint32_t word) {
+    for (size_t i = 0; i < size; ++i) at[i] = static_cast<uint8_t>(word >> (8 * i));
+}
+
+uint32_t BitsMask(const Field& field) { return ((uint32_t{1} << field.width) - 1u) << field.bit; }
+
+constexpr uint32_t kTimeMask = 0x07FF; // minute in bits 0-5, hour in bits 6-10
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::optional<int> HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return std::nullopt;
+}
+
+std::optional<uint8_t> HexByte(std::string_view pair) {
+    if (pair.size() != 2) return std::nullopt;
+    const auto high = HexDigit(pair[0]);
+    const auto low = HexDigit(pair[1]);
+    if (!high || !low) return std::nullopt;
+    return static_cast<uint8_t>(*high << 4 | *low);
+}
+
+std::optional<int> SmallNumber(std::string_view text, int maximum) {
+    int value = 0;
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < 0 || value > maximum) return std::nullopt;
+    return value;
+}
+
+std::string ResolveName(const ValueName& name, const Translate& translate) {
+    std::string text;
+    if (!name.key.empty() && translate) {
+        text = translate(name.key);
+        if (name.item >= 0) {
+            const std::vector<std::string_view> parts = Split(text, '|');
+            text = static_cast<size_t>(name.item) < parts.size()
+                       ? std::string(Trim(parts[static_cast<size_t>(name.item)]))
+                       : std::string();
+        }
+    }
+    if (text.empty()) text = name.text.empty() ? std::string(name.key) : std::string(name.text);
+    return text;
+}
+
+std::string RangeText(FieldRef ref) {
+    return FormatNumber(ref, ref->Minimum()) + ".." + FormatNumber(ref, ref->Maximum());
+}
+
+} // namespace
+
+size_t ImageOffset(FieldRef ref) {
+    const uint32_t address = ref.Address();
+    if (ref->space == Space::Status) return address;
+    const AddressRange* range = RangeOf(address);
+    return range ? static_cast<size_t>(static_cast<int64_t>(address) + range->shift) : 0;
+}
+
+BlockWrite WriteOf(FieldRef ref) {
+    if (!ref->IsWritable()) return {};
+    const uint32_t start = static_cast<uint32_t>(static_cast<int64_t>(ref.Address()) + ref->writeOffset);
+    const AddressRange* range = RangeOf(start);
+    const BlockBase* block = BlockFor(start);
+    if (range == nullptr || block == nullptr) return {};
+    return {.blockBase = block->imageOffset,
+            .imageOffset = static_cast<size_t>(static_cast<int64_t>(start) + range->shift),
+            .length = ref->WriteLength(),
+            .address = start};
+}
+
+int64_t GetNumber(const uint8_t* image, FieldRef ref) {
+    const uint8_t* at = image + ImageOffset(ref);
+    switch (ref->kind) {
+    case Kind::Bits:
+        return (ReadWord(at, ref->Size()) & BitsMask(*ref.field)) >> ref->bit;
+    case Kind::U8:
+        return at[0];
+    case Kind::S8:
+        return static_cast<int8_t>(at[0]);
+    case Kind::U16:
+        return ReadWord(at, 2);
+    case Kind::TimeWord: {
+        const uint32_t word = ReadWord(at, 2);
+        return ((word >> 6) & 0x1F) * 60 + (word & 0x3F);
+    }
+    default:
+        return 0;
+    }
+}
+
+bool InRange(FieldRef ref, int64_t value) {
+    return ref->IsNumeric() && value >= ref->Minimum() && value <= ref->Maximum();
+}
+
+bool SetNumber(uint8_t* image, FieldRef ref, int64_t value) {
+    if (!InRange(ref, value)) return false;
+    uint8_t* at = image + ImageOffset(ref);
+    switch (ref->kind) {
+    case Kind::Bits: {
+        const uint32_t mask = BitsMask(*ref.field);
+        const uint32_t word = ReadWord(at, ref->Size());
+        WriteWord(at, ref->Size(), (word & ~mask) | ((static_cast<uint32_t>(value) << ref->bit) & mask));
+        return true;
+    }
+    case Kind::U8:
+    case Kind::S8:
+        at[0] = static_cast<uint8_t>(value);
+        return true;
+    case Kind::U16:
+        WriteWord(at, 2, static_cast<uint32_t>(value));
+        return true;
+    case Kind::TimeWord: {
+        const uint32_t word = ReadWord(at, 2);
+        const auto time = static_cast<uint32_t>((value / 60) << 6 | (value % 60));
+        WriteWord(at, 2, (word & ~kTimeMask) | time);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+std::optional<TimeOfDay> GetTime(const uint8_t* image, FieldRef ref) {
+    const uint32_t word = ReadWord(image + ImageOffset(ref), 2);
+    const TimeOfDay time{static_cast<int>((word >> 6) & 0x1F), static_cast<int>(word & 0x3F)};
+    if (time.hour > 23 || time.minute > 59) return std::nullopt;
+    return time;
+}
+
+std::string GetText(const uint8_t* image, FieldRef ref) {
+    const char* at = reinterpret_cast<const char*>(image + ImageOffset(ref));
+    const size_t size = ref->Size();
+    const void* zero = std::memchr(at, 0, size);
+    return std::string(at, zero ? static_cast<size_t>(static_cast<const char*>(zero) - at) : size);
+}
+
+std::string_view FitText(FieldRef ref, std::string_view utf8) {
+    return CutUtf8Bytes(utf8, static_cast<size_t>(std::max<int64_t>(ref->TextCapacity(), 0)));
+}
+
+size_t SetText(uint8_t* image, FieldRef ref, std::string_view utf8) {
+    const std::string_view fitted = FitText(ref, utf8);
+    uint8_t* at = image + ImageOffset(ref);
+    std::memset(at, 0, ref->Size());
+    std::memcpy(at, fitted.data(), fitted.size());
+    return fitted.size();
+}
+
+std::span<const uint8_t> GetBytes(const uint8_t* image, FieldRef ref) {
+    return {image + ImageOffset(ref), ref->Size()};
+}
+
+void SetBytes(uint8_t* image, FieldRef ref, std::span<const uint8_t> bytes) {
+    uint8_t* at = image + ImageOffset(ref);
+    const size_t n = std::min<size_t>(bytes.size(), ref->Size());
+    std::memset(at, 0, ref->Size());
+    std::memcpy(at, bytes.data(), n);
+}
+
+std::string FormatNumber(FieldRef ref, int64_t raw) {
+    const int64_t scaled = raw * ref->scale.num;
+    const int64_t den = ref->scale.den;
+    if (den == 1) return std::to_string(scaled);
+    // Scales are powers of ten; anything else is shown approximately.
+    int places = 0;
+    int64_t power = 1;
+    while (power < den) {
+        power *= 10;
+        ++places;
+    }
+    if (power != den) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(scaled) / static_cast<double>(den));
+        return text;
+    }
+    const int64_t magnitude = scaled < 0 ? -scaled : scaled;
+    std::string whole = std::to_string(magnitude / den);
+    std::string fraction = std::to_string(magnitude % den);
+    fraction.insert(0, static_cast<size_t>(places) - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    return (scaled < 0 ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+}
+
+std::optional<int64_t> ParseNumber(FieldRef ref, std::string_view text) {
+    text = Trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int64_t digits = 0;
+    int64_t fractionScale = 1;
+    bool seenDigit = false;
+    bool seenPoint = false;
+    int count = 0;
+    for (char c : text) {
+        if (c == '.' && !seenPoint) {
+            seenPoint = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++count > 15) return std::nullopt;
+        seenDigit = true;
+        digits = digits * 10 + (c - '0');
+        if (seenPoint) fractionScale *= 10;
+    }
+    if (!seenDigit) return std::nullopt;
+    // raw = digits / fractionScale * den / num, which must come out whole.
+    const int64_t numerator = digits * ref->scale.den;
+    const int64_t denominator = fractionScale * ref->scale.num;
+    if (denominator == 0 || numerator % denominator != 0) return std::nullopt;
+    const int64_t raw = numerator / denominator;
+    return negative ? -raw : raw;
+}
+
+std::string Format(const uint8_t* image, FieldRef ref) {
+    const std::span<const uint8_t> bytes = GetBytes(image, ref);
+    char text[64];
+    switch (ref->kind) {
+    case Kind::TimeWord: {
+        if (const auto time = GetTime(image, ref)) {
+            std::snprintf(text, sizeof text, "%02d:%02d", time->hour, time->minute);
+            return text;
+        }
+        const uint32_t word = ReadWord(bytes.data(), 2);
+        std::snprintf(text, sizeof text, "invalid (%02u:%02u)", (word >> 6) & 0x1F, word & 0x3F);
+        return text;
+    }
+    case Kind::Text:
+        return GetText(image, ref);
+    case Kind::IPv4:
+        std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
+        return text;
+    case Kind::Mac:
+        std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2], bytes[3],
+                      bytes[4], bytes[5]);
+        return text;
+    case Kind::Bytes: {
+        std::string hex;
+        for (uint8_t byte : bytes) {
+            std::snprintf(text, sizeof text, "%s%02X", hex.empty() ? "" : " ", byte);
+            hex += text;
+        }
+        return hex;
+    }
+    default:
+        return FormatNumber(ref, GetNumber(image, ref));
+    }
+}
+
+bool Parse(uint8_t* image, FieldRef ref, std::string_view text, std::string& error, const Translate& translate) {
+    if (!ref->IsWritable()) {
+        error = "is reported by the console and cannot be set";
+        return false;
+    }
+    const std::string_view value = Trim(text);
+    switch (ref->kind) {
+    case Kind::TimeWord: {
+        const size_t colon = value.find(':');
+        const auto hour = colon == std::string_view::npos ? std::nullopt : SmallNumber(value.substr(0, colon), 23);
+        const auto minute = colon == std::string_view::npos ? std::nullopt : SmallNumber(value.substr(colon + 1), 59);
+        if (!hour || !minute) {
+            error = "is a time of day, HH:MM (00:00..23:59)";
+            return false;
+        }
+        return SetNumber(image, ref, *hour * 60 + *minute);
+    }
+    case Kind::Text: {
+        if (!IsValidUtf8(text)) {
+            error = "must be UTF-8 text";
+            return false;
+        }
+        if (static_cast<int64_t>(text.size()) > ref->TextCapacity()) {
+            error = "holds at most " + std::to_string(ref->TextCapacity()) + " bytes of text";
+            return false;
+        }
+        SetText(image, ref, text);
+        return true;
+    }
+    case Kind::IPv4: {
+        const std::vector<std::string_view> parts = Split(value, '.');
+        uint8_t octets[4];
+        bool ok = parts.size() == 4;
+        for (size_t i = 0; ok && i < 4; ++i) {
+            const auto octet = SmallNumber(parts[i], 255);
+            ok = octet.has_value();
+            if (ok) octets[i] = static_cast<uint8_t>(*octet);
+        }
+        if (!ok) {
+            error = "is an IPv4 address, four numbers 0..255 separated by dots";
+            return false;
+        }
+        SetBytes(image, ref, octets);
+        return true;
+    }
+    case Kind::Mac: {
+        const std::vector<std::string_view> parts = Split(value, value.find('-') != std::string_view::npos ? '-' : ':');
+        uint8_t octets[6];
+        bool ok = parts.size() == 6;
+        for (size_t i = 0; ok && i < 6; ++i) {
+            const auto octet = HexByte(parts[i]);
+            ok = octet.has_value();
+            if (ok) octets[i] = *octet;
+        }
+        if (!ok) {
+            error = "is a MAC address, six hexadecimal pairs separated by colons";
+            return false;
+        }
+        SetBytes(image, ref, octets);
+        return true;
+    }
+    case Kind::Bytes: {
+        std::string hex;
+        for (char c : value)
+            if (!std::isspace(static_cast<unsigned char>(c))) hex += c;
+        std::vector<uint8_t> bytes;
+        bool ok = hex.size() % 2 == 0 && hex.size() / 2 <= ref->Size();
+        for (size_t i = 0; ok && i < hex.size(); i += 2) {
+            const auto byte = HexByte(std::string_view(hex).substr(i, 2));
+            ok = byte.has_value();
+            if (ok) bytes.push_back(*byte);
+        }
+        if (!ok) {
+            error = "is at most " + std::to_string(ref->Size()) + " bytes in hexadecimal";
+            return false;
+        }
+        SetBytes(image, ref, bytes);
+        return true;
+    }
+    default:
+        break;
+    }
+    std::optional<int64_t> number = ParseNumber(ref, value);
+    if (!number) {
+        for (const auto& [named, name] : ValueNames(ref, translate)) {
+            if (EqualsIgnoringCase(Trim(name), value)) {
+                number = named;
+                break;
+            }
+        }
+    }
+    if (!number) {
+        error = "is not a value of this setting (" + RangeText(ref) + ")";
+        return false;
+    }
+    if (!SetNumber(image, ref, *number)) {
+        error = "is out of range (" + RangeText(ref) + ")";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::pair<int64_t, std::string>> ValueNames(FieldRef ref, const Translate& translate) {
+    std::vector<std::pair<int64_t, std::string>> names;
+    for (const ValueName& name : ref->names) names.emplace_back(name.value, ResolveName(name, translate));
+    if (!ref->valueList.empty() && translate) {
+        // "value:text|value:text"; an item that is not exactly one value and one text is skipped.
+        const std::string list = translate(ref->valueList);
+        for (std::string_view item : Split(list, '|')) {
+            const std::vector<std::string_view> parts = Split(item, ':');
+            if (parts.size() != 2) continue;
+            const std::string_view number = Trim(parts[0]);
+            int64_t value = 0;
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+            if (number.empty() || error != std::errc{} || end != number.data() + number.size()) continue;
+            names.emplace_back(value, std::string(Trim(parts[1])));
+        }
+    }
+    return names;
+}
+
+std::string NameOfValue(FieldRef ref, int64_t value, const Translate& translate) {
+    for (const auto& [named, name] : ValueNames(ref, translate))
+        if (named == value) return name;
+    return {};
+}
+
+uint8_t OwnedBits(const Field& field, size_t index) {
+    switch (field.kind) {
+    case Kind::Bits:
+        return static_cast<uint8_t>(BitsMask(field) >> (8 * index));
+    case Kind::TimeWord:
+        return static_cast<uint8_t>(kTimeMask >> (8 * index));
+    default:
+        return 0xFF;
+    }
+}
+
+bool Differs(const uint8_t* a, const uint8_t* b, FieldRef ref) {
+    const size_t offset = ImageOffset(ref);
+    for (size_t i = 0; i < ref->Size(); ++i) {
+        if ((a[offset + i] ^ b[offset + i]) & OwnedBits(*ref.field, i)) return true;
+    }
+    return false;
+}
+
+std::vector<FieldRef> Differences(const uint8_t* a, const uint8_t* b) {
+    std::vector<FieldRef> differing;
+    for (const FieldRef ref : AllElements()) {
+        if (ref->IsWritable() && Differs(a, b, ref)) differing.push_back(ref);
+    }
+    return differing;
+}
+
+} // namespace zep::schema

@@ -1,0 +1,88 @@
+#pragma once
+// Reading, writing, showing and taking the value of one settings field in a settings image. The one
+// codec per kind of field that pages, zep-cli and comparisons share: a page edit and `zep-cli set`
+// go through the same checks.
+
+#include "protocol/schema/Field.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zep::schema {
+
+// Image offset of the element's first byte.
+size_t ImageOffset(FieldRef ref);
+
+// The block write that carries the element, in the terms WriteImageRange takes.
+struct BlockWrite {
+    size_t blockBase = 0;   // image offset of the block the write goes through
+    size_t imageOffset = 0; // image offset of the first byte written
+    size_t length = 0;
+    uint32_t address = 0;   // console address of the first byte written
+};
+BlockWrite WriteOf(FieldRef ref);
+
+// ---- Numeric kinds (Bits, U8, S8, U16, TimeWord as minutes after midnight).
+int64_t GetNumber(const uint8_t* image, FieldRef ref);
+bool InRange(FieldRef ref, int64_t value);
+// Stores the value; false, with nothing stored, when the field is not numeric or the value is out of
+// its range. Bits of a byte that are not the field's keep their value.
+bool SetNumber(uint8_t* image, FieldRef ref, int64_t value);
+
+// ---- Time words.
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+    bool operator==(const TimeOfDay&) const = default;
+};
+// Nothing when the stored hour (24-31) or minute (60-63) is impossible.
+std::optional<TimeOfDay> GetTime(const uint8_t* image, FieldRef ref);
+
+// ---- Texts and byte fields.
+// The stored text: the bytes before the first zero, never beyond the field (a full field has no zero).
+std::string GetText(const uint8_t* image, FieldRef ref);
+// The longest start of UTF-8 text the field holds, cut at a character boundary.
+std::string_view FitText(FieldRef ref, std::string_view utf8);
+// Stores FitText of the text and zero-fills the rest of the field; returns the bytes of text stored.
+size_t SetText(uint8_t* image, FieldRef ref, std::string_view utf8);
+std::span<const uint8_t> GetBytes(const uint8_t* image, FieldRef ref);
+// Copies at most the field's size and zero-fills the rest.
+void SetBytes(uint8_t* image, FieldRef ref, std::span<const uint8_t> bytes);
+
+// ---- Text forms, as zep-cli shows and takes them.
+// A raw number shown through the field's scale ("1.3" for 1300 ms shown in seconds).
+std::string FormatNumber(FieldRef ref, int64_t raw);
+// The raw number a scaled text stands for; nothing when it is no number or falls between two steps.
+std::optional<int64_t> ParseNumber(FieldRef ref, std::string_view text);
+// 192.168.0.10, 00:1A:2B:3C:4D:5E, 07:30, the text, hex bytes; numbers through their scale.
+std::string Format(const uint8_t* image, FieldRef ref);
+
+// Language lookup for value names: the text of a key in the chosen language.
+using Translate = std::function<std::string(std::string_view key)>;
+
+// Takes a value in its text form (for named values also the name, without regard to case) and
+// stores it. False with `error` saying why, and nothing stored, when the text is not a value of
+// the field.
+bool Parse(uint8_t* image, FieldRef ref, std::string_view text, std::string& error,
+           const Translate& translate = {});
+
+// ---- Value names.
+// Every named value of the field with its name, in the order the names are listed.
+std::vector<std::pair<int64_t, std::string>> ValueNames(FieldRef ref, const Translate& translate);
+// The name of one value, or empty when it has none.
+std::string NameOfValue(FieldRef ref, int64_t value, const Translate& translate);
+
+// ---- Comparison.
+// The bits of the element's byte `index` (0 .. Size-1) that are its own.
+uint8_t OwnedBits(const Field& field, size_t index);
+bool Differs(const uint8_t* a, const uint8_t* b, FieldRef ref);
+// Every element of a console setting whose bits differ between the two images, in table order.
+std::vector<FieldRef> Differences(const uint8_t* a, const uint8_t* b);
+
+} // namespace zep::schema

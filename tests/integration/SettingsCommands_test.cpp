@@ -1,0 +1,170 @@
+// zep-cli show, get, set and diff against the simulated console: every kind of setting set and read
+// back through the console's memory, what a refused name or value sends (nothing), and a comparison
+// with a saved file that names exactly what changed.
+
+#include "integration/SimulatedConsoleFixture.h"
+
+#include "support/ChildProcess.h"
+#include "integration/ConsoleLogReading.h"
+#include "protocol/schema/FieldCodec.h"
+#include "protocol/schema/Schema.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace zep::test {
+namespace {
+
+using testing::HasSubstr;
+
+class SettingsCommands : public SimulatedConsoleTest {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("zep-settings-" + std::to_string(getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        StartConsole();
+        FillConsoleMemory();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    struct Result {
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    Result Cli(std::vector<std::string> arguments, bool withConsole = true) {
+        if (withConsole) arguments.insert(arguments.begin(), {"--ip", Address()});
+        ChildProcess cli("zep-cli", arguments);
+        const int code = cli.Wait();
+        return {code, cli.Out(), cli.Err()};
+    }
+    std::vector<uint8_t> Memory(uint32_t address, size_t n) { return console->Memory().Read(address, n); }
+    void Poke(uint32_t address, const std::vector<uint8_t>& bytes) {
+        console->Memory().Write(address, bytes.data(), bytes.size());
+    }
+    void ClearLog() {
+        std::lock_guard guard(logLock);
+        log.clear();
+    }
+    int Hellos() { return CountLogged("rx  ", "FA 11 50 00 01"); }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
+    struct Case {
+        std::string name;
+        std::string value;
+        std::string shown;            // what get prints afterwards
+        uint32_t address;             // where the console keeps it
+        std::vector<uint8_t> memory;  // ... and what it holds there
+    };
+    const std::vector<Case> cases{
+        {"startup.power_on_state", "2", "2 (Start mode #2)", 1, {}},
+        {"startup.power_on_state", "standby", "0 (Standby)", 1, {}},
+        {"power.card_time", "1.3", "1.3", 0x070, {0x14, 0x05}},
+        {"power.wol.mac", "00:1a:2B:3c:4D:5e", "00:1A:2B:3C:4D:5E", 0x072, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},
+        {"power.wol.port", "9", "9", 0x078, {9, 0}},
+        {"network.ip", "10.0.0.7", "10.0.0.7", 0x017, {10, 0, 0, 7}},
+        {"network.tcp.server", "서버.example", "\"서버.example\"", 0x307, {}},
+        {"projector1.ir.offset", "-5", "-5", 0x117, {0xFB}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> before = Memory(0, 0x5000);
+        ClearLog();
+        const Result set = Cli({"set", c.name, c.value});
+        ASSERT_EQ(set.exitCode, 0) << c.name << ": " << set.err;
+        // Exactly the block the page writes for the setting, and nothing else.
+        const schema::BlockWrite write = schema::WriteOf(schema::Find(c.name));
+        EXPECT_THAT(WritesInLog(Log()), testing::ElementsAre(std::pair<uint32_t, size_t>{write.address, write.length}))
+            << c.name;
+        if (!c.memory.empty()) {
+            EXPECT_EQ(Memory(c.address, c.memory.size()), c.memory) << c.name;
+        }
+        // Bytes of the write that are not the setting's went back as the console had them.
+        const std::vector<uint8_t> after = Memory(0, 0x5000);
+        const size_t offset = schema::Find(c.name).Address();
+        for (uint32_t a = write.address; a < write.address + write.length; ++a) {
+            if (a >= offset && a < offset + schema::Find(c.name)->Size()) continue;
+            EXPECT_EQ(after[a], before[a]) << c.name << " changed 0x" << std::hex << a;
+        }
+        const Result get = Cli({"get", c.name});
+        ASSERT_EQ(get.exitCode, 0) << get.err;
+        EXPECT_EQ(get.out, c.shown + "\n") << c.name;
+    }
+}
+
+TEST_F(SettingsCommands, ATimeKeepsItsSwitchBits) {
+    Poke(0x0A2, {0x00, 0b0111'1000}); // OFF row 2: all four switches, 00:00
+    ASSERT_EQ(Cli({"set", "touchlcd.schedule.off2.time", "07:30"}).exitCode, 0);
+    EXPECT_EQ(Memory(0x0A2, 2), (std::vector<uint8_t>{static_cast<uint8_t>(7 << 6 | 30), 0b0111'1001}));
+    EXPECT_EQ(Cli({"get", "touchlcd.schedule.off2.time"}).out, "07:30\n");
+}
+
+TEST_F(SettingsCommands, ABadNameOrValueIsRefusedBeforeAnythingIsSent) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"set", "startup.no_such", "1"}, "there is no setting \"startup.no_such\""},
+        {{"set", "startup.power_on_state", "3"}, "out of range (0..2)"},
+        {{"set", "startup.power_on_state", "sometimes"}, "not a value of this setting"},
+        {{"set", "power.card_time", "2.5"}, "out of range (0.5..2)"},
+        {{"set", "network.ip", "10.0.0.256"}, "IPv4 address"},
+        {{"set", "power.wol.mac", "00:1A:2B:3C:4D"}, "MAC address"},
+        {{"set", "touchlcd.schedule.on1.time", "24:00"}, "HH:MM"},
+        {{"set", "network.tcp.server", std::string(60, 'x')}, "at most 59 bytes"},
+        {{"set", "power.wol.port"}, "name and its new value"},
+        {{"get", "sound"}, "there is no setting \"sound\""},
+        {{"show", "startup.*", "--lang", "../English"}, "no language"},
+        {{"show", "startup.*", "--lang", "Klingon"}, "no language"},
+    };
+    for (const Case& c : cases) {
+        const Result run = Cli(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments[1];
+        EXPECT_THAT(run.err, HasSubstr(c.message)) << c.arguments[1];
+    }
+    EXPECT_EQ(Hellos(), 0); // not even a connection was made
+}
+
+TEST_F(SettingsCommands, DiffNamesExactlyTheSettingThatChanged) {
+    const std::string file = (dir / "room.cfg").string();
+    ASSERT_EQ(Cli({"export", file}).exitCode, 0);
+    const Result same = Cli({"diff", file});
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_THAT(same.out, HasSubstr("the same"));
+
+    Poke(0x00E, {static_cast<uint8_t>((Memory(0x00E, 1)[0] & 0xE0) | 9)}); // the amplifier delay
+    const Result changed = Cli({"diff", file});
+    EXPECT_EQ(changed.exitCode, 1) << changed.err;
+    EXPECT_THAT(changed.out, testing::MatchesRegex("startup\\.amp_delay +console 9, file [0-9]+\n"));
+}
+
+TEST_F(SettingsCommands, ShowReadsAFileWithoutAConsoleInEitherLanguage) {
+    const std::string file = (dir / "room.cfg").string();
+    Poke(0x001, {0b0001'0000}); // power-on state: start mode #2
+    ASSERT_EQ(Cli({"export", file}).exitCode, 0);
+    const int hellos = Hellos();
+
+    const Result english = Cli({"show", "startup.power_on_state", "--file", file}, false);
+    EXPECT_EQ(english.exitCode, 0) << english.err;
+    EXPECT_EQ(english.out, "startup.power_on_state  2 (Start mode #2)\n");
+    const Result korean = Cli({"show", "startup.power_on_state", "--file", file, "--lang", "Korean"}, false);
+    EXPECT_EQ(korean.out, "startup.power_on_state  2 (시작 모드 #2)\n");
+    const Result sensor = Cli({"show", "startup.sensor", "--file", file}, false);
+    EXPECT_EQ(std::count(sensor.out.begin(), sensor.out.end(), '\n'), 6);
+    EXPECT_EQ(Hellos(), hellos);
+
+    EXPECT_EQ(Cli({"show", "nothing.here", "--file", file}, false).exitCode, 2);
+    const Result missing = Cli({"show", "--file", (dir / "missing.cfg").string()}, false);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_THAT(missing.err, HasSubstr("does not exist"));
+}
+
+} // namespace
+} // namespace zep::test

@@ -1,0 +1,35 @@
+// Every page fits the window in every language: its layout never needs more width than the page
+// container gives it, so nothing is cut off and no horizontal scroll bar appears.
+
+#include "utility/MainFormFixture.h"
+
+#include "utility/MainFrm.h"
+#include "utility/PageContainer.h"
+#include "utility/pages/SettingsPage.h"
+
+#include <QScrollArea>
+
+namespace zep::test {
+namespace {
+
+TEST_F(MainFormTest, EveryPageFitsTheWindowInEveryLanguage) {
+    CreateForm();
+    CMainFrm frame(app, form.release()); // the frame owns the form from here on
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CPageContainer& pages = *frame.findChild<CPageContainer*>();
+    for (const char* language : {"English", "Korean"}) {
+        frame.Form().SelectLanguage(language);
+        for (int tab = 0; tab < CPageContainer::kPageCount; ++tab) {
+            auto* scroll = qobject_cast<QScrollArea*>(pages.widget(tab));
+            ASSERT_NE(scroll, nullptr);
+            const int needed = pages.Page(tab)->minimumSizeHint().width();
+            const int given = pages.contentsRect().width() - 8; // the tab frame's margins
+            EXPECT_LE(needed, given) << language << ", tab " << tab << " (" << pages.tabText(tab).toStdString()
+                                     << ")";
+        }
+    }
+}
+
+} // namespace
+} // namespace zep::test

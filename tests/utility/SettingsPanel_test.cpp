@@ -1,0 +1,335 @@
+// The page framework with a panel that has one control of every kind, bound to fields shaped like
+// the console's: what a user change writes (frame by frame), when, and that filling the controls or
+// changing the language never writes anything.
+
+#include "utility/pages/SettingsPanel.h"
+
+#include "protocol/FrameCodec.h"
+#include "protocol/schema/FieldCodec.h"
+#include "support/RecordingLink.h"
+#include "utility/Language.h"
+#include "utility/QtApp.h"
+#include "utility/controls/CheckList.h"
+#include "utility/controls/NumSpinCtrl.h"
+#include "utility/controls/TimePicker.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace zep::test {
+namespace {
+
+using schema::Field;
+using schema::Kind;
+using testing::ElementsAre;
+
+constexpr schema::ValueName kModes[] = {
+    {0, "IDC_RADIO_STARTUP_POWERON0"}, {1, "IDC_RADIO_STARTUP_POWERON1"}, {2, "IDC_RADIO_STARTUP_POWERON2"}};
+constexpr Field kFlag{.name = "t.flag", .address = 1, .kind = Kind::Bits, .bit = 0, .width = 1,
+                      .caption = "IDC_CHECK_PAD_BEEP"};
+constexpr Field kMode{.name = "t.mode", .address = 1, .kind = Kind::Bits, .bit = 3, .width = 2, .max = 2,
+                      .names = kModes};
+constexpr Field kDelay{.name = "t.delay", .address = 14, .kind = Kind::Bits, .bit = 0, .width = 5};
+constexpr Field kCard{.name = "t.card", .address = 0x070, .kind = Kind::U16, .min = 500, .max = 2000,
+                      .scale = {1, 1000}};
+constexpr Field kTenths{.name = "t.tenths", .address = 0x119, .kind = Kind::U8, .max = 20, .scale = {1, 10}};
+constexpr Field kGain{.name = "t.gain", .address = 0x402, .kind = Kind::S8, .min = -10, .max = 10};
+constexpr Field kName{.name = "t.name", .address = 0x100, .kind = Kind::Text, .bytes = 20};
+constexpr Field kIp{.name = "t.ip", .address = 0x017, .kind = Kind::IPv4};
+constexpr Field kMac{.name = "t.mac", .address = 0x010, .kind = Kind::Mac};
+constexpr Field kTime{.name = "t.time", .address = 0x0A0, .kind = Kind::TimeWord};
+constexpr Field kSensor{.name = "t.sensor", .address = 6, .kind = Kind::Bits, .bit = 2, .width = 1, .writeBytes = 2};
+
+// Image offsets of the fields above.
+size_t At(const Field& field) { return schema::ImageOffset({&field}); }
+
+Bytes WriteFrame(uint32_t address, Bytes data) {
+    Bytes frame{0xFA, 0x11, 0x0B, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), 0, 0,
+                static_cast<uint8_t>(data.size()), 0};
+    frame.insert(frame.end(), data.begin(), data.end());
+    frame.push_back(0);
+    frame.push_back(0xFB);
+    frame[frame.size() - 2] = FrameChecksum(frame.data(), frame.size());
+    return frame;
+}
+
+class InnerPanel : public SettingsPanel {
+public:
+    explicit InnerPanel(CKavroHFunc& function)
+        : SettingsPanel(function, {Check(900, {&kSensor}).Key("IDC_CHECK_SENSOR_PD")}) {}
+};
+
+class EveryKindPanel : public SettingsPanel {
+public:
+    explicit EveryKindPanel(CKavroHFunc& function)
+        : SettingsPanel(function,
+                        {
+                            Caption(100, "IDC_STATIC_STARTUP_POWERON"),
+                            Check(101, {&kFlag}),
+                            Radio(102, {&kMode}, 0),
+                            Radio(103, {&kMode}, 2),
+                            Combo(104, {&kMode}),
+                            Number(105, 106, {&kDelay}),
+                            Decimal(107, 108, {&kCard}, 0.1).Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs),
+                            Decimal(109, 110, {&kTenths}, 0.1),
+                            Slider(111, {&kGain}, true).Timeout(0),
+                            TextField(112, {&kName}),
+                            IpAddress(113, {&kIp}).Section(2),
+                            MacAddress(114, {&kMac}).Timing(WriteTiming::OnApply, 0).Section(2),
+                            TimeField(115, {&kTime}),
+                            LampControl(116, "IDC_STATIC_AMP_DELAY"),
+                            CheckList(117),
+                            Button(118, "IDC_BUTTON_CONNECT"),
+                        }),
+          inner(new InnerPanel(function)) {
+        AddPanel(inner);
+    }
+    using SettingsPanel::SetLamp;
+    using SettingsPanel::StoreFromControl;
+    using SettingsPanel::WriteField;
+    void OnUserChange(int id) override { changes.push_back(id); }
+    void OnClicked(int id) override { clicks.push_back(id); }
+    std::vector<int> changes;
+    std::vector<int> clicks;
+    InnerPanel* inner;
+};
+
+class SettingsPanelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        UseLanguage("English");
+        link.linkInfo.address = 0x11;
+        Seed();
+        function.SetUdpLink(&link);
+        panel = std::make_unique<EveryKindPanel>(function);
+        panel->show();
+        panel->LoadCaptions();
+        panel->Refresh();
+        panel->inner->Refresh();
+    }
+    void TearDown() override { SetCurrentLanguageFile({}); }
+
+    void Seed() {
+        link.image[At(kFlag)] = 0b1110'1001; // flag on, mode 1, bits 5-7 set
+        link.image[At(kDelay)] = 0b1010'0111;
+        link.image[At(kCard)] = 0x14; // 1300 ms
+        link.image[At(kCard) + 1] = 0x05;
+        link.image[At(kTenths)] = 15;
+        link.image[At(kGain)] = static_cast<uint8_t>(-4);
+        const char name[] = "ROOM 101";
+        std::copy(name, name + 8, link.image.begin() + static_cast<std::ptrdiff_t>(At(kName)));
+        for (uint8_t i = 0; i < 4; ++i) link.image[At(kIp) + i] = Bytes{192, 168, 0, 10}[i];
+        for (uint8_t i = 0; i < 6; ++i) link.image[At(kMac) + i] = static_cast<uint8_t>(0xA0 + i);
+        link.image[At(kTime)] = static_cast<uint8_t>(7 << 6 | 30);        // 07:30 ...
+        link.image[At(kTime) + 1] = static_cast<uint8_t>(0b1000'1000 | (7 << 6) >> 8); // ... bits 11 and 15
+        link.image[At(kSensor) + 1] = 0x5A;
+    }
+    static void UseLanguage(const char* name) {
+        const char* bin = std::getenv("ZEP_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        SetCurrentLanguageFile(QString::fromStdString(
+            (std::filesystem::path(bin) / "language" / "utility" / (std::string(name) + ".ini")).string()));
+    }
+    template <typename W> W* Control(int id) { return panel->controlAs<W>(id); }
+
+    RecordingLink link;
+    CKavroHFunc function;
+    std::unique_ptr<EveryKindPanel> panel;
+};
+
+TEST_F(SettingsPanelTest, RefreshAndLanguageChangesNeverWrite) {
+    EXPECT_TRUE(Control<QCheckBox>(101)->isChecked());
+    EXPECT_EQ(Control<QComboBox>(104)->currentData().toInt(), 1);
+    EXPECT_EQ(Control<QSpinBox>(105)->value(), 7);
+    EXPECT_EQ(Control<QLineEdit>(107)->text(), QStringLiteral("1.3"));
+    EXPECT_EQ(Control<QLineEdit>(109)->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(Control<QSlider>(111)->value(), -4);
+    EXPECT_EQ(Control<QLineEdit>(112)->text(), QStringLiteral("ROOM 101"));
+    EXPECT_EQ(Control<QLineEdit>(113)->text(), QStringLiteral("192.168.0.10"));
+    EXPECT_EQ(Control<QLineEdit>(114)->text(), QStringLiteral("A0:A1:A2:A3:A4:A5"));
+    EXPECT_EQ(Control<CTimePicker>(115)->time(), QTime(7, 30));
+    const QString english = Control<QComboBox>(104)->itemText(2);
+
+    for (const char* language : {"Korean", "English", "Korean"}) {
+        UseLanguage(language);
+        panel->LoadCaptions();
+        panel->Refresh();
+        panel->Refresh(2);
+    }
+    QTest::qWait(kEditSettleMs + 200); // no settle timer may have been started either
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(panel->changes.empty());
+    EXPECT_NE(Control<QComboBox>(104)->itemText(2), english); // the list was refilled in Korean ...
+    EXPECT_EQ(Control<QComboBox>(104)->currentData().toInt(), 1); // ... keeping the console's value
+    EXPECT_FALSE(panel->control(900)->property("text").toString().isEmpty()); // the inner panel's caption too
+}
+
+TEST_F(SettingsPanelTest, ClicksAndChoicesWriteAtOnceWithTheirBytes) {
+    QTest::mouseClick(Control<QCheckBox>(101), Qt::LeftButton);
+    QTest::mouseClick(Control<QRadioButton>(103), Qt::LeftButton);
+    Control<QComboBox>(104)->setCurrentIndex(0); // what a user's pick does
+    emit Control<QComboBox>(104)->activated(0);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(1, {0b1110'1000}), WriteFrame(1, {0b1111'0000}),
+                                           WriteFrame(1, {0b1110'0000})));
+    EXPECT_EQ(link.sent[0].timeoutMs, kClickWriteTimeoutMs);
+    EXPECT_THAT(panel->changes, ElementsAre(101, 103, 104));
+}
+
+TEST_F(SettingsPanelTest, AValueNoItemStandsForSelectsNothingAndWritesNothing) {
+    link.image[At(kMode)] = 0b0001'1000; // mode 3: no such item
+    panel->Refresh();
+    EXPECT_EQ(Control<QComboBox>(104)->currentIndex(), -1);
+    EXPECT_FALSE(Control<QRadioButton>(102)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(103)->isChecked());
+    EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(SettingsPanelTest, AnEditedNumberIsWrittenOnceItSettles) {
+    auto* spin = Control<QSpinBox>(105);
+    spin->stepUp();
+    spin->stepDown(); // back to 7 within the settle time
+    QTest::qWait(kEditSettleMs + 200);
+    EXPECT_TRUE(link.sent.empty());
+    spin->stepUp();
+    spin->stepUp();
+    EXPECT_TRUE(link.sent.empty());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(14, {0b1010'1001})));
+    EXPECT_EQ(link.sent[0].timeoutMs, kEditWriteTimeoutMs);
+}
+
+TEST_F(SettingsPanelTest, DecimalSpinsWriteTheExactValueOfTheirText) {
+    auto* card = Control<CNumSpinCtrl>(108);
+    EXPECT_EQ(panel->control(107), Control<QLineEdit>(107));
+    card->StepBy(1); // 1.4 s: written at once ...
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x070, {0x78, 0x05})));
+    QTest::qWait(kEditSettleMs + 200); // ... and not again when it settles unchanged
+    EXPECT_EQ(link.sent.size(), 1u);
+
+    link.ClearSent();
+    auto* tenths = Control<CNumSpinCtrl>(110);
+    tenths->StepBy(-7); // 1.5 − 0.7 = 0.8 s, in tenths 8 (a sum of doubles would truncate to 7)
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x119, {8})));
+}
+
+TEST_F(SettingsPanelTest, SliderMovesWriteWithTheirOwnTimeout) {
+    Control<QSlider>(111)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x402, {static_cast<uint8_t>(-3)})));
+    EXPECT_EQ(link.sent[0].timeoutMs, 0u);
+    EXPECT_EQ(Control<QSlider>(111)->minimum(), -10); // the field's range
+}
+
+TEST_F(SettingsPanelTest, TextsAreCutToTheirFieldInBytes) {
+    auto* edit = Control<QLineEdit>(112);
+    edit->selectAll();
+    // Korean arrives from the input method as committed text.
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("가나다라마바사"));
+    QApplication::sendEvent(edit, &typed);
+    EXPECT_EQ(edit->text(), QStringLiteral("가나다라마바")); // 18 of the 19 bytes a 20-byte name holds
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
+    Bytes expected(20, 0);
+    const QByteArray utf8 = QStringLiteral("가나다라마바").toUtf8();
+    std::copy(utf8.begin(), utf8.end(), expected.begin());
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x100, expected)));
+}
+
+TEST_F(SettingsPanelTest, AddressesAreWrittenOnlyWhenComplete) {
+    auto* ip = Control<QLineEdit>(113);
+    ip->clear();
+    QTest::keyClicks(ip, QStringLiteral("10.0.300")); // the validator refuses the third octet's 0
+    QTest::qWait(kEditSettleMs + 200);
+    EXPECT_TRUE(link.sent.empty()); // "10.0.30" is no address yet
+    QTest::keyClicks(ip, QStringLiteral(".1"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x017, {10, 0, 30, 1})));
+}
+
+TEST_F(SettingsPanelTest, HeldEditsReachTheConsoleOnlyWhenThePageAppliesThem) {
+    auto* mac = Control<QLineEdit>(114);
+    mac->selectAll();
+    QTest::keyClicks(mac, QStringLiteral("001a2b3c4d5e"));
+    QTest::qWait(kEditSettleMs + 200);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_THAT(panel->changes, testing::Contains(114));
+    ASSERT_TRUE(panel->StoreFromControl(114));
+    panel->WriteField({&kMac}, 0);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x010, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E})));
+}
+
+TEST_F(SettingsPanelTest, TimesKeepTheSwitchBitsAndAnImpossibleTimeWaitsForTheUser) {
+    auto* picker = Control<CTimePicker>(115);
+    picker->setTime(QTime(8, 0));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x0A0, {static_cast<uint8_t>(8 << 6), 0b1000'1010})));
+
+    link.ClearSent();
+    link.image[At(kTime)] = 0xFF; // hour 31, minute 63
+    link.image[At(kTime) + 1] = 0x07;
+    panel->Refresh();
+    EXPECT_TRUE(picker->IsInvalid());
+    EXPECT_EQ(picker->text(), QStringLiteral("--:--"));
+    QTest::qWait(kEditSettleMs + 200);
+    EXPECT_TRUE(link.sent.empty());
+    picker->stepBy(1); // the user's first step starts from midnight
+    EXPECT_FALSE(picker->IsInvalid());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(0x0A0, {1, 0})));
+}
+
+TEST_F(SettingsPanelTest, LampsChecklistsButtonsAndInnerPanels) {
+    panel->SetLamp(116, LampState::Fault, QStringLiteral("door #1: interlock fault"));
+    EXPECT_EQ(Control<CLamp>(116)->State(), LampState::Fault);
+    EXPECT_EQ(Control<CLamp>(116)->toolTip(), QStringLiteral("door #1: interlock fault"));
+
+    auto* list = Control<CCheckList>(117);
+    list->SetColumns({}, {20, 0});
+    list->AddRow({QString(), QStringLiteral("eth0")});
+    list->AddRow({QString(), QStringLiteral("eth1")}, true);
+    list->CheckOnly(0); // by code: no user change
+    EXPECT_TRUE(panel->changes.empty());
+    list->show();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
+    EXPECT_THAT(panel->changes, ElementsAre(117));
+
+    QTest::mouseClick(Control<QPushButton>(118), Qt::LeftButton);
+    EXPECT_THAT(panel->clicks, ElementsAre(118));
+
+    // The inner panel has its own ready flag: until it is refreshed with a console it writes nothing.
+    auto* sensor = Control<QCheckBox>(900);
+    link.linkInfo.address = 0;
+    panel->inner->Refresh();
+    link.linkInfo.address = 0x11;
+    QTest::mouseClick(sensor, Qt::LeftButton);
+    EXPECT_TRUE(link.sent.empty());
+    panel->inner->Refresh();
+    QTest::mouseClick(sensor, Qt::LeftButton);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteFrame(6, {0b0000'0100, 0x5A})));
+}
+
+TEST_F(SettingsPanelTest, ASectionRefreshLeavesTheOtherSectionsAlone) {
+    Control<QLineEdit>(112)->setText(QStringLiteral("typed, not written"));
+    link.image[At(kIp) + 3] = 11;
+    panel->Refresh(2);
+    EXPECT_EQ(Control<QLineEdit>(113)->text(), QStringLiteral("192.168.0.11"));
+    EXPECT_EQ(Control<QLineEdit>(112)->text(), QStringLiteral("typed, not written"));
+    EXPECT_TRUE(panel->IsReady());
+}
+
+} // namespace
+} // namespace zep::test

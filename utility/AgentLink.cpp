@@ -1,0 +1,205 @@
+#include "utility/AgentLink.h"
+
+#include "common/DebugLog.h"
+#include "common/IniFile.h"
+#include "common/qt/LocalEndpoint.h"
+#include "protocol/KavroHFunc.h"
+#include "protocol/SettingsMap.h"
+#include "utility/Language.h"
+#include "utility/MainApp.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+
+#include <array>
+#include <utility>
+
+namespace zep {
+namespace {
+
+constexpr const char* kSection = "DEFAULT";
+constexpr size_t kValueMaxChars = 1024;
+
+// Console addresses of what the agent needs.
+constexpr uint32_t kConsoleMacAddress = 0x010;
+constexpr uint32_t kPcMacAddress = 0x072;
+constexpr uint32_t kWolPortAddress = 0x078;
+constexpr uint32_t kPcControlAddress = 0x07A;
+constexpr uint8_t kWolEnabledBit = 0x02;
+
+CAgentLink* installedLink = nullptr;
+
+const uint8_t* ImageAt(const uint8_t* image, uint32_t address) {
+    const AddressRange* range = RangeOf(address);
+    return image + range->ImageOffset() + (address - range->first);
+}
+
+HardwareAddress MacAt(const uint8_t* image, uint32_t address) {
+    HardwareAddress mac{};
+    const uint8_t* bytes = ImageAt(image, address);
+    std::copy(bytes, bytes + mac.size(), mac.begin());
+    return mac;
+}
+
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+// The keys in the order they are written.
+struct CAgentLink::Values {
+    std::array<std::pair<const char*, std::string>, 6> keys;
+    size_t count = 5; // OFF_TIME only when the caller gives it
+};
+
+std::optional<AgentFields> ReadAgentFields(const CKavroHFunc& function) {
+    const LinkInformation* info = function.GetLinkInfo();
+    const uint8_t* image = function.GetSettingsImage();
+    if (!function.IsDeviceReady() || info == nullptr || image == nullptr || info->readAllComplete == 0)
+        return {};
+    AgentFields fields;
+    fields.wolEnabled = (*ImageAt(image, kPcControlAddress) & kWolEnabledBit) != 0;
+    fields.console = MacAt(image, kConsoleMacAddress);
+    fields.pc = MacAt(image, kPcMacAddress);
+    const uint8_t* port = ImageAt(image, kWolPortAddress);
+    fields.wolPort = static_cast<uint16_t>(port[0] | (port[1] << 8));
+    return fields;
+}
+
+CAgentLink::Environment CAgentLink::StandardEnvironment(const CMainApp& app) {
+    Environment environment;
+    if (!app.dataFolder().isEmpty())
+        environment.settingsFile = app.dataFolder() + QString::fromLatin1(kSettingsFileName);
+    environment.utilityProgram = app.programPath();
+    environment.utilityTitle = QString::fromLatin1(kApplicationTitle);
+    environment.agentProgram =
+        app.programFolder() + QLatin1Char('/') + QString::fromLatin1(kAgentProgramName);
+    return environment;
+}
+
+CAgentLink::Actions CAgentLink::StandardActions(QWidget* owner) {
+    Actions actions;
+    actions.requestReload = [](const QString& endpoint) { return SendLocalRequest(endpoint, "RELOAD"); };
+    // Its own program with no arguments: nothing of the settings file reaches a command line.
+    actions.start = [](const QString& program) { return QProcess::startDetached(program, {}); };
+    actions.reportNotFound = [owner] {
+        QMessageBox::critical(owner, LangCaption("IDS_MSGBOX_KAVROWOL_NOTFOUND"),
+                              LangMessage("IDS_MSGBOX_KAVROWOL_NOTFOUND"));
+    };
+    return actions;
+}
+
+CAgentLink::CAgentLink(const CKavroHFunc& function, Environment environment, Actions actions)
+    : function_(function), environment_(std::move(environment)), actions_(std::move(actions)) {}
+
+std::optional<CAgentLink::Values> CAgentLink::ValuesToWrite(int offTime) const {
+    const std::optional<AgentFields> fields = ReadAgentFields(function_);
+    if (!fields) {
+        // An image read in part holds zeros where the console has values: written to the agent's
+        // file they would switch a working agent off.
+        DebugLog(true, "UpdateAgentSettings: not written: %s\n",
+                 function_.IsDeviceReady() ? "the console's settings are not read completely" : "no console");
+        return {};
+    }
+    const bool on = fields->wolEnabled;
+    Values values;
+    values.keys[0] = {"SYS_HAID", on ? FormatHaid(fields->console) : std::string()};
+    values.keys[1] = {"WOL_HAID", on ? FormatHaid(fields->pc) : std::string()};
+    values.keys[2] = {"WOL_PORT", on ? std::to_string(fields->wolPort) : std::string()};
+    // Quoted, so that a folder with spaces starts the right program.
+    values.keys[3] = {"RUN_PROG",
+                      on ? "\"" + environment_.utilityProgram.toStdString() + "\"" : std::string()};
+    values.keys[4] = {"RUN_HWND", on ? environment_.utilityTitle.toStdString() : std::string()};
+    if (offTime != -1) {
+        values.keys[5] = {"OFF_TIME", std::to_string(offTime)};
+        values.count = 6;
+    }
+    return values;
+}
+
+bool CAgentLink::FileHolds(const Values& values) const {
+    if (environment_.settingsFile.isEmpty()) return true; // nothing could be written anyway
+    const CIniFile file(LocalPath(environment_.settingsFile));
+    // A missing key reads as a value no key is ever written with.
+    constexpr const char* kMissing = "\n";
+    for (size_t i = 0; i < values.count; ++i) {
+        const auto& [key, value] = values.keys[i];
+        // RUN_PROG comes back without the quotes it was written with.
+        const std::string expected = key == std::string_view("RUN_PROG") && value.size() >= 2
+                                         ? value.substr(1, value.size() - 2)
+                                         : value;
+        if (file.ReadString(kSection, key, kMissing, kValueMaxChars) != expected) return false;
+    }
+    return true;
+}
+
+void CAgentLink::Write(const Values& values) const {
+    if (environment_.settingsFile.isEmpty()) {
+        DebugLog(true, "UpdateAgentSettings: no data folder, the agent's settings are not written\n");
+        return;
+    }
+    const CIniFile file(LocalPath(environment_.settingsFile));
+    for (size_t i = 0; i < values.count; ++i) {
+        const auto& [key, value] = values.keys[i];
+        if (!file.WriteString(kSection, key, value)) {
+            DebugLog(true, "UpdateAgentSettings: %s not written to %s\n", key, file.path().c_str());
+        }
+    }
+}
+
+AgentUpdate CAgentLink::Notify() {
+    if (actions_.requestReload && actions_.requestReload(environment_.agentEndpoint)) {
+        DebugLog(true, "UpdateAgentSettings: the agent reloads its settings\n");
+        return AgentUpdate::Reloaded;
+    }
+    if (actions_.start && actions_.start(environment_.agentProgram)) {
+        DebugLog(true, "UpdateAgentSettings: started %s\n", environment_.agentProgram.toUtf8().constData());
+        return AgentUpdate::Started;
+    }
+    DebugLog(true, "UpdateAgentSettings: cannot start %s\n", environment_.agentProgram.toUtf8().constData());
+    if (actions_.reportNotFound) actions_.reportNotFound();
+    return AgentUpdate::NotStarted;
+}
+
+AgentUpdate CAgentLink::UpdateAgentSettings(int offTime) {
+    const std::optional<Values> values = ValuesToWrite(offTime);
+    if (!values) return AgentUpdate::Refused;
+    Write(*values);
+    return Notify();
+}
+
+AgentUpdate CAgentLink::UpdateAgentSettingsIfChanged(int offTime) {
+    const std::optional<Values> values = ValuesToWrite(offTime);
+    if (!values) return AgentUpdate::Refused;
+    if (FileHolds(*values)) return AgentUpdate::Unchanged;
+    Write(*values);
+    return Notify();
+}
+
+void CAgentLink::Install(CAgentLink* link) {
+    installedLink = link;
+}
+
+CAgentLink* CAgentLink::Installed() {
+    return installedLink;
+}
+
+AgentUpdate UpdateAgentSettings(int offTime) {
+    if (installedLink == nullptr) {
+        DebugLog(true, "UpdateAgentSettings: no agent link in this program\n");
+        return AgentUpdate::Refused;
+    }
+    return installedLink->UpdateAgentSettings(offTime);
+}
+
+AgentUpdate UpdateAgentSettingsIfChanged(int offTime) {
+    if (installedLink == nullptr) {
+        DebugLog(true, "UpdateAgentSettings: no agent link in this program\n");
+        return AgentUpdate::Refused;
+    }
+    return installedLink->UpdateAgentSettingsIfChanged(offTime);
+}
+
+} // namespace zep

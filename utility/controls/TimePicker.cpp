@@ -1,0 +1,57 @@
+#include "utility/controls/TimePicker.h"
+
+#include <QLineEdit>
+
+namespace zep {
+
+CTimePicker::CTimePicker(QWidget* parent) : QTimeEdit(parent) {
+    setDisplayFormat(QStringLiteral("HH:mm"));
+    setAlignment(Qt::AlignCenter);
+    setKeyboardTracking(false);
+    connect(this, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
+        if (setting_) return;
+        SetInvalid(false);
+        emit timeChosen(time);
+    });
+}
+
+void CTimePicker::SetShownTime(std::optional<QTime> time) {
+    setting_ = true;
+    SetInvalid(!time.has_value());
+    setTime(time.value_or(QTime(0, 0)));
+    // The text follows the flag even when the time itself did not change.
+    lineEdit()->setText(textFromDateTime(dateTime()));
+    setting_ = false;
+}
+
+QString CTimePicker::textFromDateTime(const QDateTime& dateTime) const {
+    return invalid_ ? QStringLiteral("--:--") : QTimeEdit::textFromDateTime(dateTime);
+}
+
+void CTimePicker::stepBy(int steps) {
+    if (invalid_) {
+        // The first step from "--:--" starts from midnight and is a choice of its own.
+        SetInvalid(false);
+        lineEdit()->setText(textFromDateTime(dateTime()));
+    }
+    QTimeEdit::stepBy(steps);
+}
+
+void CTimePicker::focusInEvent(QFocusEvent* event) {
+    // Typing needs digits to type over; the mark stays until a time is chosen.
+    if (invalid_) lineEdit()->setText(QTimeEdit::textFromDateTime(dateTime()));
+    QTimeEdit::focusInEvent(event);
+}
+
+void CTimePicker::SetInvalid(bool invalid) {
+    invalid_ = invalid;
+    setStyleSheet(invalid ? QStringLiteral("QTimeEdit { border: 1px solid rgb(220, 40, 40); }") : QString());
+    setToolTip(invalid ? invalidTip_ : QString());
+}
+
+void CTimePicker::SetInvalidTip(const QString& tip) {
+    invalidTip_ = tip;
+    if (invalid_) setToolTip(tip);
+}
+
+} // namespace zep

@@ -1,0 +1,130 @@
+#pragma once
+// The settings-page framework. A page (or a panel inside one) declares its controls once in a table
+// of ControlDef rows, each bound to a named settings field; this class creates the widgets, sets
+// their captions, fills them from the settings image, and turns every user change into an image
+// change and a block write with the timing the row asks for. A page's own code is its layout and
+// what is special about it.
+//
+// Discipline: a panel is "ready" only after a refresh with a console present; until then nothing a
+// control does reaches the image or the console. Values are set by code only with the widget's
+// signals blocked, and user changes are taken from user signals, so a refresh or a language change
+// never writes to the console.
+
+#include "protocol/KavroHFunc.h"
+#include "protocol/schema/FieldCodec.h"
+#include "utility/controls/Lamp.h"
+#include "utility/pages/ControlDef.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QTimer;
+
+namespace zep {
+
+QColor RoleColour(TextRole role);
+
+class SettingsPanel : public QWidget {
+    Q_OBJECT
+public:
+    SettingsPanel(CKavroHFunc& function, std::vector<ControlDef> controls, QWidget* parent = nullptr);
+
+    // The widget of a control number, here or in a panel added with AddPanel (null when none).
+    QWidget* control(int id) const;
+    template <typename Widget> Widget* controlAs(int id) const { return qobject_cast<Widget*>(control(id)); }
+    const std::vector<ControlDef>& Controls() const { return controls_; }
+    const ControlDef* Def(int id) const;
+
+    // Captions, value lists and tool tips from the current language file; also of the added panels.
+    // Never writes.
+    virtual void LoadCaptions();
+    // Fills the controls of one section (or all) from the settings image, or clears them without a
+    // console. Never writes.
+    void Refresh(int section = kAllSections);
+    bool IsReady() const { return ready_; }
+
+    // Enables or disables every control of the panel.
+    void SetControlsEnabled(bool enabled);
+
+signals:
+    // A control's field was changed by the user and written to the console.
+    void fieldWritten(int id);
+
+protected:
+    // Called at the end of Refresh with a console present, before the panel becomes ready.
+    virtual void OnRefresh(int /*section*/) {}
+    // Called by Refresh without a console.
+    virtual void OnNoConsole() {}
+    // A user change of control `id`: after its write for the write timings, instead of one for ByPage
+    // and OnApply.
+    virtual void OnUserChange(int /*id*/) {}
+    // A push button was clicked (whether or not a console is connected: the page decides).
+    virtual void OnClicked(int /*id*/) {}
+    // The items of a drop-down list: the field's value names unless a page knows better.
+    virtual std::vector<std::pair<int, QString>> ComboItems(const ControlDef& def) const;
+
+    CKavroHFunc& Function() const { return function_; }
+    // Whether user changes may act: ready, and a console identified.
+    bool MayWrite() const;
+    uint8_t* Image() const { return function_.GetSettingsImage(); }
+
+    // ---- The image, through the schema.
+    int64_t FieldValue(schema::FieldRef field) const;
+    bool StoreField(schema::FieldRef field, int64_t value);
+    // Writes the field's block write: its bytes, or the bytes it travels with.
+    void WriteField(schema::FieldRef field, uint32_t timeoutMs);
+    // Writes the bytes from the first field's block write to the end of the last one's, as one write.
+    void WriteFields(schema::FieldRef first, schema::FieldRef last, uint32_t timeoutMs);
+    // Takes a control's shown value into the image without writing; false when the control holds no
+    // valid value (the image is unchanged then).
+    bool StoreFromControl(int id);
+    // Shows a control's field from the image (signals blocked).
+    void ShowField(int id);
+
+    // ---- Setting controls from code, always with their signals blocked.
+    void SetChecked(int id, bool checked);
+    void SetNumber(int id, int value);
+    void SetText(int id, const QString& text);
+    void SetComboValue(int id, std::optional<int> value); // no value, or one not listed: nothing selected
+    void SetLamp(int id, LampState state, const QString& tip = {});
+    // The item data of a drop-down's selected item, or nothing when none is selected.
+    std::optional<int> ComboValue(int id) const;
+    // Refills a drop-down's items, keeping the selected value where it is still listed.
+    void FillCombo(int id);
+
+    // Makes a widget the page built itself (a frame around a group) reachable by its number.
+    void RegisterWidget(int id, QWidget* widget) { widgets_[id] = widget; }
+    // A panel inside this one: its captions follow LoadCaptions and its controls control().
+    void AddPanel(SettingsPanel* panel) { panels_.push_back(panel); }
+
+    void Show(int id, bool visible);
+    void ShowRange(int first, int last, bool visible);
+    void Enable(int id, bool enabled);
+    void EnableRange(int first, int last, bool enabled);
+
+private:
+    QWidget* CreateWidget(const ControlDef& def);
+    void ConnectUserChange(const ControlDef& def, QWidget* widget);
+    void OnUserEdit(const ControlDef& def);
+    void OnSettled(const ControlDef& def);
+    // Stores the control's value; writes when `always` or when the field's bytes changed.
+    void StoreAndWrite(const ControlDef& def, bool always);
+    void FillControl(const ControlDef& def);
+    void ClearControl(const ControlDef& def);
+    bool InSection(const ControlDef& def, int section) const;
+
+    CKavroHFunc& function_;
+    std::vector<ControlDef> controls_;
+    std::map<int, QWidget*> widgets_;
+    std::map<int, QTimer*> settleTimers_;
+    std::vector<SettingsPanel*> panels_;
+    bool ready_ = false;
+};
+
+} // namespace zep
