@@ -50,7 +50,7 @@ void ConnectAndReadAll(benchmark::State& state) {
         link.events = &function;
         function.SetSleeper([](std::chrono::milliseconds) {});
         host.SetMessageHandler([&](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
-            session.HandleMessage(message, wParam, lParam);
+            if (!link.HandleHostMessage(message, wParam, lParam)) session.HandleMessage(message, wParam, lParam);
             return 0;
         });
         const uint64_t before = service.RequestsSeen();

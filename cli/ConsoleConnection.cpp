@@ -20,17 +20,22 @@ ConsoleConnection::ConsoleConnection() : session_(function_, *this) {
     host_.SetTimerHandler([this](int id) {
         if (id == CKavroHComm::kSearchRetryTimerId) serial_.OnSearchRetryTimer();
     });
-    host_.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
-        if (serial_.HandleHostMessage(message, wParam, lParam)) {
-            NoteSearchCandidate(); // a candidate that did not answer makes way for the next
-            return 0;
-        }
-        session_.HandleMessage(message, wParam, lParam);
-        return 0;
+    host_.SetMessageHandler(
+        [this](MessageId message, uint64_t wParam, int64_t lParam) { return HandleMessage(message, wParam, lParam); });
+    // The wait for the goodbye keeps handling replies, as a window's message loop would, and ends
+    // as soon as the goodbye was answered.
+    function_.SetSleeper([this](std::chrono::milliseconds duration) {
+        host_.PumpUntil([this] { return function_.GoodbyeDone(); }, duration);
     });
-    // The function layer's waits (the goodbye's 1000 ms) keep handling replies, as a window's
-    // message loop would, and end early once the link has sent what was queued.
-    function_.SetSleeper([this](std::chrono::milliseconds duration) { WaitUntilIdle(duration); });
+}
+
+int64_t ConsoleConnection::HandleMessage(MessageId message, uint64_t wParam, int64_t lParam) {
+    if (serial_.HandleHostMessage(message, wParam, lParam)) {
+        NoteSearchCandidate(); // a candidate that did not answer makes way for the next
+        return 0;
+    }
+    if (!link_.HandleHostMessage(message, wParam, lParam)) session_.HandleMessage(message, wParam, lParam);
+    return 0;
 }
 
 ConsoleConnection::~ConsoleConnection() { Close(); }
@@ -107,7 +112,7 @@ int ConsoleConnection::WaitForOutcome(const std::string& address, std::string& m
     switch (outcome_) {
     case Outcome::Ready: return kExitOk;
     case Outcome::NotFound: message = "no console answered at " + address; return kExitNoConsole;
-    case Outcome::GivenUp: message = "the console at " + address + " stopped answering"; return kExitFailed;
+    case Outcome::GivenUp: message = "the console at " + address + " stopped answering"; return kExitNoConsole;
     case Outcome::FirmwareTooOld:
         if (acceptTooOld_) return kExitOk;
         message = "the console's firmware is older than 2.0.0.0: only a firmware update is possible";

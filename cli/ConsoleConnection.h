@@ -62,7 +62,8 @@ public:
     // Sends one request (send returns 1 when it was queued) and handles replies until the console has
     // answered it; false when it was not queued, was given up, or atMost passed.
     bool SendAndWait(const std::function<int()>& send, std::chrono::milliseconds atMost);
-    // How many requests the function layer has given up (three unanswered tries) so far.
+    // How many requests the function layer has given up (three unanswered tries, or a settings
+    // block unanswered kBlockReadTries times) so far.
     int GivenUpCount() const { return givenUp_; }
     // Goodbye to the console and the link closed.
     void Close();
@@ -74,12 +75,15 @@ public:
 
 private:
     enum class Outcome { Pending, Ready, FirmwareTooOld, NotFound, GivenUp };
+    // The owner's side of the host: the links' own messages first, then the session.
+    int64_t HandleMessage(MessageId message, uint64_t wParam, int64_t lParam);
 
     void OnReadProgress(int percent) override;
     void OnReady() override { outcome_ = Outcome::Ready; }
     void OnFirmwareTooOld() override { outcome_ = Outcome::FirmwareTooOld; }
     void OnNotFound() override { outcome_ = Outcome::NotFound; }
     void OnGivenUp() override;
+    void OnStoppedAnswering() override { OnGivenUp(); }
     void OnReply(uint8_t messageNumber, int64_t value) override;
     void OnRequestTimedOut(int64_t messageNumber) override;
     size_t QueuedBytes() const;

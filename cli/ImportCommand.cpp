@@ -10,6 +10,7 @@
 #include "protocol/ConfigTransfer.h"
 #include "protocol/KavroHFunc.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -82,9 +83,11 @@ int RunImport(const Arguments& arguments) {
     // As in the utility, a request given up ends the conversation: the writes after it are not
     // sent, and neither is the closing system command.
     std::optional<ConfigRegion> givenUp;
+    std::optional<std::chrono::steady_clock::time_point> firstWrite;
     ImportHooks hooks;
     hooks.write = [&](uint32_t address, size_t n, const uint8_t* bytes, uint32_t timeoutMs) {
         if (givenUp) return 0;
+        if (!firstWrite) firstWrite = std::chrono::steady_clock::now();
         const int givenUpBefore = connection.GivenUpCount();
         if (function.WriteBlock(address, n, bytes, timeoutMs) != 1) return 0;
         if (connection.WaitUntilQueueEmpty(kWriteWait) && connection.GivenUpCount() == givenUpBefore) return 1;
@@ -98,7 +101,13 @@ int RunImport(const Arguments& arguments) {
                              "(--network yes writes them)\n");
         return false;
     };
-    hooks.sleep = [&connection](std::chrono::milliseconds pause) { connection.Host().PumpFor(pause); };
+    // The utility queues every write and starts its pause at once, so the pause runs while the
+    // writes go out; here the writes were answered one by one, and that time counts as pause too.
+    hooks.sleep = [&connection, &firstWrite](std::chrono::milliseconds pause) {
+        const auto since = firstWrite ? std::chrono::steady_clock::now() - *firstWrite : std::chrono::nanoseconds(0);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(pause - since);
+        if (left.count() > 0) connection.Host().PumpFor(left);
+    };
     hooks.progress = [&status](size_t done, size_t total) {
         status.Progress("writing settings", static_cast<int>(done * 100 / total));
     };

@@ -48,7 +48,7 @@ void PrintHelp() {
                 "  2  wrong command line: an option, an address or a port that cannot be used, a\n"
                 "     configuration file that cannot be imported (the message names the file and line),\n"
                 "     or a firmware package that cannot be used\n"
-                "  3  no console answered\n"
+                "  3  no console answered, or it stopped answering\n"
                 "  4  import, set: the console did not take every write (the message names them)\n"
                 "  5  flash: the console did not accept the firmware\n"
                 "  6  flash: the console stopped answering during the upload\n"

@@ -1,10 +1,11 @@
 # ZEP_SANITIZE=address builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# ZEP_SANITIZE=thread with ThreadSanitizer.
+# ZEP_SANITIZE=thread with ThreadSanitizer. Both at -O1 (debug information and assertions stay): the
+# sanitizers' own checks cost enough, and CI runs every test under both.
 if(ZEP_SANITIZE STREQUAL "address")
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
     add_link_options(-fsanitize=address,undefined)
 elseif(ZEP_SANITIZE STREQUAL "thread")
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1)
     add_link_options(-fsanitize=thread)
 elseif(NOT ZEP_SANITIZE STREQUAL "")
     message(FATAL_ERROR "ZEP_SANITIZE must be empty, address or thread")

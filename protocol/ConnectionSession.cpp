@@ -17,6 +17,8 @@ bool ConnectionSession::HandleMessage(MessageId message, uint64_t wParam, int64_
             observer_.OnGivenUp();
         } else if (lParam == kMsgHello) {
             observer_.OnNotFound();
+        } else if (lParam == kMsgReadBlock) {
+            observer_.OnStoppedAnswering();
         } else {
             observer_.OnRequestTimedOut(lParam);
         }

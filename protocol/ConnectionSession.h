@@ -27,6 +27,9 @@ public:
     virtual void OnNotFound() {}
     // A request went unanswered three times: the owner disconnects.
     virtual void OnGivenUp() {}
+    // The same settings block went unanswered kBlockReadTries times in a row: the console has
+    // stopped answering; the owner says so and disconnects.
+    virtual void OnStoppedAnswering() {}
     // Every RWM_KAVROHFUNC__RXDATA, after the session acted on it.
     virtual void OnReply(uint8_t /*messageNumber*/, int64_t /*value*/) {}
     // RWM_KAVROHFUNC__RXTIMEOUT with another lParam (14: a firmware block was not acknowledged).

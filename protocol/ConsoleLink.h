@@ -2,15 +2,21 @@
 // The contract between the function layer and a console link (serial or UDP). The function layer
 // reaches a link only through ConsoleLink; a link reaches the function layer only through
 // LinkEvents (the frame handler and the time-out hook).
+//
+// Both links deliver the same way: their own threads only move bytes and watch the clock. Received
+// bytes and unanswered requests are announced to the link's notify target, and the owner's thread
+// (the window's, or zep-cli's) hands those messages back to HandleHostMessage, which runs the frame
+// handler and the time-out hook there. So the link information and the settings image are only ever
+// touched on the owner's thread, by the pages and by the replies alike.
 
 #include "common/ManualResetEvent.h"
 #include "common/NotifyTarget.h"
+#include "common/SafeBuffer.h"
 #include "protocol/LinkInformation.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <stop_token>
 
 namespace zep {
 
@@ -21,9 +27,8 @@ public:
     // L a frame of L bytes decoded and acted on.
     virtual size_t HandleReceived(const uint8_t* data, size_t available) = 0;
     // The request with message number n got no reply in time. Decides whether the link sends it
-    // again (replyReceived stays false) or drops it (replyReceived set). A link worker passes its
-    // stop token, which the function layer hands to NotifyTarget::Send.
-    virtual void OnRxTimeout(uint8_t messageNumber, uint64_t wParam, std::stop_token stop = {}) = 0;
+    // again (replyReceived stays false) or drops it (replyReceived set).
+    virtual void OnRxTimeout(uint8_t messageNumber, uint64_t wParam) = 0;
 };
 
 enum class LinkKind { Serial, Udp };
@@ -48,10 +53,16 @@ public:
     // The serial port number while the port is open, else 0.
     virtual int OpenPortNumber() const { return 0; }
 
+    // The owner's thread hands every message of the link's notify target here first. The link acts
+    // on its own ones (bytes received, a reply that did not come, ...) on that thread and returns
+    // true; any other message is the owner's.
+    virtual bool HandleHostMessage(MessageId message, uint64_t wParam, int64_t lParam) = 0;
+
     // Zeroes the link information and the settings image.
     void ClearState() {
         linkInfo = {};
         image.fill(0);
+        workerUnit_ = 0;
     }
 
     LinkInformation linkInfo{};
@@ -65,6 +76,17 @@ public:
 
     NotifyTarget* notifyTarget = nullptr; // the window told about replies and time-outs
     LinkEvents* events = nullptr;         // the function layer
+
+protected:
+    // Runs the function layer's frame handler over the received bytes (on the owner's thread).
+    void DrainFrames(CSafeBuffer& received);
+    // The unit a frame that the link's own workers build goes to (the keep-alive): the identified
+    // unit as the owner's thread last left it, since the workers never read the link information.
+    uint8_t WorkerUnit() const { return workerUnit_.load(); }
+    void NoteIdentifiedUnit() { workerUnit_ = linkInfo.address; }
+
+private:
+    std::atomic<uint8_t> workerUnit_{0};
 };
 
 } // namespace zep

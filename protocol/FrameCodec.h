@@ -3,7 +3,7 @@
 // The reply to request code c carries 0x80 | (c & 0x3F); that low part is the message number by
 // which a link matches a reply to the request waiting for it.
 
-#include "transport/SafeBuffer.h"
+#include "common/SafeBuffer.h"
 
 #include <chrono>
 #include <cstddef>

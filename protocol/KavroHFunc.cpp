@@ -42,7 +42,7 @@ CKavroHFunc::~CKavroHFunc() = default;
 
 int CKavroHFunc::Transmit(uint8_t* frame, size_t length, uint32_t timeoutMs, uint8_t address) {
     ConsoleLink* link = ActiveLink();
-    if (link == nullptr) return 0;
+    if (link == nullptr || goodbye_ != Goodbye::None) return 0; // nothing after the goodbye
     BuildFrame(address, link->linkInfo.address, frame, length);
     const uint8_t messageNumber = RequestMessageNumber(frame[2]);
     const int sent = link->TxD(messageNumber, length, frame, timeoutMs);
@@ -232,6 +232,7 @@ size_t CKavroHFunc::HandleReceived(const uint8_t* data, size_t available) {
 void CKavroHFunc::CompleteRequest(uint8_t messageNumber) {
     ConsoleLink* link = ActiveLink();
     if (link == nullptr || messageNumber != link->expectedMessage.load()) return;
+    if (messageNumber == kMsgHello && goodbye_ == Goodbye::Pending) goodbye_ = Goodbye::Done;
     link->replyReceived = true;
     link->retryCount = 0;
     link->expectedMessage = 0;
@@ -393,7 +394,7 @@ int64_t CKavroHFunc::ModuleData(const uint8_t* frame) {
     return kind;
 }
 
-void CKavroHFunc::OnRxTimeout(uint8_t messageNumber, uint64_t wParam, std::stop_token stop) {
+void CKavroHFunc::OnRxTimeout(uint8_t messageNumber, uint64_t wParam) {
     DebugLog(true, "OnRxTimeout = 0x%.2X\n", static_cast<unsigned>(wParam));
     ConsoleLink* link = ActiveLink();
     if (link == nullptr) return;
@@ -401,15 +402,28 @@ void CKavroHFunc::OnRxTimeout(uint8_t messageNumber, uint64_t wParam, std::stop_
     int count = link->retryCount;
     bool handled = false;
     auto giveUp = [&](int64_t lParam) {
-        if (link->notifyTarget) link->notifyTarget->Send(Rwm().RWM_KAVROHFUNC__RXTIMEOUT, wParam, lParam, stop);
+        count = 0;
+        handled = true;
+        if (link->notifyTarget) link->notifyTarget->Send(Rwm().RWM_KAVROHFUNC__RXTIMEOUT, wParam, lParam);
     };
 
-    if (messageNumber == kMsgFlashData || messageNumber == kMsgHello) {
-        giveUp(messageNumber);
+    if (messageNumber == kMsgHello && goodbye_ == Goodbye::Pending) {
+        goodbye_ = Goodbye::Done; // an unanswered goodbye ends the conversation all the same
         handled = true;
+    } else if (messageNumber == kMsgHello) {
+        // One lost datagram must not make a console look absent: the hello goes out again.
+        if (++count >= kHelloTries) giveUp(kMsgHello);
+    } else if (messageNumber == kMsgFlashData) {
+        giveUp(kMsgFlashData);
     } else if (messageNumber == kMsgReadBlock && link->linkInfo.readAllComplete == 0) {
-        ReadAllStep(-1, true); // a lost block read of the read-all is asked again, without limit
-        handled = true;
+        // A lost block of the read-all is asked for again through short losses; a console that
+        // lets the same block go unanswered this often has stopped answering.
+        if (++count >= kBlockReadTries) {
+            giveUp(kMsgReadBlock);
+        } else {
+            ReadAllStep(-1, true);
+            handled = true;
+        }
     } else {
         // Every other request, a block read after the read-all too (the code blocks a learn or erase
         // announces): the link sends the same request again until three misses give up.
@@ -422,13 +436,7 @@ void CKavroHFunc::OnRxTimeout(uint8_t messageNumber, uint64_t wParam, std::stop_
                 counted = true;
             }
         }
-        if (!counted) {
-            if (++count >= 3) {
-                count = 0;
-                handled = true;
-                giveUp(0);
-            }
-        }
+        if (!counted && ++count >= 3) giveUp(0);
     }
 
     link->replyReceived = handled;
@@ -437,24 +445,32 @@ void CKavroHFunc::OnRxTimeout(uint8_t messageNumber, uint64_t wParam, std::stop_
 }
 
 void CKavroHFunc::Disconnect() {
-    if (ConsoleLink* serial = serialLink_) {
-        if (serial->linkInfo.address != 0) SendGoodbye();
-        serial->ClearState();
-        serial->CloseLink();
+    if (BeginDisconnect()) sleep_(kGoodbyeWait);
+    FinishDisconnect();
+}
+
+bool CKavroHFunc::BeginDisconnect() {
+    goodbye_ = Goodbye::None;
+    ConsoleLink* link = ActiveLink();
+    if (link == nullptr || link->linkInfo.address == 0) return false;
+    link->SetKeepAlive(false);
+    const bool queued = SendGoodbye() == 1;
+    link->ClearState(); // the console is no longer ready; the goodbye frame is already built
+    goodbye_ = queued ? Goodbye::Pending : Goodbye::Done;
+    return queued;
+}
+
+void CKavroHFunc::FinishDisconnect() {
+    for (ConsoleLink* link : {serialLink_, udpLink_}) {
+        if (link == nullptr) continue;
+        link->ClearState();
+        link->DiscardQueued();
+        link->SetKeepAlive(false);
+        link->CloseLink();
     }
-    if (ConsoleLink* udp = udpLink_) {
-        if (udp->linkInfo.address != 0) {
-            SendGoodbye();
-            sleep_(std::chrono::milliseconds(1000)); // lets the transmit worker send it
-        }
-        udp->ClearState();
-        udp->DiscardQueued();
-        udp->SetKeepAlive(false);
-        udp->CloseLink();
-    }
-    sleep_(std::chrono::milliseconds(1000));
     serialLink_ = nullptr;
     udpLink_ = nullptr;
+    goodbye_ = Goodbye::None;
     moduleQueue_.Clear();
     unawaited_.Clear();
 }

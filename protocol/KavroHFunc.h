@@ -4,10 +4,10 @@
 // tells the link's window about replies (posted) and give-ups (sent), and decides what happens when a
 // request gets no reply. The links own the timing; this layer owns the meaning.
 
+#include "common/SafeBuffer.h"
 #include "protocol/ConsoleLink.h"
 #include "protocol/LinkInformation.h"
 #include "protocol/UnawaitedReplies.h"
-#include "transport/SafeBuffer.h"
 
 #include <chrono>
 #include <cstdint>
@@ -41,6 +41,12 @@ constexpr uint8_t kModuleKindProjector2 = 0x40;
 
 // Request time-out of every request unless a caller chooses its own.
 constexpr uint32_t kRequestTimeoutMs = 1000;
+// How often an unanswered hello goes out (each try waits kRequestTimeoutMs) before nobody is there.
+constexpr int kHelloTries = 3;
+// Consecutive unanswered reads of a block after which the console has stopped answering.
+constexpr int kBlockReadTries = 5;
+// The longest a disconnect waits for the goodbye to be answered.
+constexpr std::chrono::milliseconds kGoodbyeWait{1000};
 
 class CKavroHFunc : public LinkEvents {
 public:
@@ -57,7 +63,8 @@ public:
     // The serial link when one is attached, else the UDP link (or null).
     ConsoleLink* ActiveLink() const { return serialLink_ ? serialLink_ : udpLink_; }
 
-    // The 1000 ms waits of Disconnect go through this (tests make them instant).
+    // Disconnect's wait for the goodbye (at most kGoodbyeWait) goes through this. A sleeper that
+    // keeps handling the link's messages may end early once GoodbyeDone(); tests make it instant.
     void SetSleeper(Sleeper sleeper) { sleep_ = std::move(sleeper); }
 
     // ---- Requests. Each returns 1 when queued (or fully written for a time-out of 0), else 0;
@@ -98,14 +105,23 @@ public:
 
     // ---- Receive side (LinkEvents).
     size_t HandleReceived(const uint8_t* data, size_t available) override;
-    void OnRxTimeout(uint8_t messageNumber, uint64_t wParam, std::stop_token stop = {}) override;
+    void OnRxTimeout(uint8_t messageNumber, uint64_t wParam) override;
     // Decodes the frame at the front of data and acts on it: 0 wait, 1 garbage, L frame length.
     size_t RxD(const uint8_t* data, size_t available, uint8_t& messageNumber, int64_t& value);
     void CompleteRequest(uint8_t messageNumber);
     UnawaitedReplies& Unawaited() { return unawaited_; }
 
-    // Goodbye to an identified console, both links closed and detached.
+    // Goodbye to an identified console, both links closed and detached: BeginDisconnect, the
+    // sleeper's wait for the goodbye, FinishDisconnect.
     void Disconnect();
+    // The first half, for a window that must not wait: the goodbye to an identified console is
+    // queued (behind what the link still has to send), the keep-alive stops, the link information
+    // and image are cleared, and nothing more is sent. True when there is a goodbye to wait for.
+    bool BeginDisconnect();
+    // The goodbye was answered, or went unanswered for its whole reply time.
+    bool GoodbyeDone() const { return goodbye_ == Goodbye::Done; }
+    // The second half: both links cleared, closed and detached, the module queue emptied.
+    void FinishDisconnect();
 
     // ---- Settings image and read-all.
     // address -1: start (resend false) or send the current entry again (resend true); otherwise the
@@ -145,8 +161,11 @@ private:
     int64_t ModuleData(const uint8_t* frame);
     int ChannelOf(int channel) const;
 
+    enum class Goodbye { None, Pending, Done };
+
     ConsoleLink* serialLink_ = nullptr;
     ConsoleLink* udpLink_ = nullptr;
+    Goodbye goodbye_ = Goodbye::None;
     CSafeBuffer moduleQueue_;
     DeviceClock deviceClock_;
     Sleeper sleep_;

@@ -4,7 +4,7 @@
 // a 16-bit little-endian length n and n bytes. Records are appended on the link's receive thread and
 // taken on the window thread, one whole record at a time.
 
-#include "transport/SafeBuffer.h"
+#include "common/SafeBuffer.h"
 
 #include <cstdint>
 #include <optional>

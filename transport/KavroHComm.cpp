@@ -27,7 +27,8 @@ CKavroHComm::CKavroHComm()
     : CSerialPort(RequestState{&expectedMessage, &replyReceived, &retryCount, &replyEvent}) {
     pollPeriod = kLinkPollPeriod;
     idleInterval = kKeepAliveInterval;
-    idleCallback = [this] { SendSimpleFrame(kSysKeepAlive, 0, kKeepAliveTimeoutMs); };
+    // On the transmit worker: the frame goes to the unit as the owner's thread last left it.
+    idleCallback = [this] { SendSimpleFrame(kSysKeepAlive, 0, kKeepAliveTimeoutMs, WorkerUnit()); };
     ClearState();
 }
 
@@ -36,9 +37,9 @@ CKavroHComm::~CKavroHComm() {
     Close();
 }
 
-int CKavroHComm::SendSimpleFrame(uint8_t messageNumber, uint8_t value, uint32_t timeoutMs) {
+int CKavroHComm::SendSimpleFrame(uint8_t messageNumber, uint8_t value, uint32_t timeoutMs, uint8_t unit) {
     uint8_t frame[6] = {0, 0, static_cast<uint8_t>(kReqSystemCommand + messageNumber), value};
-    BuildFrame(kUnitIdentified, linkInfo.address, frame, sizeof frame);
+    BuildFrame(kUnitIdentified, unit, frame, sizeof frame);
     return TxD(messageNumber, sizeof frame, frame, timeoutMs);
 }
 
@@ -54,17 +55,12 @@ int CKavroHComm::TxD(uint8_t messageNumber, size_t length, const uint8_t* frame,
 }
 
 void CKavroHComm::CloseLink() {
-    if (linkInfo.address != 0) SendSimpleFrame(kMsgHello, 0, kGoodbyeTimeoutMs);
+    if (linkInfo.address != 0) SendSimpleFrame(kMsgHello, 0, kGoodbyeTimeoutMs, linkInfo.address);
     Close(); // first: the keep-alive reads the link information
     ClearState();
 }
 
-void CKavroHComm::OnPortData() {
-    LinkEvents* handler = events;
-    DrainReceived(rxBuffer, [handler](const uint8_t* data, size_t available) {
-        return handler ? handler->HandleReceived(data, available) : DecodeFrame(data, available);
-    });
-}
+void CKavroHComm::OnPortData() { DrainFrames(rxBuffer); }
 
 int CKavroHComm::NextPort(bool restart, bool& wrapped) {
     SearchState& state = SharedSearchState();
@@ -117,7 +113,8 @@ int CKavroHComm::Search(int port, bool start) {
     portNumber = port;
     if (Create(notifyTarget) == kSerialOpened) {
         linkInfo.address = 0;
-        if (SendSimpleFrame(kMsgHello, 1, kHelloTimeoutMs) == 1) return 1;
+        NoteIdentifiedUnit();
+        if (SendSimpleFrame(kMsgHello, 1, kHelloTimeoutMs, 0) == 1) return 1;
     }
     // The port cannot be opened (or the hello not queued): the next candidate after a pause.
     StartRetryTimer();
@@ -133,13 +130,16 @@ bool CKavroHComm::HandleHostMessage(MessageId message, uint64_t wParam, int64_t 
     }
     if (message == rwm.RWM_SERIALPORT__RXTIMEOUT) {
         if (wParam != 0 && static_cast<int>(wParam) != OpenPortNumber()) return false;
-        if (lParam == kMsgHello) {
+        if (lParam == kMsgHello && searching_) {
             // The candidate did not answer (or the retry timer fired): on to the next one.
             replyReceived = true;
             CloseLink();
             Search(kSearchAllPorts, false);
+        } else if (lParam == kMsgHello && wParam == 0) {
+            // The retry timer of a search that has ended since: nothing to do.
         } else if (events) {
-            events->OnRxTimeout(static_cast<uint8_t>(lParam), 0);
+            events->OnRxTimeout(static_cast<uint8_t>(lParam), 0); // the goodbye's among them
+            NoteIdentifiedUnit();
         }
         return true;
     }

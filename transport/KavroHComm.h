@@ -61,7 +61,7 @@ public:
     // Handles RWM_SERIALPORT__RXDATA and RWM_SERIALPORT__RXTIMEOUT for this link (true when it did);
     // notes the hello's answer (RWM_KAVROHFUNC__RXDATA for message 16) and returns false for it, so
     // the host's session sees it too.
-    bool HandleHostMessage(MessageId message, uint64_t wParam, int64_t lParam);
+    bool HandleHostMessage(MessageId message, uint64_t wParam, int64_t lParam) override;
     // The host's timer kSearchRetryTimerId fired.
     void OnSearchRetryTimer();
     // How the link starts and stops the host's retry timer.
@@ -75,8 +75,8 @@ public:
     std::chrono::milliseconds retryInterval{500};
 
 private:
-    // The generic six-byte request (code 0x40 + n, one value byte) to the identified unit.
-    int SendSimpleFrame(uint8_t messageNumber, uint8_t value, uint32_t timeoutMs);
+    // The generic six-byte request (code 0x40 + n, one value byte) to `unit` (0: the first unit).
+    int SendSimpleFrame(uint8_t messageNumber, uint8_t value, uint32_t timeoutMs, uint8_t unit);
     void StartRetryTimer();
 
     bool searching_ = false;

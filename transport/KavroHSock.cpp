@@ -1,8 +1,11 @@
 #include "transport/KavroHSock.h"
 
+#include "common/DebugLog.h"
+#include "common/ThreadName.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
 
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -29,12 +32,8 @@ int64_t SteadySeconds() {
         .count();
 }
 
-// Waits for the event; a stop request wakes it (the caller's stop callback sets the event).
-// False when the wait ended because of the stop.
-bool WaitUnlessStopped(ManualResetEvent& event, const std::stop_token& stop) {
-    if (stop.stop_requested()) return false;
-    event.Wait();
-    return !stop.stop_requested();
+bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b) {
+    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
 
 } // namespace
@@ -62,6 +61,7 @@ CKavroHSock::~CKavroHSock() {
 
 void CKavroHSock::SetSecondsClock(SecondsClock clock) {
     std::lock_guard guard(clockLock_);
+    clockReplaced_ = static_cast<bool>(clock);
     clock_ = clock ? std::move(clock) : SecondsClock(SteadySeconds);
 }
 
@@ -89,12 +89,19 @@ int CKavroHSock::StartWorkers() {
     StopWorkers();
     std::lock_guard guard(workerLock_);
     txStartEvent_.Reset();
+    workQueued_.Reset();
     txDoneEvent_.Reset();
     timeoutStartEvent_.Reset();
     replyEvent.Reset();
     try {
-        txWorker_ = std::jthread([this](std::stop_token stop) { TransmitWorker(stop); });
-        timeoutWatcher_ = std::jthread([this](std::stop_token stop) { TimeoutWatcher(stop); });
+        txWorker_ = std::jthread([this](std::stop_token stop) {
+            NameThisThread("udp-tx");
+            TransmitWorker(stop);
+        });
+        timeoutWatcher_ = std::jthread([this](std::stop_token stop) {
+            NameThisThread("udp-timeout");
+            TimeoutWatcher(stop);
+        });
     } catch (const std::system_error&) { // no thread to be had: nothing half-started stays behind
         for (std::jthread* worker : {&txWorker_, &timeoutWatcher_}) {
             if (!worker->joinable()) continue;
@@ -112,8 +119,7 @@ void CKavroHSock::StopWorkers() {
         const auto self = std::this_thread::get_id();
         for (std::jthread* worker : {&txWorker_, &timeoutWatcher_}) {
             if (!worker->joinable()) continue;
-            worker->request_stop(); // the workers' stop callbacks wake their waits
-            // A worker that closes its own link (through its owner's handler) is joined later.
+            worker->request_stop(); // ends the workers' waits at once
             if (worker->get_id() != self) worker->join();
         }
     }
@@ -130,14 +136,23 @@ int CKavroHSock::TxD(uint8_t messageNumber, size_t length, const uint8_t* frame,
     PutU32(&record[4], timeoutMs);
     PutU32(&record[8], messageNumber);
     std::memcpy(&record[kTxRecordHeader], frame, length);
-    std::lock_guard guard(queueLock_);
-    return txQueue_.Append(record.data(), record.size()) == record.size() ? 1 : 0;
+    {
+        std::lock_guard guard(queueLock_);
+        if (txQueue_.Append(record.data(), record.size()) != record.size()) return 0;
+    }
+    workQueued_.Set();
+    return 1;
 }
 
 void CKavroHSock::DiscardQueued() {
     std::lock_guard guard(queueLock_);
     txQueue_.Clear();
     ++queueGeneration_;
+}
+
+void CKavroHSock::SetKeepAlive(bool enabled) {
+    keepAliveOn_ = enabled;
+    workQueued_.Set(); // the idle worker now has a deadline to wait for
 }
 
 void CKavroHSock::CloseLink() {
@@ -159,38 +174,73 @@ void CKavroHSock::SendGoodbye() {
 
 void CKavroHSock::QueueKeepAlive() {
     uint8_t frame[6] = {0, 0, kReqSystemCommand, kSysKeepAlive};
-    BuildFrame(kUnitIdentified, linkInfo.address, frame, sizeof frame);
+    BuildFrame(kUnitIdentified, WorkerUnit(), frame, sizeof frame);
     TxD(kMsgSystemCommand, sizeof frame, frame, kKeepAliveTimeoutMs);
 }
 
+bool CKavroHSock::OnReceiveData(const uint8_t* /*bytes*/, size_t n) {
+    const sockaddr_in from = From();
+    if (SameEndpoint(from, Peer())) return false; // the console's: into the receive buffer
+    // Anyone else on the network could otherwise answer in the console's name.
+    const uint64_t dropped = ++droppedDatagrams_;
+    if (DebugLogEnabled()) {
+        char address[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
+        DebugLog(true, "CKavroHSock: %zu bytes from %s:%u dropped, not from the console (%llu so far)\n", n, address,
+                 static_cast<unsigned>(ntohs(from.sin_port)), static_cast<unsigned long long>(dropped));
+    }
+    return true;
+}
+
 void CKavroHSock::OnReceive() {
-    LinkEvents* handler = events;
-    DrainReceived(*this, [handler](const uint8_t* data, size_t available) {
-        return handler ? handler->HandleReceived(data, available) : DecodeFrame(data, available);
-    });
+    if (NotifyTarget* owner = notifyTarget) owner->Post(Rwm().RWM_KAVROHSOCK__RXDATA, 0, static_cast<int64_t>(Size()));
+}
+
+bool CKavroHSock::HandleHostMessage(MessageId message, uint64_t /*wParam*/, int64_t lParam) {
+    const RegisteredMessages& rwm = Rwm();
+    if (message == rwm.RWM_KAVROHSOCK__RXDATA) {
+        DrainFrames(*this);
+        return true;
+    }
+    if (message == rwm.RWM_KAVROHSOCK__RXTIMEOUT) {
+        if (events != nullptr) events->OnRxTimeout(static_cast<uint8_t>(lParam), timeoutWParam_);
+        return true;
+    }
+    return false;
 }
 
 void CKavroHSock::TransmitWorker(std::stop_token stop) {
-    std::stop_callback wake(stop, [this] {
-        txStartEvent_.Set();
-        txDoneEvent_.Set();
-    });
-    if (!WaitUnlessStopped(txStartEvent_, stop)) return;
+    if (!txStartEvent_.Wait(stop)) return;
     int64_t lastActivity = NowSeconds();
     while (!stop.stop_requested()) {
+        workQueued_.Reset(); // before looking: whatever is queued from here on ends the wait below
         const int64_t now = NowSeconds();
+        ++workerTurns_;
         if (SendNextRecord(stop)) {
             lastActivity = now;
+            SleepUnlessStopped(kWorkerTurnPause, stop); // the console's pacing after each record
         } else if (keepAliveOn_ && now - lastActivity > kKeepAliveIdleSeconds) {
-            QueueKeepAlive(); // goes out on a following turn
+            QueueKeepAlive(); // goes out on the next turn
             lastActivity = now;
+        } else {
+            WaitForWork(lastActivity, stop);
         }
-        ++workerTurns_;
-        std::this_thread::sleep_for(kWorkerTurnPause);
     }
 }
 
-bool CKavroHSock::SendNextRecord(std::stop_token stop) {
+void CKavroHSock::WaitForWork(int64_t lastActivity, const std::stop_token& stop) {
+    if (!keepAliveOn_) {
+        workQueued_.Wait(stop);
+    } else if (clockReplaced_) {
+        workQueued_.WaitFor(kWorkerTurnPause, stop);
+    } else {
+        // The keep-alive is due once the whole seconds pass lastActivity + 2.
+        const std::chrono::steady_clock::time_point due{std::chrono::seconds(lastActivity + kKeepAliveIdleSeconds + 1)};
+        workQueued_.WaitUntil(due, stop);
+    }
+}
+
+bool CKavroHSock::SendNextRecord(const std::stop_token& stop) {
     std::vector<uint8_t> frame;
     uint32_t timeoutMs = 0;
     uint8_t messageNumber = 0;
@@ -222,9 +272,9 @@ bool CKavroHSock::SendNextRecord(std::stop_token stop) {
     Send(frame.data(), static_cast<int>(frame.size()));
     if (timeoutMs != 0) {
         timeoutStartEvent_.Set();
-        if (!WaitUnlessStopped(txDoneEvent_, stop)) return true;
+        if (!txDoneEvent_.Wait(stop)) return true;
     } else {
-        txDoneEvent_.WaitFor(kUnawaitedRecordPause);
+        txDoneEvent_.WaitFor(kUnawaitedRecordPause, stop);
     }
     if (replyReceived || timeoutMs == 0) {
         std::lock_guard guard(queueLock_);
@@ -235,18 +285,15 @@ bool CKavroHSock::SendNextRecord(std::stop_token stop) {
 }
 
 void CKavroHSock::TimeoutWatcher(std::stop_token stop) {
-    std::stop_callback wake(stop, [this] {
-        timeoutStartEvent_.Set();
-        replyEvent.Set();
-    });
-    while (!stop.stop_requested()) {
-        if (!WaitUnlessStopped(timeoutStartEvent_, stop)) return;
+    while (timeoutStartEvent_.Wait(stop)) {
         timeoutStartEvent_.Reset(); // taken; the worker sets it again only after txDone below
-        const bool answered = replyEvent.WaitFor(std::chrono::milliseconds(replyTimeout_.load()));
+        const bool answered = replyEvent.WaitFor(std::chrono::milliseconds(replyTimeout_.load()), stop);
         if (stop.stop_requested()) return;
-        if (!answered && !replyReceived && events != nullptr) events->OnRxTimeout(pendingMessage_, timeoutWParam_, stop);
+        // The owner's thread decides (through the function layer) whether the request goes again.
+        if (!answered && !replyReceived && notifyTarget != nullptr)
+            notifyTarget->Send(Rwm().RWM_KAVROHSOCK__RXTIMEOUT, timeoutWParam_, pendingMessage_.load(), stop);
         txDoneEvent_.Set();
-        std::this_thread::sleep_for(kWatcherPause);
+        SleepUnlessStopped(kWatcherPause, stop);
     }
 }
 

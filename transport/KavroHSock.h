@@ -1,11 +1,14 @@
 #pragma once
 // The UDP link to the console: console frames as datagrams to an address and port. Requests go
 // through a transmit queue worked by one thread that waits for each reply; a second thread watches
-// the reply time-out and asks the function layer what to do; replies are parsed on the socket's
-// receive thread. (The user interface calls this connection "TCP"; on the wire it is UDP.)
+// the reply time-out. The socket's receive thread keeps only the console's datagrams and tells the
+// owner (RWM_KAVROHSOCK__RXDATA); a reply that did not come is sent to the owner too
+// (RWM_KAVROHSOCK__RXTIMEOUT). The owner hands both back to HandleHostMessage, so replies are parsed
+// and time-outs decided on its thread. (The user interface calls this connection "TCP"; on the
+// wire it is UDP.)
 
 #include "protocol/ConsoleLink.h"
-#include "transport/SafeBuffer.h"
+#include "common/SafeBuffer.h"
 #include "transport/WinSockWrapper.h"
 
 #include <atomic>
@@ -47,29 +50,37 @@ public:
 
     int TxD(uint8_t messageNumber, size_t length, const uint8_t* frame, uint32_t timeoutMs) override;
     void DiscardQueued() override;
-    void SetKeepAlive(bool enabled) override { keepAliveOn_ = enabled; }
+    void SetKeepAlive(bool enabled) override;
     // Says goodbye to an identified console, clears both blocks and the queue, turns the keep-alive
     // off, closes the socket and stops the workers.
     void CloseLink() override;
+    // RWM_KAVROHSOCK__RXDATA: the frames received; RWM_KAVROHSOCK__RXTIMEOUT: the function layer's
+    // decision on a request that got no reply (lParam its message number).
+    bool HandleHostMessage(MessageId message, uint64_t wParam, int64_t lParam) override;
 
     bool KeepAliveOn() const { return keepAliveOn_.load(); }
     bool WorkersRunning() const { return txWorker_.joinable(); }
     size_t QueuedBytes() const { return txQueue_.Size(); }
     // Turns of the transmit worker so far; lets tests wait for "a few turns" instead of for time.
     uint64_t WorkerTurns() const { return workerTurns_.load(); }
+    // Datagrams that did not come from the console's address and port, dropped unread.
+    uint64_t DroppedDatagrams() const { return droppedDatagrams_.load(); }
 
-    // For tests: a replacement clock for the keep-alive, and a reply time-out that replaces every
+    // For tests: a replacement clock for the keep-alive (the idle worker then looks at it every
+    // 10 ms, since it cannot know when a test clock moves), and a reply time-out that replaces every
     // request's own (zero restores the requests' own).
     void SetSecondsClock(SecondsClock clock);
     void OverrideReplyTimeout(std::chrono::milliseconds timeout) { replyTimeoutOverride_ = timeout; }
 
 protected:
+    bool OnReceiveData(const uint8_t* bytes, size_t n) override;
     void OnReceive() override;
 
 private:
     void TransmitWorker(std::stop_token stop);
+    void WaitForWork(int64_t lastActivity, const std::stop_token& stop);
     void TimeoutWatcher(std::stop_token stop);
-    bool SendNextRecord(std::stop_token stop);
+    bool SendNextRecord(const std::stop_token& stop);
     void QueueKeepAlive();
     void SendGoodbye();
     int64_t NowSeconds() const;
@@ -81,6 +92,7 @@ private:
     static constexpr uint64_t timeoutWParam_ = 0;
     std::atomic<bool> keepAliveOn_{false};
     ManualResetEvent txStartEvent_;
+    ManualResetEvent workQueued_; // a record was queued or the keep-alive turned on
     ManualResetEvent txDoneEvent_;
     ManualResetEvent timeoutStartEvent_;
     std::atomic<uint32_t> replyTimeout_{0};
@@ -91,8 +103,11 @@ private:
     std::mutex queueLock_;           // pairs a record's removal with the discards that may precede it
     uint64_t queueGeneration_ = 0;   // counts DiscardQueued calls
 
+    std::atomic<uint64_t> droppedDatagrams_{0};
+
     mutable std::mutex clockLock_;
     SecondsClock clock_;
+    std::atomic<bool> clockReplaced_{false};
     std::atomic<std::chrono::milliseconds> replyTimeoutOverride_{std::chrono::milliseconds(0)};
 };
 

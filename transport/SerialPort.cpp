@@ -1,11 +1,11 @@
 #include "transport/SerialPort.h"
 
 #include "common/DebugLog.h"
+#include "common/ThreadName.h"
 #include "common/NotifyTarget.h"
 #include "transport/PortList.h"
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -23,31 +23,11 @@ using std::chrono::milliseconds;
 
 constexpr size_t kRecordHeaderSize = sizeof(TransmitRecordHeader);
 constexpr size_t kReadChunk = 1024;
-constexpr milliseconds kEventSlice{10};           // longest a worker waits before looking at its stop token
-constexpr milliseconds kTimeoutStartWait{1000};   // the watcher's wait for a request to time
 constexpr milliseconds kUnwaitedRecordPause{100}; // a record without time-out is removed after this
 constexpr milliseconds kWatcherPause{10};
 constexpr milliseconds kDirectionSettle{5};
 constexpr milliseconds kHangupPause{50};          // the device hung up (adapter gone, pty peer closed)
-constexpr milliseconds kNoLimit = std::chrono::hours(24 * 365);
-
-// Waits for the event, in short slices so that a stop request ends the wait promptly.
-bool WaitUnlessStopped(ManualResetEvent& event, milliseconds timeout, const std::stop_token& stop) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!stop.stop_requested()) {
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= milliseconds(0)) return event.IsSet();
-        if (event.WaitFor(std::min<std::chrono::steady_clock::duration>(left, kEventSlice))) return true;
-    }
-    return false;
-}
-
-void SleepUnlessStopped(milliseconds duration, const std::stop_token& stop) {
-    std::mutex lock;
-    std::condition_variable_any wake;
-    std::unique_lock guard(lock);
-    wake.wait_for(guard, stop, duration, [] { return false; });
-}
+constexpr milliseconds kWriteRoomWait{10};        // a full output queue is looked at again after this
 
 speed_t SpeedFor(uint32_t baudRate) {
     switch (baudRate) {
@@ -91,8 +71,14 @@ int CSerialPort::Create(NotifyTarget* window) {
     timeoutStartEvent_.Reset();
     request_.replyEvent->Reset();
     try {
-        txWorker_ = std::jthread([this](std::stop_token stop) { TransmitLoop(stop); });
-        timeoutWatcher_ = std::jthread([this](std::stop_token stop) { TimeoutLoop(stop); });
+        txWorker_ = std::jthread([this](std::stop_token stop) {
+            NameThisThread("serial-tx");
+            TransmitLoop(stop);
+        });
+        timeoutWatcher_ = std::jthread([this](std::stop_token stop) {
+            NameThisThread("serial-timeout");
+            TimeoutLoop(stop);
+        });
     } catch (const std::system_error& error) {
         DebugLog(true, "CSerialPort::Create: workers not started: %s\n", error.what());
         Close();
@@ -127,7 +113,10 @@ int CSerialPort::Open() {
     }
     isOpen_ = true;
     try {
-        reader_ = std::jthread([this](std::stop_token stop) { ReaderLoop(stop); });
+        reader_ = std::jthread([this](std::stop_token stop) {
+            NameThisThread("serial-rx");
+            ReaderLoop(stop);
+        });
     } catch (const std::system_error& error) {
         DebugLog(true, "CSerialPort::Open: reader not started: %s\n", error.what());
         isOpen_ = false;
@@ -265,7 +254,7 @@ void CSerialPort::SetDirection(bool transmit) {
 }
 
 size_t CSerialPort::Write(const uint8_t* bytes, size_t n) {
-    idleElapsedMs_ = 0;
+    lastWrite_ = std::chrono::steady_clock::now().time_since_epoch().count();
     if (!isOpen_ || fd_ < 0) return 0;
     // The transmit worker and the window thread both write: each frame leaves whole.
     std::lock_guard whole(writeLock_);
@@ -290,7 +279,7 @@ size_t CSerialPort::Write(const uint8_t* bytes, size_t n) {
         }
         if (multiplier != 0 && std::chrono::steady_clock::now() >= deadline) break;
         pollfd room{fd_, POLLOUT, 0};
-        ::poll(&room, 1, static_cast<int>(kEventSlice.count()));
+        ::poll(&room, 1, static_cast<int>(kWriteRoomWait.count()));
     }
     if (directionControl) ::tcdrain(fd_); // the last bit must leave before RTS turns round
     SetDirection(false);
@@ -312,7 +301,9 @@ int CSerialPort::QueueWithSettings(const TransmitRecordHeader& settings, const u
     std::string record(kRecordHeaderSize + settings.length, '\0');
     std::memcpy(record.data(), &settings, kRecordHeaderSize);
     if (settings.length > 0) std::memcpy(record.data() + kRecordHeaderSize, bytes, settings.length);
-    return txQueue.Append(record.data(), record.size()) == record.size() ? 1 : 0;
+    if (txQueue.Append(record.data(), record.size()) != record.size()) return 0;
+    recordQueued_.Set();
+    return 1;
 }
 
 void CSerialPort::DiscardTransmitQueue() {
@@ -340,12 +331,25 @@ void CSerialPort::RemoveRecord(uint64_t generation, size_t size) {
     txQueue.ParseFront([&](const uint8_t*, size_t) { return generation == queueGeneration_ ? size : 0; });
 }
 
-bool CSerialPort::IdleTurn() {
-    if (!idleCallback || idleInterval.count() <= 0) return false;
-    const int64_t elapsed = idleElapsedMs_ += pollPeriod.count();
-    if (elapsed < idleInterval.count()) return false;
-    idleElapsedMs_ = 0;
-    return true;
+std::optional<std::chrono::steady_clock::time_point> CSerialPort::IdleCallbackDue() const {
+    if (!idleCallback || idleInterval.count() <= 0) return std::nullopt;
+    const std::chrono::steady_clock::time_point lastWrite{std::chrono::steady_clock::duration(lastWrite_.load())};
+    return lastWrite + idleInterval;
+}
+
+void CSerialPort::WaitForWork(const std::stop_token& stop) {
+    const auto due = IdleCallbackDue();
+    if (!due) {
+        recordQueued_.Wait(stop);
+        return;
+    }
+    if (recordQueued_.WaitUntil(*due, stop) || stop.stop_requested()) return;
+    // A write from the window thread meanwhile moves the deadline on.
+    const auto now = std::chrono::steady_clock::now();
+    if (const auto again = IdleCallbackDue(); again && now >= *again) {
+        lastWrite_ = now.time_since_epoch().count(); // due again an interval from now, sent or not
+        idleCallback();
+    }
 }
 
 void CSerialPort::TransmitLoop(std::stop_token stop) {
@@ -353,9 +357,9 @@ void CSerialPort::TransmitLoop(std::stop_token stop) {
     std::string frame;
     uint64_t generation = 0;
     while (!stop.stop_requested()) {
+        recordQueued_.Reset(); // before looking: whatever is queued from here on ends the wait
         if (!PeekRecord(header, frame, generation)) {
-            if (IdleTurn()) idleCallback();
-            SleepUnlessStopped(pollPeriod, stop);
+            WaitForWork(stop);
             continue;
         }
         LineSettings remembered{};
@@ -377,9 +381,11 @@ void CSerialPort::TransmitLoop(std::stop_token stop) {
             Write(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
             if (header.timeoutMs != 0) timeoutStartEvent_.Set();
         }
-        const milliseconds doneWait =
-            header.timeoutMs != 0 ? kNoLimit : kUnwaitedRecordPause;
-        WaitUnlessStopped(txDoneEvent_, doneWait, stop);
+        if (header.timeoutMs != 0) {
+            txDoneEvent_.Wait(stop);
+        } else {
+            txDoneEvent_.WaitFor(kUnwaitedRecordPause, stop);
+        }
         if (stop.stop_requested()) break;
         // An unanswered record stays at the front and goes out again on the next turn.
         if (request_.replyReceived->load() || header.timeoutMs == 0)
@@ -388,17 +394,15 @@ void CSerialPort::TransmitLoop(std::stop_token stop) {
             std::lock_guard guard(settingsLock_);
             SetLineSettings(remembered);
         }
-        SleepUnlessStopped(pollPeriod, stop);
+        SleepUnlessStopped(pollPeriod, stop); // the console's pacing after each record
     }
 }
 
 void CSerialPort::TimeoutLoop(std::stop_token stop) {
-    while (!stop.stop_requested()) {
-        // Only a request that was actually sent is timed, and for its full reply time.
-        if (!WaitUnlessStopped(timeoutStartEvent_, kTimeoutStartWait, stop)) continue;
+    // Only a request that was actually sent is timed, and for its full reply time.
+    while (timeoutStartEvent_.Wait(stop)) {
         timeoutStartEvent_.Reset();
-        const bool replied =
-            WaitUnlessStopped(*request_.replyEvent, milliseconds(replyTimeoutMs_.load()), stop);
+        const bool replied = request_.replyEvent->WaitFor(milliseconds(replyTimeoutMs_.load()), stop);
         if (stop.stop_requested()) break;
         const uint8_t expected = request_.expected->load();
         if (!replied && expected != 0 && window_)

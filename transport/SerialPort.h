@@ -6,13 +6,14 @@
 
 #include "common/ManualResetEvent.h"
 #include "common/NotifyTarget.h"
-#include "transport/SafeBuffer.h"
+#include "common/SafeBuffer.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -109,8 +110,8 @@ public:
 
     std::function<void(const uint8_t* bytes, size_t n)> writeHook; // called before every write
     std::function<void()> idleCallback; // the transmit worker calls it when the link was idle long enough
-    std::chrono::milliseconds pollPeriod{100};
-    std::chrono::milliseconds idleInterval{0}; // 0 = off
+    std::chrono::milliseconds pollPeriod{100}; // the pause after each record sent
+    std::chrono::milliseconds idleInterval{0}; // no write for this long calls idleCallback; 0 = off
 
     CSafeBuffer rxBuffer;
     CSafeBuffer txQueue;
@@ -121,8 +122,8 @@ protected:
     NotifyTarget* Window() const { return window_; }
     const RequestState& Request() const { return request_; }
 
-    // One turn of the transmit worker with an empty queue: true when the idle callback is due.
-    bool IdleTurn();
+    // When the idle callback is due: idleInterval after the last write (none without a callback).
+    std::optional<std::chrono::steady_clock::time_point> IdleCallbackDue() const;
 
 private:
     struct LineSettings {
@@ -135,6 +136,8 @@ private:
 
     void ReaderLoop(std::stop_token stop);
     void TransmitLoop(std::stop_token stop);
+    // The transmit worker with an empty queue: waits for a record, the idle deadline or the stop.
+    void WaitForWork(const std::stop_token& stop);
     void TimeoutLoop(std::stop_token stop);
     // The record at the front of the queue, copied out; false when no complete record is held.
     bool PeekRecord(TransmitRecordHeader& header, std::string& frame, uint64_t& generation);
@@ -165,7 +168,8 @@ private:
     std::atomic<uint32_t> replyTimeoutMs_{0};
     std::recursive_mutex settingsLock_;
     std::mutex writeLock_;
-    std::atomic<int64_t> idleElapsedMs_{0};
+    ManualResetEvent recordQueued_;
+    std::atomic<std::chrono::steady_clock::rep> lastWrite_{std::chrono::steady_clock::now().time_since_epoch().count()};
     uint64_t queueGeneration_ = 0; // changed under the transmit queue's lock
 };
 

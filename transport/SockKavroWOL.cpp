@@ -1,6 +1,7 @@
 #include "transport/SockKavroWOL.h"
 
 #include "common/DebugLog.h"
+#include "common/ThreadName.h"
 #include "protocol/AgentFrame.h"
 #include "protocol/FrameCodec.h"
 
@@ -44,8 +45,14 @@ int CSockKavroWOL::Open() {
         return 0;
     }
     if (!pollThread_.joinable()) {
-        pollThread_ = std::thread([this] { PollLoop(); });
-        timeoutWatcher_ = std::thread([this] { TimeoutLoop(); });
+        pollThread_ = std::thread([this] {
+            NameThisThread("agent-poll");
+            PollLoop();
+        });
+        timeoutWatcher_ = std::thread([this] {
+            NameThisThread("agent-timeout");
+            TimeoutLoop();
+        });
     }
     startEvent_.Set();
     return 1;

@@ -1,5 +1,7 @@
 #include "transport/WinSockWrapper.h"
 
+#include "common/ThreadName.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -11,13 +13,6 @@
 #include <vector>
 
 namespace zep {
-namespace {
-
-// How often a receive loop waiting for a datagram looks whether its socket is being closed. Close()
-// also wakes it at once by shutting the socket down; this is only the fallback.
-constexpr int kReceivePollMs = 200;
-
-} // namespace
 
 bool ResolveIPv4(const std::string& host, in_addr& address) {
     const std::string name = host.substr(0, 256);
@@ -182,7 +177,10 @@ void CWinSockWrapper::StartReceiveThread() {
     if (receiveThread_.joinable()) receiveThread_.join(); // an ended loop, past its last step
     receiveControl_ = kReceiveLoopRunning;
     try {
-        receiveThread_ = std::thread([this] { ReceiveLoopBody(); });
+        receiveThread_ = std::thread([this] {
+            NameThisThread("socket-rx");
+            ReceiveLoopBody();
+        });
     } catch (const std::system_error& error) {
         receiveControl_ = kNoReceiveLoop; // the next Send tries again
         lastError_ = error.code().value();
@@ -201,9 +199,9 @@ void CWinSockWrapper::ReceiveLoopBody() {
     while (receiveControl_.load() == kReceiveLoopRunning) {
         const int handle = socket_.load();
         if (handle < 0 || state_.load() <= kClosing) break;
+        // Waits without a time limit: Close() shuts the socket down, which ends this wait at once.
         pollfd wait{handle, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, kReceivePollMs);
-        if (ready == 0) continue;
+        const int ready = ::poll(&wait, 1, -1);
         if (ready < 0 && errno == EINTR) continue;
         sockaddr_in sender{};
         socklen_t senderLength = sizeof sender;

@@ -10,7 +10,7 @@
 // A derived class that overrides a hook must call Close() in its own destructor: Close() ends the
 // receive thread, which would otherwise call into a half-destroyed object.
 
-#include "transport/SafeBuffer.h"
+#include "common/SafeBuffer.h"
 
 #include <atomic>
 #include <cstddef>

@@ -57,6 +57,10 @@ CMainForm::CMainForm(CMainApp& app, CKavroHFunc& function, CKavroHComm& serial, 
     clockTimer_ = new QTimer(this);
     clockTimer_->setInterval(1000);
     connect(clockTimer_, &QTimer::timeout, this, &CMainForm::OnClockTick);
+    goodbyeTimer_ = new QTimer(this);
+    goodbyeTimer_->setSingleShot(true);
+    goodbyeTimer_->setInterval(kGoodbyeWait);
+    connect(goodbyeTimer_, &QTimer::timeout, this, &CMainForm::FinishDisconnect);
 
     BuildLayout();
     version_->setText(QStringLiteral("V%1").arg(QString::fromLatin1(kProgramVersion)));
@@ -244,7 +248,11 @@ void CMainForm::OnPortsChanged(const std::vector<uint8_t>& portsPresent) {
     const int inUse = function_.ConnectedPortNumber();
     if (!function_.IsDeviceReady() || inUse <= 0) return;
     if (std::find(portsPresent.begin(), portsPresent.end(), inUse) != portsPresent.end()) return;
-    OnConnectButton();
+    // No goodbye can reach a console whose port is gone: the link closes at once.
+    ports_->setEnabled(true);
+    searchTimer_->stop();
+    FinishDisconnect();
+    SetAvailability(PageAvailability::NotConnected);
     // Said until the user acts: a connection that ends by itself needs its reason on screen.
     SetStatusText(LangFormat("IDS_MSG_COMREMOVED", QStringLiteral("COM%1").arg(inUse)));
 }
@@ -273,14 +281,13 @@ bool CMainForm::LinkAttachedUnidentified() const {
 void CMainForm::OnConnectButton() {
     if (function_.IsDeviceReady()) {
         ports_->setEnabled(true);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        DisconnectLinks();
-        QApplication::restoreOverrideCursor();
-        session_.Reset();
+        StartDisconnect();
         SetStatusText(LangText("IDS_MSG_DISCONNECT"), Qt::black, kStatusShortMs);
         SetAvailability(PageAvailability::NotConnected);
         return;
     }
+    // A click while the goodbye still runs ends it now and goes on to connect.
+    if (SayingGoodbye()) FinishDisconnect();
     if (serial_.IsSearching()) {
         ports_->setEnabled(true);
         serial_.StopSearch();
@@ -299,17 +306,35 @@ void CMainForm::OnConnectButton() {
 
 void CMainForm::CloseAttempt() {
     ports_->setEnabled(true);
-    searchTimer_->stop();
-    DisconnectLinks();
-    session_.Reset();
+    StartDisconnect();
     SetAvailability(PageAvailability::NotConnected);
 }
 
-void CMainForm::DisconnectLinks() {
-    // The upload's worker sends through the link: it stops before the link goes.
+void CMainForm::StartDisconnect() {
+    // The upload's worker sends through the link: it stops before the goodbye.
     pages_->update->ResetUpload(false);
-    function_.Disconnect();
+    searchTimer_->stop();
+    session_.Reset();
+    if (function_.BeginDisconnect()) {
+        goodbyeTimer_->start();
+        return;
+    }
+    FinishDisconnect();
 }
+
+void CMainForm::FinishDisconnect() {
+    goodbyeTimer_->stop();
+    pages_->update->ResetUpload(false);
+    function_.FinishDisconnect();
+    session_.Reset();
+    if (closeWhenDone_) {
+        closeWhenDone_ = false;
+        // Not from inside the link's message that ended the goodbye: the window closes after it.
+        QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+bool CMainForm::SayingGoodbye() const { return goodbyeTimer_->isActive(); }
 
 void CMainForm::StartConnection(const QString& text) {
     if (text.compare(QLatin1String(kSerialEntry), Qt::CaseInsensitive) == 0) {
@@ -378,20 +403,34 @@ void CMainForm::SetAvailability(PageAvailability mode) {
     pages_->UpdatePageAvailability(mode);
 }
 
+bool CMainForm::ReadyToClose() {
+    clockTimer_->stop();
+    serial_.StopSearch();
+    if (!SayingGoodbye() && function_.ActiveLink() != nullptr) StartDisconnect();
+    if (!SayingGoodbye()) return true;
+    closeWhenDone_ = true;
+    return false;
+}
+
 void CMainForm::Shutdown() {
     clockTimer_->stop();
-    searchTimer_->stop();
     serial_.StopSearch();
-    if (function_.ActiveLink() != nullptr) DisconnectLinks();
-    session_.Reset();
+    searchTimer_->stop();
+    closeWhenDone_ = false;
+    if (!SayingGoodbye() && function_.ActiveLink() != nullptr) StartDisconnect();
+    // The window's event loop may have ended already: wait here for the goodbye, still handling
+    // the link's messages; the goodbye timer ends the wait at the latest.
+    while (SayingGoodbye()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Notifications
 
 int64_t CMainForm::HandleMessage(MessageId message, uint64_t wParam, int64_t lParam) {
-    if (serial_.HandleHostMessage(message, wParam, lParam)) return 0;
-    session_.HandleMessage(message, wParam, lParam);
+    if (!serial_.HandleHostMessage(message, wParam, lParam) && !udp_.HandleHostMessage(message, wParam, lParam))
+        session_.HandleMessage(message, wParam, lParam);
+    // The link's message may have been the goodbye's answer.
+    if (SayingGoodbye() && function_.GoodbyeDone()) FinishDisconnect();
     return 0;
 }
 
@@ -427,6 +466,13 @@ void CMainForm::OnNotFound() {
 }
 
 void CMainForm::OnGivenUp() { OnConnectButton(); }
+
+void CMainForm::OnStoppedAnswering() {
+    ports_->setEnabled(true);
+    StartDisconnect();
+    SetAvailability(PageAvailability::NotConnected);
+    SetStatusText(LangText("IDS_MSG_NOANSWER")); // stays until the user acts
+}
 
 void CMainForm::OnRequestTimedOut(int64_t messageNumber) {
     if (messageNumber == 14) pages_->DispatchFirmwareTimeout();

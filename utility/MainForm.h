@@ -47,8 +47,15 @@ public:
     // The serial ports changed: refresh the list, and disconnect (saying why) when the port in use is gone.
     void OnPortsChanged(const std::vector<uint8_t>& portsPresent);
     void SetStatusText(const QString& text, const QColor& colour = Qt::black, int durationMs = 0);
-    // Disconnects before the program ends (goodbye to an identified console).
+    // Closing the window: true when nothing is connected any more. Otherwise the goodbye to the
+    // console starts (the window stays responsive) and the form closes its window again once the
+    // goodbye is done.
+    bool ReadyToClose();
+    // Disconnects before the program ends: the goodbye to an identified console, waited for here
+    // (at most kGoodbyeWait) while the link's messages are still handled.
     void Shutdown();
+    // True while the goodbye to a console runs (after a disconnect, before the link is closed).
+    bool SayingGoodbye() const;
 
     // The language list: fills it and applies the remembered language.
     void FillLanguageList();
@@ -86,8 +93,10 @@ private:
     void StartSerialSearch(int port);
     void NoteSerialPortRefused();
     void CloseAttempt();
-    // Function layer's Disconnect, after the update page's upload has stopped sending.
-    void DisconnectLinks();
+    // Disconnecting without waiting: the goodbye goes out and FinishDisconnect follows when it was
+    // answered or at the latest after kGoodbyeWait.
+    void StartDisconnect();
+    void FinishDisconnect();
     void SetAvailability(PageAvailability mode);
     bool LinkAttachedUnidentified() const;
     QString ConnectingText() const;
@@ -99,6 +108,7 @@ private:
     void OnFirmwareTooOld() override;
     void OnNotFound() override;
     void OnGivenUp() override;
+    void OnStoppedAnswering() override;
     void OnReply(uint8_t messageNumber, int64_t value) override;
     void OnRequestTimedOut(int64_t messageNumber) override;
 
@@ -126,6 +136,8 @@ private:
     QTimer* statusTimer_ = nullptr;  // 1012
     QTimer* searchTimer_ = nullptr;  // 1136
     QTimer* clockTimer_ = nullptr;   // 1858
+    QTimer* goodbyeTimer_ = nullptr; // runs while the goodbye is awaited
+    bool closeWhenDone_ = false;     // the window waits for the goodbye to close
 };
 
 } // namespace zep

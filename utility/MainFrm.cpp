@@ -61,8 +61,12 @@ CMainFrm::~CMainFrm() {
 }
 
 void CMainFrm::closeEvent(QCloseEvent* event) {
+    // The goodbye to the console comes first; the form closes this window again once it is done.
+    if (!form_->ReadyToClose()) {
+        event->ignore();
+        return;
+    }
     download_.reset();
-    form_->Shutdown();
     event->accept();
 }
 

@@ -1,23 +1,27 @@
 #pragma once
 // What the agent's tests share: a Qt application, waiting while Qt runs, the settings file, and
-// the simulated console as a separate process on loopback.
+// the simulated console as a separate process on loopback (started with fork and exec, not
+// QProcess: see support/ChildProcess.h).
 
 #include "TempFolder.h"
 #include "agent/PowerOff.h"
+#include "support/ChildProcess.h"
 #include "common/AdapterSurvey.h"
 #include "common/HardwareAddress.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace zep::test {
 
@@ -106,56 +110,39 @@ public:
 class SimulatorProcess {
 public:
     ~SimulatorProcess() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.write("quit\n");
-            if (!process_.waitForFinished(3000)) process_.kill();
-        }
+        if (process_) process_->Write("quit\n"); // then ended and waited for by its destructor
     }
 
     bool Start(const QStringList& arguments) {
-        process_.start(QString::fromStdString(BinDir() + "/zep-console-sim"),
-                       QStringList{"--agent-port", "0"} + arguments);
-        if (!process_.waitForStarted(5000)) {
-            ADD_FAILURE() << "cannot start zep-console-sim from " << BinDir() << ": "
-                          << process_.errorString().toStdString();
-            return false;
-        }
+        std::vector<std::string> all{"--agent-port", "0"};
+        for (const QString& argument : arguments) all.push_back(argument.toStdString());
+        process_ = std::make_unique<ChildProcess>(BinDir() + "/zep-console-sim", all);
         for (int lines = 0; lines < 2; ++lines) {
-            const QString line = ReadLine();
+            const QString line = QString::fromStdString(process_->ReadLine());
             const qsizetype at = line.indexOf("agent side on udp 127.0.0.1:");
             if (at >= 0) {
                 port_ = static_cast<uint16_t>(line.mid(line.lastIndexOf(':') + 1).trimmed().toUInt());
                 return port_ != 0;
             }
         }
-        ADD_FAILURE() << "zep-console-sim did not start: " << process_.errorString().toStdString() << " "
-                      << process_.readAllStandardError().toStdString();
+        ADD_FAILURE() << "zep-console-sim did not start from " << BinDir();
         return false;
     }
 
     uint16_t Port() const { return port_; }
 
-    void Command(const char* line) {
-        process_.write(QByteArray(line) + "\n");
-        process_.waitForBytesWritten(1000);
-    }
+    void Command(const char* line) { process_->Write(std::string(line) + "\n"); }
 
     // "agent status": searches, polls, countdown frames, last countdown seconds.
     std::array<int, 4> Status() {
         Command("agent status");
-        const QStringList words = ReadLine().split(' ', Qt::SkipEmptyParts);
+        const QStringList words = QString::fromStdString(process_->ReadLine()).split(' ', Qt::SkipEmptyParts);
         if (words.size() < 9) return {-1, -1, -1, -1};
         return {words[2].toInt(), words[4].toInt(), words[6].toInt(), words[8].toInt()};
     }
 
 private:
-    QString ReadLine() {
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (!process_.canReadLine() && std::chrono::steady_clock::now() < end) process_.waitForReadyRead(100);
-        return QString::fromUtf8(process_.readLine());
-    }
-
-    QProcess process_;
+    std::unique_ptr<ChildProcess> process_;
     uint16_t port_ = 0;
 };
 

@@ -1,7 +1,7 @@
 // zep-cli's answers to a command line that cannot work: each is named at once with exit code 2,
 // before anything is sent, instead of ending in "no console answered".
 
-#include "integration/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the port and baud search finds it at the one rate it answers, the read-all fills the image, and
 // zep-cli does the same from the command line.
 
-#include "integration/ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "integration/SimulatedConsoleFixture.h"
 
 #include "common/DebugLog.h"

@@ -4,7 +4,15 @@
 #include "integration/SimulatedConsoleFixture.h"
 
 #include "protocol/CommandCatalogue.h"
+#include "protocol/ConfigTransfer.h"
+#include "protocol/FrameCodec.h"
 #include "protocol/SettingsMap.h"
+#include "transport/LoopbackPeer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
 
 namespace zep::test {
 namespace {
@@ -88,7 +96,7 @@ TEST_F(ConnectionOverUdp, LateRepliesWithinTheTimeOutStillComplete) {
     ExpectImageMatchesConsole();
 }
 
-TEST_F(ConnectionOverUdp, UnansweredHelloReportsNotFoundAtOnce) {
+TEST_F(ConnectionOverUdp, AnUnansweredHelloGoesOutThreeTimesThenNobodyIsThere) {
     config.faults.dropEveryNth = 1; // nothing is ever answered
     StartConsole();
     link.OverrideReplyTimeout(50ms);
@@ -101,7 +109,94 @@ TEST_F(ConnectionOverUdp, UnansweredHelloReportsNotFoundAtOnce) {
     const Notification& last = notifications.back();
     EXPECT_EQ(last.message, Rwm().RWM_KAVROHFUNC__RXTIMEOUT);
     EXPECT_EQ(last.lParam, kMsgHello);
-    EXPECT_EQ(CountLogged("drop", "FA 11 50 01"), 1); // reported after one miss, not retried
+    EXPECT_EQ(CountLogged("drop", "FA 11 50 01"), kHelloTries);
+}
+
+TEST_F(ConnectionOverUdp, AConsoleThatHearsOnlyTheSecondHelloConnectsNormally) {
+    StartConsole();
+    FillConsoleMemory();
+    const uint16_t port = server->Port();
+    server->Stop(); // the first hello is lost on the way
+    ConnectAndSayHello();
+    ASSERT_TRUE(Until([&] { return link.ReceiveLoop() != CWinSockWrapper::kNoReceiveLoop; }, 5s)) << "sent";
+    std::string error;
+    ASSERT_TRUE(server->Start(port, error)) << error;
+    ASSERT_TRUE(PumpUntilEvent("ready"));
+    EXPECT_FALSE(observer.Saw("not found"));
+    EXPECT_EQ(CountLogged("rx  ", "FA 11 50 01"), 1);
+    ExpectImageMatchesConsole();
+}
+
+TEST_F(ConnectionOverUdp, AConsoleFallingSilentMidReadIsReportedAfterFiveMissesOfTheSameBlock) {
+    config.faults.silentAfter = 2 + 18; // hello, identify and 18 blocks are answered
+    StartConsole();
+    link.OverrideReplyTimeout(50ms);
+    ConnectAndSayHello();
+    ASSERT_TRUE(PumpUntilEvent("stopped answering", 10s));
+    const Notification& last = notifications.back();
+    EXPECT_EQ(last.message, Rwm().RWM_KAVROHFUNC__RXTIMEOUT);
+    EXPECT_EQ(last.lParam, kMsgReadBlock);
+    // Entry 18 (0x1300) was asked for five times, and nothing after it.
+    EXPECT_EQ(CountLogged("drop", "FA 11 0A 00 13"), kBlockReadTries);
+    host.PumpFor(200ms);
+    EXPECT_EQ(CountLogged("drop", "FA 11 0A"), kBlockReadTries);
+    EXPECT_FALSE(observer.Saw("ready"));
+}
+
+// Another program on this machine answers in the console's name while the utility reads it: block
+// replies full of zeros, for every block of the read-all, many times a second.
+class ForgedReplies {
+public:
+    explicit ForgedReplies(uint16_t utilityPort)
+        : thread_([this, utilityPort](std::stop_token stop) { Send(utilityPort, stop); }) {}
+
+private:
+    void Send(uint16_t utilityPort, const std::stop_token& stop) {
+        LoopbackPeer forger;
+        while (!stop.stop_requested()) {
+            for (const ReadAllEntry& entry : kReadAllTable) {
+                std::vector<uint8_t> reply{0, 0x11, 0x8A};
+                for (int i = 0; i < 4; ++i) reply.push_back(static_cast<uint8_t>(entry.address >> (8 * i)));
+                reply.push_back(static_cast<uint8_t>(entry.length));
+                reply.push_back(static_cast<uint8_t>(entry.length >> 8));
+                reply.resize(reply.size() + entry.length + 2, 0);
+                BuildFrame(kUnitFirst, 0, reply.data(), reply.size());
+                forger.SendTo(utilityPort, reply);
+            }
+            SleepUnlessStopped(20ms, stop);
+        }
+    }
+    std::jthread thread_;
+};
+
+TEST_F(ConnectionOverUdp, ForgedRepliesFromAnotherSocketNeverReachTheImageOrTheExport) {
+    StartConsole();
+    FillConsoleMemory();
+    ConnectAndSayHello();
+    ASSERT_TRUE(Until([&] { return link.ReceiveLoop() != CWinSockWrapper::kNoReceiveLoop; }, 5s));
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    ASSERT_EQ(getsockname(link.SocketHandle(), reinterpret_cast<sockaddr*>(&local), &length), 0);
+    {
+        ForgedReplies forger(ntohs(local.sin_port));
+        ASSERT_TRUE(PumpUntilEvent("ready"));
+    }
+    EXPECT_GT(link.DroppedDatagrams(), 0u);
+    ExpectImageMatchesConsole();
+    // At its usual speed: every request answered at the first try, nothing timed out.
+    EXPECT_EQ(CountLogged("rx  ", "FA 11 0A"), kReadAllEntries);
+    EXPECT_EQ(CountLogged("drop", "FA"), 0);
+    EXPECT_TRUE(std::none_of(notifications.begin(), notifications.end(),
+                             [](const Notification& n) { return n.message == Rwm().RWM_KAVROHFUNC__RXTIMEOUT; }));
+
+    // The backup made from it is the console's, byte for byte.
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zep-forged-" + std::to_string(getpid()) + ".cfg");
+    ASSERT_EQ(ExportConfiguration(function, file), ExportStatus::Written);
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    EXPECT_EQ(written, BuildConfigurationText(link.linkInfo, ExpectedImage()));
 }
 
 TEST_F(ConnectionOverUdp, FirmwareOlderThanTwoGetsNoReadAll) {
@@ -216,7 +311,8 @@ TEST_F(ConnectionOverUdp, GivingUpFromTheWatcherWhileTheOwnerDisconnectsDoesNotD
     config.faults.dropEveryNth = 1;
     StartConsole();
     link.OverrideReplyTimeout(20ms);
-    host.SetMessageHandler([this](MessageId message, uint64_t, int64_t) -> int64_t {
+    host.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
+        if (link.HandleHostMessage(message, wParam, lParam)) return 0;
         if (message == Rwm().RWM_KAVROHFUNC__RXTIMEOUT) {
             function.Disconnect();
             observer.events.push_back("disconnected");

@@ -1,6 +1,6 @@
 // zep-console-sim and zep-cli as users run them.
 
-#include "integration/ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "transport/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,14 @@ TEST(Programs, InfoWithoutAConsoleSaysSoAndExitsWithThree) {
     EXPECT_EQ(info.Wait(), 3);
     EXPECT_NE(info.Err().find("no console answered"), std::string::npos) << info.Err();
     EXPECT_TRUE(silent.Receive()); // it did say hello
+}
+
+TEST(Programs, InfoAgainstAConsoleThatFallsSilentMidReadSaysSoAndExitsWithThree) {
+    ChildProcess simulator("zep-console-sim", {"--silent-after", "20"}); // hello, identify, 18 blocks
+    const std::string address = StartSimulator(simulator);
+    ChildProcess info("zep-cli", {"--ip", address, "info"});
+    EXPECT_EQ(info.Wait(), 3);
+    EXPECT_NE(info.Err().find("stopped answering"), std::string::npos) << info.Err();
 }
 
 TEST(Programs, InfoNeedsAnAddress) {

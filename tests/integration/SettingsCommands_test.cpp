@@ -4,7 +4,7 @@
 
 #include "integration/SimulatedConsoleFixture.h"
 
-#include "integration/ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "integration/ConsoleLogReading.h"
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"

@@ -40,6 +40,7 @@ public:
     void OnFirmwareTooOld() override { events.push_back("too old"); }
     void OnNotFound() override { events.push_back("not found"); }
     void OnGivenUp() override { events.push_back("given up"); }
+    void OnStoppedAnswering() override { events.push_back("stopped answering"); }
     void OnReadProgress(int percent) override { progress.push_back(percent); }
     bool Saw(const std::string& event) const { return std::count(events.begin(), events.end(), event) > 0; }
     std::vector<std::string> events;
@@ -63,13 +64,12 @@ protected:
         link.events = &function;
         link.SetSecondsClock([this] { return seconds.load(); });
         host.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
+            if (link.HandleHostMessage(message, wParam, lParam)) return 0;
             notifications.push_back({message, wParam, lParam});
             session.HandleMessage(message, wParam, lParam);
             return 0;
         });
-        function.SetSleeper([this](std::chrono::milliseconds) {
-            Until([this] { return link.QueuedBytes() == 0; }, 2s);
-        });
+        function.SetSleeper([this](std::chrono::milliseconds wait) { Until([this] { return function.GoodbyeDone(); }, wait); });
     }
 
     std::string Address() const { return "127.0.0.1:" + std::to_string(server->Port()); }
@@ -145,7 +145,7 @@ protected:
 
     std::atomic<int64_t> seconds{1000};
     RecordingObserver observer;
-    std::vector<Notification> notifications;
+    std::vector<Notification> notifications; // what the function layer told the window
     HeadlessHost host;
     CKavroHFunc function;
     ConnectionSession session{function, observer};

@@ -2,7 +2,7 @@
 // or by closing, always with a goodbye to the console it had read.
 
 #include "common/TempFolder.h"
-#include "integration/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "common/ProgramVersion.h"
 #include "common/TempFolder.h"
-#include "integration/ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "utility/Language.h"
 
 #include <gtest/gtest.h>

@@ -85,28 +85,52 @@ TEST_F(FlowTest, IdentifyBeforeIdentificationCountsLikeAnyRequest) {
     EXPECT_EQ(Sent().size(), 1u);
 }
 
-TEST_F(FlowTest, HelloAndFlashDataTimeOutsAreReportedAtOnce) {
+TEST_F(FlowTest, AnUnansweredHelloGoesOutThreeTimesBeforeNobodyIsThere) {
+    EXPECT_FALSE(TimeOut(kMsgHello)); // the link sends it again
+    EXPECT_FALSE(TimeOut(kMsgHello));
+    EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(TimeOut(kMsgHello));
-    EXPECT_TRUE(TimeOut(kMsgFlashData));
-    EXPECT_THAT(Sent(), testing::ElementsAre(Notification{Rwm().RWM_KAVROHFUNC__RXTIMEOUT, 0, 16, true},
-                                             Notification{Rwm().RWM_KAVROHFUNC__RXTIMEOUT, 0, 14, true}));
+    EXPECT_THAT(Sent(), testing::ElementsAre(Notification{Rwm().RWM_KAVROHFUNC__RXTIMEOUT, 0, 16, true}));
     EXPECT_EQ(link.retryCount, 0);
 }
 
-TEST_F(FlowTest, ALostBlockReadIsAskedAgainWithoutLimit) {
-    function.ReadAllStep(-1, false);
-    Receive(ReplyFrame(0x11, 0x8A, [] {
-        Bytes p{0x00, 0x00, 0, 0, 16, 0};
-        p.resize(p.size() + 16);
-        return p;
-    }()));
-    function.ReadAllStep(0x000, false); // what the session does on the reply: next entry 0x040/26
-    link.ClearSent();
-    for (int i = 0; i < 10; ++i) EXPECT_TRUE(TimeOut(kMsgReadBlock));
-    ASSERT_EQ(link.sent.size(), 10u);
-    for (const auto& frame : link.sent)
-        EXPECT_EQ(frame.bytes, (Bytes{0xFA, 0x11, 0x0A, 0x40, 0, 0, 0, 26, 0, 0x75, 0xFB}));
+TEST_F(FlowTest, AnUnacknowledgedFirmwareBlockIsReportedAtOnce) {
+    EXPECT_TRUE(TimeOut(kMsgFlashData));
+    EXPECT_THAT(Sent(), testing::ElementsAre(Notification{Rwm().RWM_KAVROHFUNC__RXTIMEOUT, 0, 14, true}));
+    EXPECT_EQ(link.retryCount, 0);
+}
+
+class LostBlockTest : public FlowTest {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        function.ReadAllStep(-1, false);
+        function.ReadAllStep(0x000, false); // the first block arrived: next entry 0x040/26
+        link.ClearSent();
+        link.expectedMessage = kMsgReadBlock;
+    }
+    const Bytes kSecondEntry{0xFA, 0x11, 0x0A, 0x40, 0, 0, 0, 26, 0, 0x75, 0xFB};
+};
+
+TEST_F(LostBlockTest, IsAskedForAgainThroughShortLosses) {
+    for (int miss = 1; miss < kBlockReadTries; ++miss) EXPECT_TRUE(TimeOut(kMsgReadBlock)) << miss;
+    // An answer ends the run of misses; the next block may be lost as often again.
+    Receive(ReplyFrame(0x11, 0x8A, {0x40, 0, 0, 0, 1, 0, 0x5A}));
+    EXPECT_EQ(link.retryCount, 0);
+    for (int miss = 1; miss < kBlockReadTries; ++miss) EXPECT_TRUE(TimeOut(kMsgReadBlock)) << miss;
     EXPECT_TRUE(Sent().empty());
+    ASSERT_EQ(link.sent.size(), 2u * (kBlockReadTries - 1));
+    for (const auto& frame : link.sent) EXPECT_EQ(frame.bytes, kSecondEntry);
+}
+
+TEST_F(LostBlockTest, TheSameBlockUnansweredFiveTimesInARowMeansTheConsoleStoppedAnswering) {
+    for (int miss = 1; miss < kBlockReadTries; ++miss) EXPECT_TRUE(TimeOut(kMsgReadBlock)) << miss;
+    link.ClearSent();
+    EXPECT_TRUE(TimeOut(kMsgReadBlock));
+    EXPECT_TRUE(link.sent.empty()) << "not asked again";
+    EXPECT_THAT(Sent(),
+                testing::ElementsAre(Notification{Rwm().RWM_KAVROHFUNC__RXTIMEOUT, 0, kMsgReadBlock, true}));
+    EXPECT_EQ(link.retryCount, 0);
 }
 
 // After a learn the console announces the changed code slots (0xA0) and their blocks are read again.
@@ -242,7 +266,7 @@ TEST_F(FlowTest, DisconnectSaysGoodbyeToAnIdentifiedConsoleAndDetaches) {
     link.image[100] = 7;
     function.Disconnect();
     EXPECT_THAT(link.Frames(), testing::ElementsAre(Bytes{0xFA, 0x11, 0x50, 0x00, 0x61, 0xFB}));
-    EXPECT_THAT(slept, testing::ElementsAre(1000, 1000));
+    EXPECT_THAT(slept, testing::ElementsAre(1000)); // the goodbye's wait, nothing after it
     EXPECT_EQ(link.linkInfo.address, 0);
     EXPECT_EQ(link.image[100], 0);
     EXPECT_EQ(link.discards, 1);
@@ -258,7 +282,53 @@ TEST_F(FlowTest, DisconnectOfAnUnidentifiedSerialLinkSendsNothing) {
     function.Disconnect();
     EXPECT_TRUE(serial.sent.empty());
     EXPECT_EQ(serial.closes, 1);
-    EXPECT_THAT(slept, testing::ElementsAre(1000));
+    EXPECT_TRUE(slept.empty()) << "no goodbye, nothing to wait for";
+}
+
+// The window's way of disconnecting: the goodbye is queued, and the link closed once it is done.
+struct GoodbyeEnd {
+    const char* how;
+    bool answered; // else its reply time passes
+};
+void PrintTo(const GoodbyeEnd& c, std::ostream* os) { *os << c.how; }
+
+class GoodbyeTest : public FlowTest, public testing::WithParamInterface<GoodbyeEnd> {};
+
+TEST_P(GoodbyeTest, DisconnectingWithoutWaitingEndsWhenTheGoodbyeIsDone) {
+    link.linkInfo.address = 0x11;
+    link.keepAlive = true;
+    ASSERT_TRUE(function.BeginDisconnect());
+    EXPECT_THAT(link.Frames(), testing::ElementsAre(Bytes{0xFA, 0x11, 0x50, 0x00, 0x61, 0xFB}));
+    EXPECT_FALSE(link.keepAlive);
+    EXPECT_FALSE(function.IsDeviceReady()) << "the pages see no console any more";
+    EXPECT_EQ(function.ActiveLink(), &link) << "still attached: the goodbye is on its way";
+    EXPECT_EQ(function.ReadBlock(16, 0), 0) << "nothing is sent after the goodbye";
+    EXPECT_EQ(link.sent.size(), 1u);
+    EXPECT_FALSE(function.GoodbyeDone());
+
+    link.expectedMessage = kMsgHello; // the link's worker sent it and waits for the answer
+    if (GetParam().answered) {
+        Receive(ReplyFrame(0x11, 0x90, {0x00}));
+    } else {
+        EXPECT_TRUE(TimeOut(kMsgHello)) << "dropped, not sent again";
+    }
+    EXPECT_TRUE(function.GoodbyeDone());
+    EXPECT_TRUE(Sent().empty()) << "an unanswered goodbye is no console that went missing";
+    function.FinishDisconnect();
+    EXPECT_EQ(link.closes, 1);
+    EXPECT_EQ(function.ActiveLink(), nullptr);
+    EXPECT_FALSE(function.GoodbyeDone());
+    EXPECT_TRUE(slept.empty()) << "nothing waited";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, GoodbyeTest,
+                         testing::Values(GoodbyeEnd{"answered", true}, GoodbyeEnd{"unanswered", false}));
+
+TEST_F(FlowTest, ThereIsNoGoodbyeToWaitForWithoutAnIdentifiedConsole) {
+    EXPECT_FALSE(function.BeginDisconnect());
+    EXPECT_TRUE(link.sent.empty());
+    function.FinishDisconnect();
+    EXPECT_EQ(link.closes, 1);
 }
 
 // ---- Accessors

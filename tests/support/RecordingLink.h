@@ -33,6 +33,7 @@ public:
     void SetKeepAlive(bool enabled) override { keepAlive = enabled; }
     void CloseLink() override { ++closes; }
     int OpenPortNumber() const override { return openPort; }
+    bool HandleHostMessage(MessageId, uint64_t, int64_t) override { return false; }
 
     std::vector<Bytes> Frames() const {
         std::lock_guard guard(lock);

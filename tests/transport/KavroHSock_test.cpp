@@ -2,12 +2,15 @@
 
 #include "common/HeadlessHost.h"
 #include "protocol/FrameCodec.h"
+#include "support/HostPump.h"
 #include "transport/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <thread>
 
 namespace zep {
 namespace {
@@ -74,13 +77,15 @@ public:
             link_.expectedMessage = 0;
             link_.replyEvent.Set();
         }
+        if (length > kFrameGarbage) handledOn = std::this_thread::get_id();
         return length;
     }
 
-    void OnRxTimeout(uint8_t messageNumber, uint64_t, std::stop_token stop) override {
+    void OnRxTimeout(uint8_t messageNumber, uint64_t) override {
         lastTimedOut = messageNumber;
+        timedOutOn = std::this_thread::get_id();
         const int count = ++timeouts;
-        if (onTimeout) onTimeout(stop);
+        if (onTimeout) onTimeout();
         link_.replyReceived = count >= dropAfter; // drop the record after this many misses
         link_.replyEvent.Set();
     }
@@ -88,7 +93,9 @@ public:
     std::atomic<int> timeouts{0};
     std::atomic<uint8_t> lastTimedOut{0xFF};
     int dropAfter = 1;
-    std::function<void(std::stop_token)> onTimeout;
+    std::function<void()> onTimeout;
+    std::thread::id handledOn; // the threads the replies and time-outs were handled on
+    std::thread::id timedOutOn;
 
 private:
     ConsoleLink& link_;
@@ -103,10 +110,18 @@ std::vector<uint8_t> Frame(std::initializer_list<uint8_t> codeAndPayload) {
     return frame;
 }
 
+const std::vector<uint8_t> kIdentifyReply =
+    Frame({0x80 | 5, 'Z', 'E', 'P', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0});
+
 class UdpLink : public ::testing::Test {
 protected:
     void SetUp() override {
         link.events = &functionLayer;
+        link.notifyTarget = &host;
+        host.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
+            if (!link.HandleHostMessage(message, wParam, lParam)) others.push_back(message);
+            return 0;
+        });
         link.OverrideReplyTimeout(30ms);
         ASSERT_EQ(link.Connect("127.0.0.1:" + std::to_string(peer.Port())), 1);
     }
@@ -115,14 +130,20 @@ protected:
         return link.TxD(frame[2] & 0x3F, frame.size(), frame.data(), timeoutMs);
     }
 
-    // Waits (bounded) for the condition; the workers change it on their own threads.
-    static bool Eventually(const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(2ms);
-        return done();
+    // Handles the link's messages on this thread (the owner's) until the condition holds.
+    bool Eventually(const std::function<bool()>& done) { return test::PumpUntilTrue(host, done, 5s); }
+
+    // The next datagram the peer receives, while this thread keeps handling the link's messages.
+    std::optional<std::vector<uint8_t>> PeerReceives(std::chrono::milliseconds wait = 5s) {
+        std::optional<std::vector<uint8_t>> received;
+        test::PumpUntilTrue(host, [&] { return (received = peer.Receive(1ms)).has_value(); }, wait);
+        return received;
     }
 
     test::LoopbackPeer peer;
     StandInFunctionLayer functionLayer{link}; // outlives the link's workers
+    HeadlessHost host;
+    std::vector<MessageId> others;
     CKavroHSock link;
 };
 
@@ -144,20 +165,24 @@ TEST_F(UdpLink, AnsweredRequestLeavesTheQueueWithoutATimeout) {
     const auto sent = peer.Receive();
     ASSERT_TRUE(sent);
     EXPECT_EQ(*sent, identify);
-    peer.Reply(Frame({0x80 | 5, 'Z', 'E', 'P', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}));
+    peer.Reply(kIdentifyReply);
     ASSERT_TRUE(Eventually([&] { return link.QueuedBytes() == 0; }));
     EXPECT_EQ(functionLayer.timeouts.load(), 0);
-    EXPECT_FALSE(peer.Receive(100ms)); // not sent again
+    EXPECT_FALSE(PeerReceives(100ms)); // not sent again
+    // The reply was parsed on the owner's thread, not on the socket's.
+    EXPECT_EQ(functionLayer.handledOn, std::this_thread::get_id());
+    EXPECT_TRUE(others.empty());
 }
 
 TEST_F(UdpLink, UnansweredRequestIsSentAgainUntilTheFunctionLayerDropsIt) {
     functionLayer.dropAfter = 3;
     ASSERT_EQ(Queue(Frame({0x57, 0, 0, 10})), 1);
-    for (int copy = 0; copy < 3; ++copy) ASSERT_TRUE(peer.Receive()) << copy;
+    for (int copy = 0; copy < 3; ++copy) ASSERT_TRUE(PeerReceives()) << copy;
     ASSERT_TRUE(Eventually([&] { return link.QueuedBytes() == 0; }));
     EXPECT_EQ(functionLayer.timeouts.load(), 3);
     EXPECT_EQ(functionLayer.lastTimedOut.load(), 0x17);
-    EXPECT_FALSE(peer.Receive(100ms));
+    EXPECT_EQ(functionLayer.timedOutOn, std::this_thread::get_id()); // decided on the owner's thread
+    EXPECT_FALSE(PeerReceives(100ms));
 }
 
 TEST_F(UdpLink, TimeOutZeroSendsAtOnceWithoutQueueing) {
@@ -177,30 +202,65 @@ TEST_F(UdpLink, QueuedRecordsCarryTheTwelveByteHeader) {
 }
 
 TEST_F(UdpLink, ADiscardWhileARequestWaitsNeverCostsTheNextRequest) {
-    // The first request waits for a reply that never comes; meanwhile the owner discards the queue
-    // and queues another. Dropping the first must not remove the second.
-    ManualResetEvent release;
-    functionLayer.onTimeout = [&](std::stop_token) { release.WaitFor(5s); };
-    ASSERT_EQ(Queue(Frame({0x42})), 1);
-    ASSERT_TRUE(peer.Receive());
-    link.DiscardQueued();
+    // The first request waits for a reply that never comes; while its time-out is handled the owner
+    // discards the queue and queues another. Dropping the first must not remove the second.
     const auto second = Frame({0x4C});
-    ASSERT_EQ(Queue(second), 1);
-    release.Set();
-    const auto sent = peer.Receive();
-    link.CloseLink(); // before `release` goes
+    bool discarded = false;
+    functionLayer.onTimeout = [&] {
+        if (discarded) return;
+        discarded = true;
+        link.DiscardQueued();
+        Queue(second);
+    };
+    ASSERT_EQ(Queue(Frame({0x42})), 1);
+    ASSERT_TRUE(PeerReceives());
+    const auto sent = PeerReceives();
     ASSERT_TRUE(sent);
     EXPECT_EQ(*sent, second);
 }
 
+// The owner's thread is busy closing this very link while the watcher waits for it to decide.
+class UnpumpedOwner : public NotifyTarget {
+public:
+    void Post(MessageId, uint64_t, int64_t) override {}
+    int64_t Send(MessageId, uint64_t, int64_t, std::stop_token stop) override {
+        sending = true;
+        ManualResetEvent never;
+        never.Wait(stop);
+        return -1;
+    }
+    std::atomic<bool> sending{false};
+};
+
 TEST_F(UdpLink, ClosingWhileTheWatcherWaitsOnAnUnpumpedWindowReturns) {
-    // The time-out hook sends to a window whose thread is busy closing this very link.
-    HeadlessHost window; // owned by this thread, which never pumps below
-    functionLayer.onTimeout = [&](std::stop_token stop) { window.Send(Rwm().RWM_KAVROHFUNC__RXTIMEOUT, 0, 0, stop); };
+    UnpumpedOwner owner;
+    link.notifyTarget = &owner; // before the first request: the workers read it
     ASSERT_EQ(Queue(Frame({0x42})), 1);
-    ASSERT_TRUE(Eventually([&] { return functionLayer.timeouts.load() == 1; }));
+    for (int i = 0; i < 2500 && !owner.sending; ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(owner.sending);
     link.CloseLink(); // joins the watcher: its Send gives up on the stop request
     EXPECT_FALSE(link.WorkersRunning());
+    link.notifyTarget = &host;
+}
+
+TEST_F(UdpLink, DatagramsFromAnyoneButTheConsoleAreDroppedUnread) {
+    link.OverrideReplyTimeout(60s); // the request waits for its reply the whole test
+    const auto identify = Frame({0x45});
+    ASSERT_EQ(Queue(identify), 1);
+    ASSERT_TRUE(peer.Receive());
+    // Another socket on this machine answers in the console's name, from its own port.
+    test::LoopbackPeer stranger;
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    ASSERT_EQ(getsockname(link.SocketHandle(), reinterpret_cast<sockaddr*>(&local), &length), 0);
+    for (int i = 0; i < 3; ++i) stranger.SendTo(ntohs(local.sin_port), kIdentifyReply);
+    ASSERT_TRUE(Eventually([&] { return link.DroppedDatagrams() == 3; }));
+    EXPECT_EQ(link.QueuedBytes(), CKavroHSock::kTxRecordHeader + identify.size()) << "still waiting";
+    EXPECT_EQ(link.Size(), 0u) << "nothing reached the receive buffer";
+    // The console's own answer still counts.
+    peer.Reply(kIdentifyReply);
+    EXPECT_TRUE(Eventually([&] { return link.QueuedBytes() == 0; }));
+    EXPECT_EQ(link.DroppedDatagrams(), 3u);
 }
 
 } // namespace

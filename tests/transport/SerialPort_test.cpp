@@ -245,25 +245,28 @@ TEST_F(SerialPortTest, PortCanBeCreatedAgainAfterClose) {
     }
 }
 
-// The idle count of the transmit worker, turn by turn.
+// When the transmit worker calls the idle callback (it waits for that moment, or for a record).
 class IdlePort : public CSerialPort {
 public:
-    using CSerialPort::IdleTurn;
+    using CSerialPort::IdleCallbackDue;
 };
 
-TEST(SerialPortIdle, CallbackIsDueAfterTheIntervalAndAnyWriteRestartsTheCount) {
+TEST(SerialPortIdle, CallbackIsDueAnIntervalAfterTheLastWriteAndAnyWriteMovesIt) {
+    using Clock = std::chrono::steady_clock;
     IdlePort port;
-    port.pollPeriod = 10ms;
     port.idleInterval = 3000ms;
-    EXPECT_FALSE(port.IdleTurn()) << "no callback, no idle turns";
+    EXPECT_FALSE(port.IdleCallbackDue()) << "no callback: the worker waits for records only";
     port.idleCallback = [] {};
-    for (int turn = 1; turn < 300; ++turn) ASSERT_FALSE(port.IdleTurn()) << turn;
-    EXPECT_TRUE(port.IdleTurn());
-    for (int turn = 1; turn < 150; ++turn) ASSERT_FALSE(port.IdleTurn()) << turn;
     const uint8_t byte = 0;
+    const auto before = Clock::now();
     port.Write(&byte, 1); // not open: nothing written, but the link was not idle
-    for (int turn = 1; turn < 300; ++turn) ASSERT_FALSE(port.IdleTurn()) << turn;
-    EXPECT_TRUE(port.IdleTurn());
+    const auto after = Clock::now();
+    const auto due = port.IdleCallbackDue();
+    ASSERT_TRUE(due);
+    EXPECT_GE(*due, before + 3000ms);
+    EXPECT_LE(*due, after + 3000ms);
+    port.idleInterval = 0ms;
+    EXPECT_FALSE(port.IdleCallbackDue()) << "an interval of 0 turns it off";
 }
 
 } // namespace

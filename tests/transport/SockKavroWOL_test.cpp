@@ -2,6 +2,7 @@
 
 #include "LoopbackPeer.h"
 #include "common/HeadlessHost.h"
+#include "common/ManualResetEvent.h"
 #include "protocol/AgentFrame.h"
 
 #include <gtest/gtest.h>
@@ -128,20 +129,22 @@ TEST_F(SockKavroWOLTest, SearchesUntilRegisteredThenPollsWithTheConsoleAddress) 
 TEST_F(SockKavroWOLTest, ARegistrationSplitOverTwoDatagramsWaitsForItsLastByte) {
     const Bytes registration = BuildAgentRegistration(kConsole, kPc);
     std::atomic<int> searches{0};
+    ManualResetEvent looked; // the last byte goes out only once the test has looked
     FakeConsole console([&](const Bytes& frame, int) -> std::vector<Bytes> {
         if (frame != BuildAgentSearch()) return {};
         switch (++searches) {
         case 1: return {Bytes{0x00, 0xFD, 0xFC}, Bytes(registration.begin(), registration.begin() + 17)};
-        case 2: return {Bytes(registration.end() - 1, registration.end())};
+        case 2: looked.WaitFor(5s); return {Bytes(registration.end() - 1, registration.end())};
         default: return {};
         }
     });
     CSockKavroWOL sock(kConsole, &host, Loopback(console.Port()), fast);
     Attach(sock);
     ASSERT_EQ(sock.Open(), 1);
-    ASSERT_TRUE(Until([&] { return searches.load() >= 1; }));
+    ASSERT_TRUE(Until([&] { return searches.load() >= 2; })) << "the first answer is long on its way";
     host.PumpFor(20ms);
     EXPECT_TRUE(rxData.empty()) << "17 bytes of a 0x50 frame wait for the 18th";
+    looked.Set();
     ASSERT_TRUE(host.PumpUntil([&] { return !rxData.empty(); }, 5s));
     EXPECT_EQ(rxData[0].data, registration) << "leading garbage was dropped byte by byte";
 }

@@ -5,6 +5,7 @@
 
 #include "transport/PortList.h"
 #include "utility/Language.h"
+#include "utility/MainFrm.h"
 #include "utility/pages/system/TabPageSTARTUP.h"
 
 #include <QCheckBox>
@@ -99,18 +100,69 @@ TEST_F(MainFormTest, OldFirmwareShowsOnlyTheUpdateTabAndADisconnectBringsTheOthe
     EXPECT_EQ(pages.currentIndex(), CPageContainer::kTabStartup);
 }
 
-TEST_F(MainFormTest, DisconnectSaysGoodbyeAndKeepsTheAddressInTheList) {
+TEST_F(MainFormTest, DisconnectSaysGoodbyeWithoutHoldingTheWindowAndKeepsTheAddressInTheList) {
     StartConsole();
     CreateForm();
     ASSERT_TRUE(ConnectToConsole());
     QTest::mouseClick(&ConnectButton(), Qt::LeftButton);
+    // The click returns at once: the goodbye is on its way, the window already shows the result.
+    EXPECT_TRUE(form->SayingGoodbye());
     EXPECT_FALSE(function.IsDeviceReady());
-    EXPECT_EQ(function.ActiveLink(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Received("FA 11 50 00").empty(); }, 3000));
     EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_DISCONNECT"));
     EXPECT_TRUE(Ports().isEnabled());
     EXPECT_EQ(Ports().currentText(), QString::fromStdString(Address()));
     EXPECT_FALSE(form->Pages().startup->control(1811)->isEnabled());
+    // The console answers the goodbye, and the link closes then.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return function.ActiveLink() == nullptr; }, 3000));
+    EXPECT_EQ(Received("FA 11 50 00").size(), 1u);
+    EXPECT_FALSE(form->SayingGoodbye());
+    EXPECT_EQ(udp.SocketState(), CWinSockWrapper::kNoSocket);
+}
+
+TEST_F(MainFormTest, ClosingTheWindowWhileConnectedSaysGoodbyeFirstThenCloses) {
+    StartConsole();
+    auto* owned = new CMainForm(app, function, serial, udp);
+    CMainFrm frame(app, owned); // owns the form
+    frame.show();
+    auto* ports = qobject_cast<QComboBox*>(owned->control(1135));
+    ports->setEditText(QString::fromStdString(Address()));
+    QTest::mouseClick(owned->control(1136), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owned->Pages().isEnabled() && function.IsDeviceReady(); }, 20000));
+
+    EXPECT_FALSE(frame.close()) << "the window stays while the goodbye is on its way";
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame.isVisible(); }, 3000)) << "and closes once it is done";
+    EXPECT_EQ(Received("FA 11 50 00").size(), 1u);
+    EXPECT_EQ(function.ActiveLink(), nullptr);
+}
+
+TEST_F(MainFormTest, ConnectingAgainWhileTheGoodbyeRunsEndsItAndConnects) {
+    // hello, identify, 64 blocks, clock, device record, identify: the goodbye gets no answer.
+    config.faults.silentAfter = 69;
+    StartConsole();
+    CreateForm();
+    ASSERT_TRUE(ConnectToConsole());
+    QTest::mouseClick(&ConnectButton(), Qt::LeftButton);
+    ASSERT_TRUE(form->SayingGoodbye());
+    QTest::mouseClick(&ConnectButton(), Qt::LeftButton);
+    EXPECT_FALSE(form->SayingGoodbye());
+    EXPECT_EQ(function.UdpLink(), &udp) << "a new attempt";
+    EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_TCPSEARCH"));
+    EXPECT_FALSE(Ports().isEnabled());
+}
+
+TEST_F(MainFormTest, AConsoleThatStopsAnsweringMidReadIsReportedAndDisconnected) {
+    config.faults.silentAfter = 2 + 30; // hello, identify and 30 blocks
+    StartConsole();
+    udp.OverrideReplyTimeout(std::chrono::milliseconds(50));
+    CreateForm();
+    TypeAndConnect(QString::fromStdString(Address()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->StatusText() == LangText("IDS_MSG_NOANSWER"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return function.ActiveLink() == nullptr; }, 3000));
+    EXPECT_TRUE(Ports().isEnabled());
+    EXPECT_FALSE(form->Pages().isEnabled());
+    QTest::qWait(CMainForm::kStatusShortMs + 200);
+    EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_NOANSWER")) << "it stays until the user acts";
 }
 
 TEST_F(MainFormTest, NoConsoleAtTheAddressSaysSoUntilTheUserActsAndClosesTheAttempt) {

@@ -35,6 +35,7 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDS_MSG_CONNECT", Text()},
         {"IDS_MSG_TCPCONNECTION", Text()},
         {"IDS_MSG_DISCONNECT", Text()},
+        {"IDS_MSG_NOANSWER", Text()},
         {"IDS_MSG_FACTORYRESET_ASK", Message()},
         {"IDS_MSG_LANGUAGE_FALLBACK", Format("s")},
         {"IDS_MSG_FACTORYDATA_SUCCESS", Message()},

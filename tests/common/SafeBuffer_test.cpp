@@ -1,4 +1,4 @@
-#include "transport/SafeBuffer.h"
+#include "common/SafeBuffer.h"
 
 #include <gtest/gtest.h>
 

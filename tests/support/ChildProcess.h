@@ -1,5 +1,8 @@
 #pragma once
 // Runs one of the built programs (found through ZEP_BIN_DIR) with pipes on its standard streams.
+// A plain fork and exec: QProcess starts programs with a child that shares the test's memory until
+// it runs the program, which leaves ThreadSanitizer blind to the starting thread's locks from then on
+// (it then reports races on data that every thread only touches under its lock).
 
 #include <cstdlib>
 #include <cstring>
@@ -28,20 +31,22 @@ inline std::string ProgramPath(const std::string& name) {
 
 class ChildProcess {
 public:
+    // `program`: the name of a built program, or a path.
     explicit ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
         int in[2], out[2], err[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return;
         const std::string path = ProgramPath(program);
         std::vector<std::string> all{path};
         all.insert(all.end(), arguments.begin(), arguments.end());
+        // Built before the fork: the child of a process with threads must not allocate.
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
             dup2(err[1], STDERR_FILENO);
-            std::vector<char*> argv;
-            for (std::string& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
             execv(path.c_str(), argv.data());
             _exit(127);
         }
