@@ -45,8 +45,13 @@ int RunDiff(const Arguments& given) {
     const bool sameDevice = ReadConfigurationImage(file, FirstUnitNameUtf8(*function.GetLinkInfo()), compared, message);
     connection.Close();
     if (!sameDevice) {
-        std::fprintf(stderr, "zep-cli diff: %s\n", message.c_str());
-        return kExitUsage;
+        // Another console's file compares all the same (room against room); the note says so.
+        std::fprintf(stderr, "zep-cli diff: note: %s; compared all the same\n", message.c_str());
+        compared = console;
+        if (!ReadConfigurationImage(file, "", compared, message)) {
+            std::fprintf(stderr, "zep-cli diff: %s\n", message.c_str());
+            return kExitUsage;
+        }
     }
 
     const schema::Translate translate = TranslatorFor(language);

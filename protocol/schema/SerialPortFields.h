@@ -35,8 +35,13 @@ constexpr auto SerialPort(std::string_view baud, std::string_view dataBits, std:
 inline constexpr auto kSerialPortFields = [] {
     const auto ports1to5 = SerialPort("serial.port{}.baud", "serial.port{}.data_bits", "serial.port{}.stop_bits",
                                       "serial.port{}.parity", "serial.port{}.connected", 0x090, 0x092, 5, 3);
-    const auto port6 = SerialPort("serial.port6.baud", "serial.port6.data_bits", "serial.port6.stop_bits",
-                                  "serial.port6.parity", "serial.port6.connected", 0x114, 0x11A, 1, 0);
+    auto port6 = SerialPort("serial.port6.baud", "serial.port6.data_bits", "serial.port6.stop_bits",
+                            "serial.port6.parity", "serial.port6.connected", 0x114, 0x11A, 1, 0);
+    // Port 6 is the line of projector 1's RS-232 protocol: its two bytes, named from both pages.
+    port6[0].viewOf = "projector1.rs232.line.baud";
+    port6[1].viewOf = "projector1.rs232.line.data_bits";
+    port6[2].viewOf = "projector1.rs232.line.stop_bits";
+    port6[3].viewOf = "projector1.rs232.line.parity";
     std::array<Field, std::tuple_size_v<decltype(ports1to5)> + std::tuple_size_v<decltype(port6)>> all{};
     std::copy(port6.begin(), port6.end(), std::copy(ports1to5.begin(), ports1to5.end(), all.begin()));
     return all;

@@ -2,7 +2,7 @@
 // that does not answer is reported and holds up no other, --json gives one object a console, and the
 // single-console commands speak JSON too.
 
-#include "integration/ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "simulator/ConsoleFleet.h"
 #include "transport/LoopbackPeer.h"
 

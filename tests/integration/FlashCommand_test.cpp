@@ -5,7 +5,7 @@
 #include "integration/SimulatedConsoleFixture.h"
 
 #include "common/TempFolder.h"
-#include "integration/ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "support/FirmwarePackageFile.h"
 
 #include <gmock/gmock.h>

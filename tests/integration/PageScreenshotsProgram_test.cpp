@@ -2,7 +2,7 @@
 // DIR and ends, so a reviewer (or ./run demo) sees every page at once.
 
 #include "common/TempFolder.h"
-#include "integration/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

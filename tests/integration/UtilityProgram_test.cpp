@@ -75,9 +75,10 @@ TEST(UtilityProgram, ASecondStartBringsTheFirstToTheFrontAndEnds) {
     EXPECT_NE(second.Out().find("already running; its window was brought to the front"), std::string::npos)
         << second.Out() << second.Err();
 
+    // The first may still be building its window when the request comes: it answers once it runs.
+    EXPECT_TRUE(first.WaitForError("SHOW: the window comes to the front")) << first.Err();
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(), 0);
-    EXPECT_NE(first.Err().find("SHOW: the window comes to the front"), std::string::npos) << first.Err();
     EXPECT_FALSE(std::filesystem::exists(endpoint)) << "the socket goes with it";
 }
 

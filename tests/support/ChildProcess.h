@@ -4,6 +4,7 @@
 // it runs the program, which leaves ThreadSanitizer blind to the starting thread's locks from then on
 // (it then reports races on data that every thread only touches under its lock).
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -77,6 +78,20 @@ public:
             if (poll(&ready, 1, waitMs) <= 0 || read(stdout_, &c, 1) != 1 || c == '\n') return line;
             line.push_back(c);
         }
+    }
+    // Reads standard error until it holds `text` (kept for Err()); false when it did not come in time.
+    bool WaitForError(const std::string& text, int waitMs = 10000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        char block[4096];
+        while (collectedErr_.find(text) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd ready{stderr_, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
+            const ssize_t n = read(stderr_, block, sizeof block);
+            if (n <= 0) return false;
+            collectedErr_.append(block, static_cast<size_t>(n));
+        }
+        return true;
     }
     void Signal(int signalNumber) {
         if (pid_ > 0 && !exited_) kill(pid_, signalNumber);

@@ -68,12 +68,6 @@ std::vector<ControlDef> UpdateControls() {
     };
 }
 
-QFrame* GroupFrame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
 QString MessageWithDetail(const char* key, const QString& detail) {
     QString text = LangMessage(key);
     if (!detail.isEmpty()) text += QStringLiteral("\n\n") + detail;

@@ -122,12 +122,6 @@ std::vector<ControlDef> InfraredControls() {
     return controls;
 }
 
-QFrame* GroupFrame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
 } // namespace
 
 CSubPROJ2::CSubPROJ2(CKavroHFunc& function, QWidget* parent)

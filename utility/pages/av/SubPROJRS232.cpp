@@ -131,19 +131,6 @@ std::vector<ControlDef> Rs232Controls(const Rs232Projector& p) {
     return controls;
 }
 
-QFrame* GroupFrame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
-QFrame* Separator(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 } // namespace
 
 // ---- The two projectors.
@@ -244,7 +231,7 @@ void CSubPROJRS232::BuildLayout() {
     grid->addWidget(control(8013), row, 2);
     grid->addWidget(control(8015), row++, 3);
     for (const Slot& slot : kSlots) {
-        if (slot.slot == 8) grid->addWidget(Separator(commandsFrame), row++, 0, 1, 5);
+        if (slot.slot == 8) grid->addWidget(SeparatorLine(commandsFrame), row++, 0, 1, 5);
         grid->addWidget(control(slot.label), row, 0);
         const bool listed = slot.sends != 0;
         grid->addWidget(control(slot.edit), row, 1, 1, listed ? 1 : 3);
@@ -255,7 +242,7 @@ void CSubPROJRS232::BuildLayout() {
         if (slot.test != 0) grid->addWidget(control(slot.test), row, 4);
         ++row;
     }
-    grid->addWidget(Separator(commandsFrame), row++, 0, 1, 5);
+    grid->addWidget(SeparatorLine(commandsFrame), row++, 0, 1, 5);
     auto* lampHours = new QHBoxLayout;
     controlAs<QLineEdit>(kLampHours)->setMaximumWidth(90);
     lampHours->addWidget(control(kLampHours));
@@ -285,7 +272,7 @@ void CSubPROJRS232::BuildLayout() {
         line->addWidget(control(label), row, 0);
         line->addWidget(control(list), row++, 1, 1, 3);
     }
-    line->addWidget(Separator(lineFrame), row++, 0, 1, 4);
+    line->addWidget(SeparatorLine(lineFrame), row++, 0, 1, 4);
     for (const TimingRow& timing : kTimingRows) {
         line->addWidget(control(timing.label), row, 0);
         controlAs<QLineEdit>(timing.edit)->setFixedWidth(64);

@@ -137,12 +137,6 @@ std::vector<ControlDef> Tlk3300Controls() {
     return controls;
 }
 
-QFrame* GroupFrame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
 } // namespace
 
 CTabPageTLK3300::CTabPageTLK3300(CKavroHFunc& function, QWidget* parent)

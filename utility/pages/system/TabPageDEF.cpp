@@ -140,12 +140,6 @@ std::vector<ControlDef> PowerControls() {
     return controls;
 }
 
-QFrame* GroupFrame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
 // A label, an edit and its unit in one row; the label keeps to one line.
 QHBoxLayout* ValueRow(QWidget* label, QWidget* edit, QWidget* unit, int editWidth) {
     auto* row = new QHBoxLayout;

@@ -137,12 +137,6 @@ std::vector<ControlDef> TouchLcdControls() {
     return controls;
 }
 
-QFrame* GroupFrame(QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
 // An edit of a number with its unit, a fixed width for the number.
 QHBoxLayout* NumberWithUnit(QWidget* edit, QWidget* unit) {
     auto* row = new QHBoxLayout;
