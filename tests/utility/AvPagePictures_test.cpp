@@ -49,7 +49,7 @@ TEST_P(AvPagePictures, SavedWhenAsked) {
         ~RestoreFont() { QApplication::setFont(font); }
     } restoreFont{testFont};
     CreateForm();
-    CMainFrm frame(form.release());
+    CMainFrm frame(app, form.release());
     CMainForm& mainForm = *frame.findChild<CMainForm*>();
     form.reset(&mainForm); // for the fixture's helpers; the frame owns it
     struct GiveBack {

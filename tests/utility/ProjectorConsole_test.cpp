@@ -126,7 +126,7 @@ TEST_F(ProjectorConsoleTest, Screenshots) {
     Put(*console, 0x4000, {0x01});
     Put(*console, 0x4080, {0x01});
     CreateForm();
-    CMainFrm frame(form.release()); // the frame owns the form from here on
+    CMainFrm frame(app, form.release()); // the frame owns the form from here on
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     auto* mainForm = frame.findChild<CMainForm*>();
