@@ -166,12 +166,12 @@ TEST_F(PowerPageTest, ClicksWriteTheirByteAtOnceWithTheOtherBitsAsTheyWere) {
         Bytes frame;
     };
     const std::vector<Step> steps{
-        {2210, WriteRequest(8, {0b0001'1101})},     // start #1 source AUX#1 (3)
-        {2214, WriteRequest(8, {0b0001'1111})},     // start #1 projector on
-        {2207 + 14, WriteRequest(9, {0b1100'0010})}, // start #2 source: last used
-        {2231, WriteRequest(9, {0b1000'0010})},     // start #2 multi-view off
-        {2238, WriteRequest(10, {0b0011'0001})},    // shutdown: projector #2 stays on
-        {2253, WriteRequest(0x07A, {0b0010'0111})}, // HDMI output always on
+        {2210, WriteRequestFrame(8, {0b0001'1101})},     // start #1 source AUX#1 (3)
+        {2214, WriteRequestFrame(8, {0b0001'1111})},     // start #1 projector on
+        {2207 + 14, WriteRequestFrame(9, {0b1100'0010})}, // start #2 source: last used
+        {2231, WriteRequestFrame(9, {0b1000'0010})},     // start #2 multi-view off
+        {2238, WriteRequestFrame(10, {0b0011'0001})},    // shutdown: projector #2 stays on
+        {2253, WriteRequestFrame(0x07A, {0b0010'0111})}, // HDMI output always on
     };
     for (const Step& step : steps) {
         link.ClearSent();
@@ -190,14 +190,14 @@ TEST_F(PowerPageTest, TheDcModeDecidesWhetherTheDelaysCanBeSet) {
         emit combo->activated(index);
     };
     choose(2);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequest(10, {0b1101'0001})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(10, {0b1101'0001})));
     EXPECT_TRUE(Page().control(2279)->isEnabled());
     EXPECT_TRUE(Page().control(2285)->isEnabled());
 
     // The delays are console addresses 208/209, not image offsets 208/209 (those are the schedules).
     link.ClearSent();
     Page().controlAs<QSpinBox>(2279)->stepUp();
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequest(0x0D0, {6})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x0D0, {6})));
     EXPECT_EQ(link.sent[0].timeoutMs, 300u);
     EXPECT_EQ(link.image[848], 6);
 
@@ -209,9 +209,9 @@ TEST_F(PowerPageTest, TheCardTimeGoesOutAtOnceInMillisecondsLowByteFirst) {
     auto* spin = Page().controlAs<CNumSpinCtrl>(2257);
     spin->StepBy(1);
     EXPECT_EQ(Page().controlAs<QLineEdit>(2256)->text(), "1.4");
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequest(0x070, {0x78, 0x05})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x070, {0x78, 0x05})));
     spin->StepBy(-1);
-    EXPECT_EQ(link.Last(), WriteRequest(0x070, {0x14, 0x05})); // 1.3 s is 1300 = 0x0514
+    EXPECT_EQ(link.Last(), WriteRequestFrame(0x070, {0x14, 0x05})); // 1.3 s is 1300 = 0x0514
     QTest::qWait(700);
     EXPECT_EQ(link.sent.size(), 2u); // settled on what was already written
 
@@ -229,7 +229,7 @@ TEST_F(PowerPageTest, APortTypedBeyondItsRangeIsCorrectedToTheNearestBound) {
     QTest::keyClicks(port, "70000");
     QTest::keyClick(port, Qt::Key_Return);
     EXPECT_EQ(port->value(), 65535);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequest(0x078, {0xFF, 0xFF})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x078, {0xFF, 0xFF})));
 }
 
 TEST_F(PowerPageTest, OverTheNetworkTheUsersWordEnablesWolWithoutWritingAnything) {
@@ -247,7 +247,7 @@ TEST_F(PowerPageTest, OverTheNetworkTheUsersWordEnablesWolWithoutWritingAnything
 
     // WOL off: the section is greyed and the list empty.
     Click(2259);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequest(0x07A, {0b0010'0001})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x07A, {0b0010'0001})));
     EXPECT_FALSE(Page().control(2261)->isEnabled());
     EXPECT_EQ(Adapters().RowCount(), 0);
     EXPECT_THAT(agentUpdates, ElementsAre(-1)); // the agent's file follows, with its waiting time kept
@@ -256,7 +256,7 @@ TEST_F(PowerPageTest, OverTheNetworkTheUsersWordEnablesWolWithoutWritingAnything
 TEST_F(PowerPageTest, ChoosingAnotherAdapterMovesTheMarkWritesItsMacAndUpdatesTheAgent) {
     Click(2277);
     ClickAdapter(1);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequest(0x072, {0x00, 0xE0, 0x4C, 0x11, 0x22, 0x33})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x072, {0x00, 0xE0, 0x4C, 0x11, 0x22, 0x33})));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
     EXPECT_FALSE(Adapters().IsChecked(0));
     EXPECT_TRUE(Adapters().IsChecked(1));

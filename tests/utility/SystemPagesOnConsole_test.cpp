@@ -71,7 +71,7 @@ protected:
     void ShowConnected() {
         CreateForm();
         shown = form.get();
-        frame = std::make_unique<CMainFrm>(form.release());
+        frame = std::make_unique<CMainFrm>(app, form.release());
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
         auto* ports = qobject_cast<QComboBox*>(shown->control(1135));

@@ -139,13 +139,13 @@ TEST_F(TouchLcdPageTest, ClicksWriteTheByteOfTheirBitAtOnce) {
         uint32_t timeoutMs;
     };
     const std::vector<Step> steps{
-        {1929, WriteRequest(0x080, {0b0011'0111}), 1000},   // no password after the screen saver
-        {1935, WriteRequest(0x080, {0b0111'0111}), 1000},   // automatic shutdown on
-        {1909, WriteRequest(0x080, {0b0111'0101}), 1000},   // start at once
-        {1854, WriteRequest(12, {30 << 1}), 1000},          // no input-loss shutdown; the minutes kept
-        {1850, WriteRequest(0x08F, {0b1000'0000}), 1000},   // no logo clock
-        {1836, WriteRequest(0x0A0, {0x9E, 0x3A}), 300},     // OFF #1 locks all doors: its word, bit 13
-        {1863, WriteRequest(0x0A8, {0x00, 0x20}), 300},     // ON #1 opens all doors
+        {1929, WriteRequestFrame(0x080, {0b0011'0111}), 1000},   // no password after the screen saver
+        {1935, WriteRequestFrame(0x080, {0b0111'0111}), 1000},   // automatic shutdown on
+        {1909, WriteRequestFrame(0x080, {0b0111'0101}), 1000},   // start at once
+        {1854, WriteRequestFrame(12, {30 << 1}), 1000},          // no input-loss shutdown; the minutes kept
+        {1850, WriteRequestFrame(0x08F, {0b1000'0000}), 1000},   // no logo clock
+        {1836, WriteRequestFrame(0x0A0, {0x9E, 0x3A}), 300},     // OFF #1 locks all doors: its word, bit 13
+        {1863, WriteRequestFrame(0x0A8, {0x00, 0x20}), 300},     // ON #1 opens all doors
     };
     for (const Step& step : steps) {
         link.ClearSent();
@@ -168,7 +168,7 @@ TEST_F(TouchLcdPageTest, ATimeIsWrittenOnceItSettledWithTheRowsOtherBitsKept) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
     QTest::qWait(600);
     // 11:45 with bits 11-15 as they were.
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequest(0x0A2, {0xED, 0xFA})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x0A2, {0xED, 0xFA})));
     EXPECT_EQ(link.sent[0].timeoutMs, 300u);
 }
 
@@ -183,7 +183,7 @@ TEST_F(TouchLcdPageTest, AnImpossibleStoredTimeIsWrittenOnlyOnceTheUserSetsOne) 
     EXPECT_FALSE(Picker(1845).IsInvalid());
     const QTime chosen = Picker(1845).time();
     const uint16_t word = static_cast<uint16_t>(chosen.hour() << 6 | chosen.minute());
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequest(0x0A4, {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x0A4, {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)})));
 }
 
 TEST_F(TouchLcdPageTest, ANewPasswordStoresItsDigitsAndZerosAndCancelSendsNothing) {
@@ -201,7 +201,7 @@ TEST_F(TouchLcdPageTest, ANewPasswordStoresItsDigitsAndZerosAndCancelSendsNothin
     EXPECT_TRUE(Page().controlAs<QLineEdit>(1916)->text().isEmpty());
     QTest::keyClicks(Page().control(1916), "42");
     Click(1917);
-    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequest(0x081, {'4', '2', 0, 0})));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x081, {'4', '2', 0, 0})));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
     EXPECT_FALSE(Shown(1917));
     Page().Refresh();
