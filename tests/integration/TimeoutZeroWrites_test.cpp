@@ -27,6 +27,11 @@ protected:
     void SetUp() override {
         link.notifyTarget = &host;
         link.events = &function;
+        // The link's replies and time-outs are handled on this thread, as the window's would be.
+        host.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
+            link.HandleHostMessage(message, wParam, lParam);
+            return 0;
+        });
         ASSERT_EQ(link.Connect("127.0.0.1:" + std::to_string(console.Port())), 1);
         function.SetUdpLink(&link);
         link.linkInfo.address = kUnitFirst;
