@@ -27,12 +27,20 @@ inline constexpr std::array<AddressRange, 19> kAddressMap{{
     {0x2400, 0x27FF, -2150}, {0x3400, 0x37FF, -5222}, {0x1000, 0x1FFF, +5018},
 }};
 
+// The index in kAddressMap of the range holding the address, or -1 when the console address is not
+// kept in the image. Compile-time checks compare these indexes: GCC's sanitizer builds cannot
+// compare a pointer into the map with null in a constant expression.
+constexpr int RangeIndexOf(uint32_t address) {
+    for (size_t i = 0; i < kAddressMap.size(); ++i) {
+        if (address >= kAddressMap[i].first && address <= kAddressMap[i].last) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 // The range holding the address, or null when the console address is not kept in the image.
 constexpr const AddressRange* RangeOf(uint32_t address) {
-    for (const AddressRange& range : kAddressMap) {
-        if (address >= range.first && address <= range.last) return &range;
-    }
-    return nullptr;
+    const int index = RangeIndexOf(address);
+    return index < 0 ? nullptr : &kAddressMap[static_cast<size_t>(index)];
 }
 
 // Copies a block read from the console into the image; bytes beyond the end of the address's range
@@ -53,28 +61,35 @@ inline constexpr std::array<BlockBase, 15> kBlockBases{{
 // Console address of the block starting at this image offset, or -1.
 int64_t BlockAddressOf(size_t imageOffset);
 
-// The block a write at this console address goes through: the last block base at or below it within
-// its range of the address map. Null when the address is not kept in the image.
-constexpr const BlockBase* BlockFor(uint32_t address) {
-    const AddressRange* range = RangeOf(address);
-    if (range == nullptr) return nullptr;
-    const BlockBase* found = nullptr;
-    for (const BlockBase& block : kBlockBases) {
-        if (RangeOf(block.address) == range && block.address <= address &&
-            (found == nullptr || block.address > found->address)) {
-            found = &block;
+// The index in kBlockBases of the block a write at this console address goes through: the last
+// block base at or below it within its range of the address map. -1 when there is none.
+constexpr int BlockIndexFor(uint32_t address) {
+    const int range = RangeIndexOf(address);
+    if (range < 0) return -1;
+    int found = -1;
+    for (size_t i = 0; i < kBlockBases.size(); ++i) {
+        const BlockBase& block = kBlockBases[i];
+        if (RangeIndexOf(block.address) == range && block.address <= address &&
+            (found < 0 || block.address > kBlockBases[static_cast<size_t>(found)].address)) {
+            found = static_cast<int>(i);
         }
     }
     return found;
 }
 
+// The same block, or null when the address is not kept in the image.
+constexpr const BlockBase* BlockFor(uint32_t address) {
+    const int index = BlockIndexFor(address);
+    return index < 0 ? nullptr : &kBlockBases[static_cast<size_t>(index)];
+}
+
 // The large regions (0x1000-0x4FFF) have no block base: a write there is a block write at the
 // address itself (projector command slots, learned infrared codes, external protocol entries).
 constexpr bool WrittenAtItsAddress(uint32_t address) {
-    const AddressRange* range = RangeOf(address);
-    if (range == nullptr) return false;
+    const int range = RangeIndexOf(address);
+    if (range < 0) return false;
     for (const BlockBase& block : kBlockBases)
-        if (RangeOf(block.address) == range) return false;
+        if (RangeIndexOf(block.address) == range) return false;
     return true;
 }
 

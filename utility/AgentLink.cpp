@@ -4,7 +4,8 @@
 #include "common/IniFile.h"
 #include "common/qt/LocalEndpoint.h"
 #include "protocol/KavroHFunc.h"
-#include "protocol/SettingsMap.h"
+#include "protocol/schema/FieldCodec.h"
+#include "protocol/schema/Schema.h"
 #include "utility/Language.h"
 #include "utility/MainApp.h"
 
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -21,24 +23,12 @@ namespace {
 constexpr const char* kSection = "DEFAULT";
 constexpr size_t kValueMaxChars = 1024;
 
-// Console addresses of what the agent needs.
-constexpr uint32_t kConsoleMacAddress = 0x010;
-constexpr uint32_t kPcMacAddress = 0x072;
-constexpr uint32_t kWolPortAddress = 0x078;
-constexpr uint32_t kPcControlAddress = 0x07A;
-constexpr uint8_t kWolEnabledBit = 0x02;
-
 CAgentLink* installedLink = nullptr;
 
-const uint8_t* ImageAt(const uint8_t* image, uint32_t address) {
-    const AddressRange* range = RangeOf(address);
-    return image + range->ImageOffset() + (address - range->first);
-}
-
-HardwareAddress MacAt(const uint8_t* image, uint32_t address) {
+HardwareAddress MacOf(const uint8_t* image, schema::FieldRef field) {
     HardwareAddress mac{};
-    const uint8_t* bytes = ImageAt(image, address);
-    std::copy(bytes, bytes + mac.size(), mac.begin());
+    const std::span<const uint8_t> bytes = schema::GetBytes(image, field);
+    std::copy_n(bytes.begin(), std::min(bytes.size(), mac.size()), mac.begin());
     return mac;
 }
 
@@ -60,11 +50,10 @@ std::optional<AgentFields> ReadAgentFields(const CKavroHFunc& function) {
     if (!function.IsDeviceReady() || info == nullptr || image == nullptr || info->readAllComplete == 0)
         return {};
     AgentFields fields;
-    fields.wolEnabled = (*ImageAt(image, kPcControlAddress) & kWolEnabledBit) != 0;
-    fields.console = MacAt(image, kConsoleMacAddress);
-    fields.pc = MacAt(image, kPcMacAddress);
-    const uint8_t* port = ImageAt(image, kWolPortAddress);
-    fields.wolPort = static_cast<uint16_t>(port[0] | (port[1] << 8));
+    fields.wolEnabled = schema::GetNumber(image, schema::Ref("power.pc.wol")) != 0;
+    fields.console = MacOf(image, schema::Ref("network.mac"));
+    fields.pc = MacOf(image, schema::Ref("power.wol.mac"));
+    fields.wolPort = static_cast<uint16_t>(schema::GetNumber(image, schema::Ref("power.wol.port")));
     return fields;
 }
 

@@ -75,15 +75,16 @@ constexpr bool InsideTheMapAndTheirWrites(std::span<const Field> fields) {
         for (uint32_t element = 0; element < field.count; ++element) {
             const uint32_t first = field.address + element * field.stride;
             const uint32_t last = first + field.Size() - 1;
-            const AddressRange* range = RangeOf(first);
-            if (range == nullptr || RangeOf(last) != range) return false;
+            const int range = RangeIndexOf(first);
+            if (range < 0 || RangeIndexOf(last) != range) return false;
             const int64_t writeFirst = int64_t{first} + field.writeOffset;
             const int64_t writeLast = writeFirst + field.WriteLength() - 1;
             if (writeFirst < 0 || writeFirst > first || writeLast < last) return false;
-            if (RangeOf(static_cast<uint32_t>(writeFirst)) != range || RangeOf(static_cast<uint32_t>(writeLast)) != range)
+            if (RangeIndexOf(static_cast<uint32_t>(writeFirst)) != range ||
+                RangeIndexOf(static_cast<uint32_t>(writeLast)) != range)
                 return false;
             const auto writeAddress = static_cast<uint32_t>(writeFirst);
-            if (BlockFor(writeAddress) == nullptr && !WrittenAtItsAddress(writeAddress)) return false;
+            if (BlockIndexFor(writeAddress) < 0 && !WrittenAtItsAddress(writeAddress)) return false;
         }
     }
     return true;
