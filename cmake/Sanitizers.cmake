@@ -1,6 +1,11 @@
 # ZEP_SANITIZE=address builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
 # ZEP_SANITIZE=thread with ThreadSanitizer. Both at -O1 (debug information and assertions stay): the
-# sanitizers' own checks cost enough, and CI runs every test under both.
+# sanitizers' own checks cost enough, and CI runs every test under both. GCC's maybe-uninitialized
+# analysis reports false positives inside the standard library's std::function and std::regex when
+# the sanitizers instrument them; the default build keeps the warning.
+if(ZEP_SANITIZE STREQUAL "address" OR ZEP_SANITIZE STREQUAL "thread")
+    add_compile_options(-Wno-maybe-uninitialized)
+endif()
 if(ZEP_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
     add_link_options(-fsanitize=address,undefined)
