@@ -6,12 +6,14 @@
 // console now holds.
 
 #include "protocol/ConfigTransfer.h"
+#include "utility/SettingsComparison.h"
 
 #include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -33,6 +35,11 @@ public:
         // A message box of a language key: question (yes/no, No the default) or error.
         std::function<bool(QWidget* parent, const char* key)> question;
         std::function<void(QWidget* parent, const char* key, const QString& detail)> error;
+        std::function<void(QWidget* parent, const char* key)> information;
+        // The settings a file would change. As the import's question: true to import.
+        std::function<bool(QWidget* parent, const std::vector<SettingDifference>& differences, const QString& path,
+                           bool importQuestion)>
+            differences;
     };
     static Dialogs StandardDialogs();
 
@@ -52,9 +59,13 @@ public:
 
 public slots:
     void ExportConfiguration();
+    // Shows what the chosen file would change and imports it only when the user says so.
     void ImportConfiguration();
-    // The import of a file the user has already chosen (the backup of a firmware update).
+    // The import of a file the user has already chosen (the backup of a firmware update): no
+    // comparison, the user has just said to restore it.
     void ImportFile(const QString& path);
+    // What a chosen file would change, without writing anything.
+    void CompareWithFile();
     // Asks first: one misclick would otherwise wipe a classroom.
     void FactoryReset();
     // The console has carried out a factory-data command: after this handler's reset, read every
@@ -67,6 +78,7 @@ signals:
 
 private:
     void Remember(const QString& path);
+    void Import(const QString& path, bool compareFirst);
 
     QWidget* parent_;
     CKavroHFunc& function_;

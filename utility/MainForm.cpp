@@ -148,8 +148,11 @@ void CMainForm::BuildLayout() {
     import_->setObjectName(QStringLiteral("1032"));
     factoryReset_ = new QPushButton(this);
     factoryReset_->setObjectName(QStringLiteral("1033"));
+    compare_ = new QPushButton(this);
+    compare_->setObjectName(QStringLiteral("1034"));
     connect(export_, &QPushButton::clicked, this, &CMainForm::exportRequested);
     connect(import_, &QPushButton::clicked, this, &CMainForm::importRequested);
+    connect(compare_, &QPushButton::clicked, this, &CMainForm::compareRequested);
     // The projector 1 page's import, while the projector is controlled by infrared, is this import.
     connect(pages_->projector1, &CTabPagePROJ::configurationImportRequested, this, &CMainForm::importRequested);
     connect(factoryReset_, &QPushButton::clicked, this, &CMainForm::factoryResetRequested);
@@ -158,6 +161,7 @@ void CMainForm::BuildLayout() {
     bottom->addWidget(version_);
     bottom->addStretch(1);
     bottom->addWidget(export_);
+    bottom->addWidget(compare_);
     bottom->addWidget(import_);
     bottom->addWidget(factoryReset_);
     form->addLayout(bottom);
@@ -213,6 +217,7 @@ void CMainForm::ApplyLanguage() {
     connect_->setText(LangText("IDC_BUTTON_CONNECT"));
     export_->setText(LangText("IDC_BUTTON_SAVE"));
     import_->setText(LangText("IDC_BUTTON_LOAD"));
+    compare_->setText(LangText("IDC_BUTTON_COMPARE"));
     factoryReset_->setText(LangText("IDC_BUTTON_FACTORYRESET"));
 }
 
@@ -399,6 +404,7 @@ void CMainForm::SetAvailability(PageAvailability mode) {
     const bool connected = function_.IsDeviceReady();
     export_->setEnabled(connected);
     import_->setEnabled(connected);
+    compare_->setEnabled(connected);
     factoryReset_->setEnabled(connected);
     pages_->UpdatePageAvailability(mode);
 }

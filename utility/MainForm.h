@@ -77,9 +77,11 @@ public:
 signals:
     // Every change of the status line (tests and the screenshot tool follow the progress with it).
     void statusTextChanged(const QString& text, const QColor& colour);
-    // The export, import and factory-reset buttons (1031, 1032, 1033) were pressed.
+    // The export, import and factory-reset buttons (1031, 1032, 1033) and the comparison with a
+    // file (1034) were pressed.
     void exportRequested();
     void importRequested();
+    void compareRequested();
     void factoryResetRequested();
     // The user wants a configuration file imported without choosing it (the backup of an update).
     void importFileRequested(const QString& path);
@@ -126,6 +128,7 @@ private:
     QLabel* version_ = nullptr;
     QPushButton* export_ = nullptr;
     QPushButton* import_ = nullptr;
+    QPushButton* compare_ = nullptr;
     QPushButton* factoryReset_ = nullptr;
     CPageContainer* pages_ = nullptr;
 

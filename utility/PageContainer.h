@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include <array>
+#include <string_view>
 
 namespace zep {
 
@@ -31,6 +32,9 @@ class CPageContainer : public QTabWidget {
 public:
     static constexpr int kControlId = 1021;
     static constexpr int kPageCount = 14;
+    // The language key of the tab that shows a setting ("sound.mic1.volume": the sound page), or
+    // null for one no tab shows.
+    static const char* TabLabelKeyOf(std::string_view settingName);
     enum Tab { kTabStartup = 0, kTabHdmi = 1, kTabSound = 8, kTabUpdate = 12, kTabTlk3300 = 13 };
 
     explicit CPageContainer(CKavroHFunc& function, QWidget* parent = nullptr);
