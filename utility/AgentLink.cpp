@@ -49,6 +49,8 @@ std::optional<AgentFields> ReadAgentFields(const CKavroHFunc& function) {
     const uint8_t* image = function.GetSettingsImage();
     if (!function.IsDeviceReady() || info == nullptr || image == nullptr || info->readAllComplete == 0)
         return {};
+    // A file edited offline is no console this PC belongs to.
+    if (function.ActiveLink()->Kind() == LinkKind::Offline) return {};
     AgentFields fields;
     fields.wolEnabled = schema::GetNumber(image, schema::Ref("power.pc.wol")) != 0;
     fields.console = MacOf(image, schema::Ref("network.mac"));

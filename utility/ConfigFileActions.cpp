@@ -5,6 +5,7 @@
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
 #include "utility/MainForm.h"
+#include "utility/OfflineEditing.h"
 #include "utility/PageScreenshots.h"
 
 #include <QDir>
@@ -76,6 +77,8 @@ CConfigFileActions::Dialogs CConfigFileActions::StandardDialogs() {
     dialogs.information = [](QWidget* parent, const char* key) {
         QMessageBox::information(parent, LangCaption(key), LangMessage(key));
     };
+    dialogs.chooseModel = ChooseOfflineModel;
+    dialogs.unsavedEdits = AskAboutUnsavedEdits;
     dialogs.differences = [](QWidget* parent, const std::vector<SettingDifference>& differences, const QString& path,
                              bool importQuestion) {
         using Purpose = CSettingsComparisonDialog::Purpose;
@@ -101,6 +104,7 @@ CConfigFileActions* CConfigFileActions::AttachTo(CMainForm& form, CKavroHFunc& f
     // Whether the file could be written or not, a picture of every page goes beside it.
     connect(actions, &CConfigFileActions::configurationExported, &form,
             [&form](const QString& path) { SavePageScreenshots(form, ScreenshotBaseName(path)); });
+    new COfflineEditing(form, *actions);
     return actions;
 }
 
@@ -150,8 +154,11 @@ void CConfigFileActions::Import(const QString& path, bool compareFirst) {
     lastImport_ = zep::ImportConfiguration(function_, std::filesystem::path(path.toStdU16String()), hooks);
     // The agent's file carries the console's MAC and the wake-on-LAN fields: keep it in step.
     if (ReadAgentFields(function_) != agentFieldsBefore) UpdateAgentSettings(-1);
-    if (lastImport_.read.status != ConfigReadStatus::Applied)
-        dialogs_.error(parent_, "IDC_MSG_ENVFILE_ERROR", WhyRefused(QDir::toNativeSeparators(path), lastImport_.read));
+    if (lastImport_.read.status != ConfigReadStatus::Applied) ShowRefused(path, lastImport_.read);
+}
+
+void CConfigFileActions::ShowRefused(const QString& path, const ConfigReadResult& read) {
+    dialogs_.error(parent_, "IDC_MSG_ENVFILE_ERROR", WhyRefused(QDir::toNativeSeparators(path), read));
 }
 
 void CConfigFileActions::CompareWithFile() {
@@ -166,7 +173,7 @@ void CConfigFileActions::CompareWithFile() {
     SettingsImage file = link->image;
     const ConfigReadResult read = ApplyConfigurationFile(std::filesystem::path(path.toStdU16String()), "", &file);
     if (read.status != ConfigReadStatus::Applied) {
-        dialogs_.error(parent_, "IDC_MSG_ENVFILE_ERROR", WhyRefused(QDir::toNativeSeparators(path), read));
+        ShowRefused(path, read);
         return;
     }
     const std::vector<SettingDifference> differences = DescribeDifferences(link->image.data(), file.data());

@@ -96,7 +96,7 @@ void CPageContainer::UpdatePageAvailability(PageAvailability mode) {
     setEnabled(connected);
     for (int tab = 0; tab < kPageCount; ++tab) setTabVisible(tab, !updateOnly);
     setTabVisible(kTabHdmi, !updateOnly && connected && !function_.HasNoHdmiSwitch());
-    setTabVisible(kTabUpdate, true);
+    setTabVisible(kTabUpdate, mode != PageAvailability::Offline);
     setTabVisible(kTabTlk3300, !updateOnly && connected && function_.IsTlk3300Model());
     setCurrentIndex(updateOnly && connected ? kTabUpdate : kTabStartup);
     Page(kTabStartup)->SetControlsEnabled(connected);

@@ -25,7 +25,8 @@ class CTabPageEXT;
 class CTabPageUPDATE;
 class CTabPageTLK3300;
 
-enum class PageAvailability { NotConnected, Connected, UpdateOnly };
+// Offline: a configuration file edited without a console; no firmware update.
+enum class PageAvailability { NotConnected, Connected, UpdateOnly, Offline };
 
 class CPageContainer : public QTabWidget {
     Q_OBJECT
