@@ -360,6 +360,7 @@ void CMainForm::FinishDisconnect() {
     pages_->update->ResetUpload(false);
     function_.FinishDisconnect();
     session_.Reset();
+    openFile_->setEnabled(MayGoOffline()); // the goodbye kept it disabled
     if (closeWhenDone_) {
         closeWhenDone_ = false;
         // Not from inside the link's message that ended the goodbye: the window closes after it.
