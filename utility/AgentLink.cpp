@@ -90,8 +90,11 @@ std::optional<CAgentLink::Values> CAgentLink::ValuesToWrite(int offTime) const {
     if (!fields) {
         // An image read in part holds zeros where the console has values: written to the agent's
         // file they would switch a working agent off.
+        const ConsoleLink* link = function_.ActiveLink();
         DebugLog(true, "UpdateAgentSettings: not written: %s\n",
-                 function_.IsDeviceReady() ? "the console's settings are not read completely" : "no console");
+                 !function_.IsDeviceReady()                         ? "no console"
+                 : link != nullptr && link->Kind() == LinkKind::Offline ? "a file is edited offline"
+                                                                      : "the console's settings are not read completely");
         return {};
     }
     const bool on = fields->wolEnabled;
