@@ -136,6 +136,7 @@ TEST_F(OfflineEditingTest, AnEditSavedOfflineChangesThatFieldOnlyAndReachesTheCo
     EXPECT_FALSE(form->control(1031)->isEnabled()); // export, import and reset need a console
     EXPECT_FALSE(form->control(1032)->isEnabled());
     EXPECT_FALSE(form->control(1033)->isEnabled());
+    EXPECT_TRUE(form->control(1034)->isEnabled()); // the file compares with another one
     EXPECT_TRUE(form->control(1036)->isEnabled());
     EXPECT_FALSE(form->Pages().IsTabShown(CPageContainer::kTabUpdate)); // no firmware goes into a file
 
