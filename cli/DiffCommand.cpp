@@ -70,8 +70,8 @@ int RunDiff(const Arguments& given) {
     for (const schema::FieldRef ref : differing) width = std::max(width, schema::FullName(ref).size());
     for (const schema::FieldRef ref : differing) {
         std::printf("%-*s  console %s, file %s\n", static_cast<int>(width), schema::FullName(ref).c_str(),
-                    ShownValue(console.data(), ref, translate).c_str(),
-                    ShownValue(compared.data(), ref, translate).c_str());
+                    schema::ShownValue(console.data(), ref, translate).c_str(),
+                    schema::ShownValue(compared.data(), ref, translate).c_str());
     }
     if (differing.empty()) {
         std::printf("the console's settings are the same as in %s\n", file.c_str());

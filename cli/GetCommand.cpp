@@ -28,7 +28,7 @@ int RunGet(const Arguments& given) {
     ConsoleConnection connection;
     StatusLine status;
     if (const int result = ConnectForCommand("get", connection, status); result != kExitOk) return result;
-    std::printf("%s\n", ShownValue(connection.Function().GetSettingsImage(), setting, TranslatorFor(language)).c_str());
+    std::printf("%s\n", schema::ShownValue(connection.Function().GetSettingsImage(), setting, TranslatorFor(language)).c_str());
     connection.Close();
     return kExitOk;
 }

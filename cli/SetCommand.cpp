@@ -53,7 +53,7 @@ int RunSet(const Arguments& given) {
     const bool taken = connection.SendAndWait(
         [&] { return schema::SendBlockWrite(function, write, kSetWriteTimeoutMs); },
         kWriteWait);
-    const std::string shown = ShownValue(image, setting, translate);
+    const std::string shown = schema::ShownValue(image, setting, translate);
     connection.Close();
     if (!taken) {
         std::fprintf(stderr, "zep-cli set: the console did not take the write of %zu bytes at 0x%04X\n", write.length,

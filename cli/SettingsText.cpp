@@ -108,16 +108,6 @@ nlohmann::json SettingJson(const uint8_t* image, schema::FieldRef ref, const sch
     return setting;
 }
 
-std::string ShownValue(const uint8_t* image, schema::FieldRef ref, const schema::Translate& translate) {
-    std::string shown = schema::Format(image, ref);
-    if (ref->kind == schema::Kind::Text) return "\"" + shown + "\"";
-    if (ref->IsNumeric()) {
-        const std::string name = schema::NameOfValue(ref, schema::GetNumber(image, ref), translate);
-        if (!name.empty()) shown += " (" + name + ")";
-    }
-    return shown;
-}
-
 bool ReadConfigurationImage(const std::string& path, std::string_view unitName, SettingsImage& image,
                             std::string& message) {
     const ConfigReadResult read = ApplyConfigurationFile(path, unitName, &image);

@@ -28,9 +28,6 @@ schema::Translate TranslatorFor(const std::string& language);
 // A setting in JSON: {"name", "value", "value_name" where the value has one}.
 nlohmann::json SettingJson(const uint8_t* image, schema::FieldRef ref, const schema::Translate& translate);
 
-// A setting's value as zep-cli shows it: texts in quotes, and the value's name after it.
-std::string ShownValue(const uint8_t* image, schema::FieldRef ref, const schema::Translate& translate);
-
 // Why a configuration file cannot be used, naming the file and, for a damaged one, its first bad line.
 std::string WhyRefused(const std::string& file, const ConfigReadResult& read);
 

@@ -55,7 +55,7 @@ int RunShow(const Arguments& given) {
         for (const schema::FieldRef ref : settings) width = std::max(width, schema::FullName(ref).size());
         for (const schema::FieldRef ref : settings) {
             std::printf("%-*s  %s\n", static_cast<int>(width), schema::FullName(ref).c_str(),
-                        ShownValue(image, ref, translate).c_str());
+                        schema::ShownValue(image, ref, translate).c_str());
         }
     }
     if (file.empty()) connection.Close();

@@ -4,6 +4,8 @@
 #include "protocol/CommandCatalogue.h"
 #include "protocol/KavroHFunc.h"
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace zep {
@@ -22,11 +24,17 @@ ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::p
     ConsoleLink* link = function.ActiveLink();
     SettingsImage* image = link ? &link->image : nullptr;
     const std::string unitName = link ? FirstUnitNameUtf8(link->linkInfo) : std::string();
+    const std::optional<SettingsImage> before = image ? std::optional(*image) : std::nullopt;
     report.read = ApplyConfigurationFile(path, unitName, image);
     DebugLog(true, "ImportConfiguration: status %d, %zu records, bad line %zu, network %d\n",
              static_cast<int>(report.read.status), report.read.recordsApplied, report.read.badLine,
              report.read.networkSettings ? 1 : 0);
     if (report.read.status != ConfigReadStatus::Applied) return report;
+    if (hooks.confirm && image && !hooks.confirm(*before, *image)) {
+        *image = *before;
+        report.cancelled = true;
+        return report;
+    }
 
     const auto write = [&](const ConfigRegion& region) {
         const uint8_t* bytes = image ? ImageBytesAt(*image, region.address, region.length) : nullptr;
@@ -52,6 +60,10 @@ ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::p
         if (report.networkWritten) {
             ++total;
             writeAndReport(kNetworkBlock);
+        } else if (const uint8_t* kept = ImageBytesAt(*before, kNetworkBlock.address, kNetworkBlock.length)) {
+            // The console keeps its network settings, so the image shows them, not the file's.
+            const auto offset = static_cast<size_t>(kept - before->data());
+            std::copy_n(kept, kNetworkBlock.length, image->begin() + static_cast<std::ptrdiff_t>(offset));
         }
     }
 

@@ -41,6 +41,10 @@ struct ImportHooks {
     // After each write: how many of the writes have been handed over so far, and how many there
     // will be (the network block counts once the question has been answered yes).
     std::function<void(size_t done, size_t total)> progress;
+    // Once the file is read, before anything is written: the console's settings as they are and as
+    // the file would make them. False cancels the import: the image goes back, nothing is written.
+    // Unset means go on.
+    std::function<bool(const SettingsImage& console, const SettingsImage& file)> confirm;
 };
 
 struct ImportReport {
@@ -50,6 +54,7 @@ struct ImportReport {
     std::vector<ConfigRegion> writes;  // every write handed to the link, in order
     std::vector<ConfigRegion> refused; // writes that did not go out or were not taken (write hook 0)
     bool finished = false;             // the closing system command went out (only when no write was refused)
+    bool cancelled = false;            // the confirm hook said no: nothing was written
 };
 
 // Reads the file into the connected console's image and writes the image back region by region.

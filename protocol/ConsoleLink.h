@@ -31,7 +31,8 @@ public:
     virtual void OnRxTimeout(uint8_t messageNumber, uint64_t wParam) = 0;
 };
 
-enum class LinkKind { Serial, Udp };
+// Offline: no console at all, a configuration file edited in its place (protocol/OfflineLink.h).
+enum class LinkKind { Serial, Udp, Offline };
 
 class ConsoleLink {
 public:

@@ -49,6 +49,8 @@ std::optional<AgentFields> ReadAgentFields(const CKavroHFunc& function) {
     const uint8_t* image = function.GetSettingsImage();
     if (!function.IsDeviceReady() || info == nullptr || image == nullptr || info->readAllComplete == 0)
         return {};
+    // A file edited offline is no console this PC belongs to.
+    if (function.ActiveLink()->Kind() == LinkKind::Offline) return {};
     AgentFields fields;
     fields.wolEnabled = schema::GetNumber(image, schema::Ref("power.pc.wol")) != 0;
     fields.console = MacOf(image, schema::Ref("network.mac"));
@@ -88,8 +90,11 @@ std::optional<CAgentLink::Values> CAgentLink::ValuesToWrite(int offTime) const {
     if (!fields) {
         // An image read in part holds zeros where the console has values: written to the agent's
         // file they would switch a working agent off.
+        const ConsoleLink* link = function_.ActiveLink();
         DebugLog(true, "UpdateAgentSettings: not written: %s\n",
-                 function_.IsDeviceReady() ? "the console's settings are not read completely" : "no console");
+                 !function_.IsDeviceReady()                         ? "no console"
+                 : link != nullptr && link->Kind() == LinkKind::Offline ? "a file is edited offline"
+                                                                      : "the console's settings are not read completely");
         return {};
     }
     const bool on = fields->wolEnabled;

@@ -34,7 +34,8 @@ struct AgentFields {
 };
 
 // The fields of the attached link's image; none without a console whose settings were read
-// completely (an image read in part, or not at all, is zeros where the console has values).
+// completely (an image read in part, or not at all, is zeros where the console has values), and
+// none for a file edited offline.
 std::optional<AgentFields> ReadAgentFields(const CKavroHFunc& function);
 
 enum class AgentUpdate {

@@ -5,6 +5,7 @@
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
 #include "utility/MainForm.h"
+#include "utility/OfflineEditing.h"
 #include "utility/PageScreenshots.h"
 
 #include <QDir>
@@ -73,6 +74,18 @@ CConfigFileActions::Dialogs CConfigFileActions::StandardDialogs() {
         if (!detail.isEmpty()) text += QStringLiteral("\n\n") + detail;
         QMessageBox::critical(parent, LangCaption(key), text);
     };
+    dialogs.information = [](QWidget* parent, const char* key) {
+        QMessageBox::information(parent, LangCaption(key), LangMessage(key));
+    };
+    dialogs.chooseModel = ChooseOfflineModel;
+    dialogs.unsavedEdits = AskAboutUnsavedEdits;
+    dialogs.differences = [](QWidget* parent, const std::vector<SettingDifference>& differences, const QString& path,
+                             bool importQuestion) {
+        using Purpose = CSettingsComparisonDialog::Purpose;
+        CSettingsComparisonDialog dialog(differences, QDir::toNativeSeparators(path),
+                                         importQuestion ? Purpose::ImportQuestion : Purpose::Comparison, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
     return dialogs;
 }
 
@@ -85,11 +98,13 @@ CConfigFileActions* CConfigFileActions::AttachTo(CMainForm& form, CKavroHFunc& f
     connect(&form, &CMainForm::exportRequested, actions, &CConfigFileActions::ExportConfiguration);
     connect(&form, &CMainForm::importRequested, actions, &CConfigFileActions::ImportConfiguration);
     connect(&form, &CMainForm::importFileRequested, actions, &CConfigFileActions::ImportFile);
+    connect(&form, &CMainForm::compareRequested, actions, &CConfigFileActions::CompareWithFile);
     connect(&form, &CMainForm::factoryResetRequested, actions, &CConfigFileActions::FactoryReset);
     connect(&form, &CMainForm::factoryDataCarriedOut, actions, &CConfigFileActions::OnFactoryDataCarriedOut);
     // Whether the file could be written or not, a picture of every page goes beside it.
     connect(actions, &CConfigFileActions::configurationExported, &form,
             [&form](const QString& path) { SavePageScreenshots(form, ScreenshotBaseName(path)); });
+    new COfflineEditing(form, *actions);
     return actions;
 }
 
@@ -116,19 +131,57 @@ void CConfigFileActions::ImportConfiguration() {
     const QString path = dialogs_.openFileName(parent_, StartFolder(), texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
     Remember(path);
-    ImportFile(path);
+    Import(path, true);
 }
 
-void CConfigFileActions::ImportFile(const QString& path) {
+void CConfigFileActions::ImportFile(const QString& path) { Import(path, false); }
+
+void CConfigFileActions::Import(const QString& path, bool compareFirst) {
     ImportHooks hooks;
     hooks.askApplyNetwork = [this] { return dialogs_.question(parent_, "IDC_MSG_ENVFILE_ETH"); };
     hooks.sleep = pause_;
+    if (compareFirst) {
+        hooks.confirm = [this, &path](const SettingsImage& console, const SettingsImage& file) {
+            const std::vector<SettingDifference> differences = DescribeDifferences(console.data(), file.data());
+            if (differences.empty()) {
+                dialogs_.information(parent_, "IDS_MSG_ENVFILE_SAME");
+                return false;
+            }
+            return dialogs_.differences(parent_, differences, path, true);
+        };
+    }
     const std::optional<AgentFields> agentFieldsBefore = ReadAgentFields(function_);
     lastImport_ = zep::ImportConfiguration(function_, std::filesystem::path(path.toStdU16String()), hooks);
     // The agent's file carries the console's MAC and the wake-on-LAN fields: keep it in step.
     if (ReadAgentFields(function_) != agentFieldsBefore) UpdateAgentSettings(-1);
-    if (lastImport_.read.status != ConfigReadStatus::Applied)
-        dialogs_.error(parent_, "IDC_MSG_ENVFILE_ERROR", WhyRefused(QDir::toNativeSeparators(path), lastImport_.read));
+    if (lastImport_.read.status != ConfigReadStatus::Applied) ShowRefused(path, lastImport_.read);
+}
+
+void CConfigFileActions::ShowRefused(const QString& path, const ConfigReadResult& read) {
+    dialogs_.error(parent_, "IDC_MSG_ENVFILE_ERROR", WhyRefused(QDir::toNativeSeparators(path), read));
+}
+
+void CConfigFileActions::CompareWithFile() {
+    const ConsoleLink* link = function_.ActiveLink();
+    if (link == nullptr) return;
+    const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER");
+    const QString path = dialogs_.openFileName(parent_, StartFolder(), texts.filter, texts.defaultSuffix);
+    if (path.isEmpty()) return;
+    Remember(path);
+    // The file laid over a copy of the console's settings, as an import would lay it: any unit's
+    // file compares (room against room); nothing is written.
+    SettingsImage file = link->image;
+    const ConfigReadResult read = ApplyConfigurationFile(std::filesystem::path(path.toStdU16String()), "", &file);
+    if (read.status != ConfigReadStatus::Applied) {
+        ShowRefused(path, read);
+        return;
+    }
+    const std::vector<SettingDifference> differences = DescribeDifferences(link->image.data(), file.data());
+    if (differences.empty()) {
+        dialogs_.information(parent_, "IDS_MSG_COMPARE_SAME");
+        return;
+    }
+    dialogs_.differences(parent_, differences, path, false);
 }
 
 void CConfigFileActions::FactoryReset() {

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,16 +149,34 @@ void CMainForm::BuildLayout() {
     import_->setObjectName(QStringLiteral("1032"));
     factoryReset_ = new QPushButton(this);
     factoryReset_->setObjectName(QStringLiteral("1033"));
+    compare_ = new QPushButton(this);
+    compare_->setObjectName(QStringLiteral("1034"));
     connect(export_, &QPushButton::clicked, this, &CMainForm::exportRequested);
     connect(import_, &QPushButton::clicked, this, &CMainForm::importRequested);
+    connect(compare_, &QPushButton::clicked, this, &CMainForm::compareRequested);
     // The projector 1 page's import, while the projector is controlled by infrared, is this import.
     connect(pages_->projector1, &CTabPagePROJ::configurationImportRequested, this, &CMainForm::importRequested);
     connect(factoryReset_, &QPushButton::clicked, this, &CMainForm::factoryResetRequested);
+    // The file of offline editing, apart from the buttons that need a console.
+    openFile_ = new QPushButton(this);
+    openFile_->setObjectName(QStringLiteral("1035"));
+    save_ = new QPushButton(this);
+    save_->setObjectName(QStringLiteral("1036"));
+    saveAs_ = new QPushButton(this);
+    saveAs_->setObjectName(QStringLiteral("1037"));
+    connect(openFile_, &QPushButton::clicked, this, &CMainForm::openFileRequested);
+    connect(save_, &QPushButton::clicked, this, &CMainForm::saveRequested);
+    connect(saveAs_, &QPushButton::clicked, this, &CMainForm::saveAsRequested);
     bottom->addWidget(languages_);
     bottom->addSpacing(12);
     bottom->addWidget(version_);
     bottom->addStretch(1);
+    bottom->addWidget(openFile_);
+    bottom->addWidget(save_);
+    bottom->addWidget(saveAs_);
+    bottom->addSpacing(12);
     bottom->addWidget(export_);
+    bottom->addWidget(compare_);
     bottom->addWidget(import_);
     bottom->addWidget(factoryReset_);
     form->addLayout(bottom);
@@ -213,7 +232,15 @@ void CMainForm::ApplyLanguage() {
     connect_->setText(LangText("IDC_BUTTON_CONNECT"));
     export_->setText(LangText("IDC_BUTTON_SAVE"));
     import_->setText(LangText("IDC_BUTTON_LOAD"));
+    compare_->setText(LangText("IDC_BUTTON_COMPARE"));
     factoryReset_->setText(LangText("IDC_BUTTON_FACTORYRESET"));
+    openFile_->setText(LangText("IDC_BUTTON_OPENFILE"));
+    save_->setText(LangText("IDC_BUTTON_SAVEFILE"));
+    saveAs_->setText(LangText("IDC_BUTTON_SAVEFILEAS"));
+    if (IsOffline()) {
+        ShowTitle();
+        SetStatusText(LangFormat("IDS_MSG_OFFLINE", QFileInfo(offlineFile_).fileName()));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,6 +306,12 @@ bool CMainForm::LinkAttachedUnidentified() const {
 }
 
 void CMainForm::OnConnectButton() {
+    if (IsOffline()) {
+        if (offlineLeaveCheck_ && !offlineLeaveCheck_()) return;
+        const QString file = offlineFile_;
+        LeaveOffline();
+        emit offlineLeftToConnect(file);
+    }
     if (function_.IsDeviceReady()) {
         ports_->setEnabled(true);
         StartDisconnect();
@@ -327,6 +360,7 @@ void CMainForm::FinishDisconnect() {
     pages_->update->ResetUpload(false);
     function_.FinishDisconnect();
     session_.Reset();
+    openFile_->setEnabled(MayGoOffline()); // the goodbye kept it disabled
     if (closeWhenDone_) {
         closeWhenDone_ = false;
         // Not from inside the link's message that ended the goodbye: the window closes after it.
@@ -377,6 +411,7 @@ void CMainForm::StartConnection(const QString& text) {
     }
     if (udp_.Connect(address.toStdString()) == 0) return refuse("IDS_MSG_ADDRESS_SOCKET", address);
     ports_->setEnabled(false);
+    openFile_->setEnabled(false);
     SetStatusText(LangText("IDS_MSG_TCPSEARCH"));
     function_.SetSerialLink(nullptr);
     function_.SetUdpLink(&udp_);
@@ -386,6 +421,7 @@ void CMainForm::StartConnection(const QString& text) {
 void CMainForm::StartSerialSearch(int port) {
     serialPermissionDenied_ = false;
     ports_->setEnabled(false);
+    openFile_->setEnabled(false);
     function_.SetUdpLink(nullptr);
     function_.SetSerialLink(&serial_);
     if (serial_.Search(port, true) != 0) {
@@ -396,14 +432,68 @@ void CMainForm::StartSerialSearch(int port) {
 }
 
 void CMainForm::SetAvailability(PageAvailability mode) {
-    const bool connected = function_.IsDeviceReady();
+    const bool offline = IsOffline();
+    const bool connected = function_.IsDeviceReady() && !offline;
     export_->setEnabled(connected);
     import_->setEnabled(connected);
+    // The offline settings compare with another file as a console's do.
+    compare_->setEnabled(connected || offline);
     factoryReset_->setEnabled(connected);
-    pages_->UpdatePageAvailability(mode);
+    openFile_->setEnabled(MayGoOffline());
+    save_->setEnabled(offline);
+    saveAs_->setEnabled(offline);
+    pages_->UpdatePageAvailability(offline ? PageAvailability::Offline : mode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Offline editing
+
+bool CMainForm::MayGoOffline() const {
+    if (IsOffline()) return true;
+    return function_.ActiveLink() == nullptr && !serial_.IsSearching() && !SayingGoodbye();
+}
+
+void CMainForm::EnterOffline(const QString& path) {
+    offlineFile_ = path;
+    function_.SetUdpLink(nullptr);
+    function_.SetSerialLink(&offline_);
+    SetAvailability(PageAvailability::Offline);
+    ShowTitle();
+    // Said until the user acts: the window must not look connected.
+    SetStatusText(LangFormat("IDS_MSG_OFFLINE", QFileInfo(path).fileName()));
+}
+
+void CMainForm::RenameOfflineFile(const QString& path) {
+    offlineFile_ = path;
+    ShowTitle();
+    SetStatusText(LangFormat("IDS_MSG_OFFLINE", QFileInfo(path).fileName()));
+}
+
+void CMainForm::LeaveOffline() {
+    if (!IsOffline()) return;
+    function_.SetSerialLink(nullptr);
+    offline_.ClearState();
+    offlineFile_.clear();
+    SetAvailability(PageAvailability::NotConnected);
+    ShowTitle();
+    SetStatusText(QString());
+}
+
+void CMainForm::ShowTitle() {
+    QWidget* top = window();
+    if (programTitle_.isEmpty()) programTitle_ = top->windowTitle();
+    if (!IsOffline()) {
+        top->setWindowTitle(programTitle_);
+        return;
+    }
+    top->setWindowTitle(LangFormat("IDS_TITLE_OFFLINE", QFileInfo(offlineFile_).fileName(), programTitle_));
 }
 
 bool CMainForm::ReadyToClose() {
+    if (IsOffline()) {
+        if (offlineLeaveCheck_ && !offlineLeaveCheck_()) return false;
+        LeaveOffline();
+    }
     clockTimer_->stop();
     serial_.StopSearch();
     if (!SayingGoodbye() && function_.ActiveLink() != nullptr) StartDisconnect();
@@ -413,6 +503,11 @@ bool CMainForm::ReadyToClose() {
 }
 
 void CMainForm::Shutdown() {
+    if (IsOffline()) {
+        // No console to say goodbye to.
+        function_.SetSerialLink(nullptr);
+        offline_.ClearState();
+    }
     clockTimer_->stop();
     serial_.StopSearch();
     searchTimer_->stop();
@@ -447,6 +542,7 @@ void CMainForm::OnReadProgress(int percent) {
 void CMainForm::OnReady() {
     SetStatusText(QString());
     SetAvailability(PageAvailability::Connected);
+    emit consoleReady();
 }
 
 void CMainForm::OnFirmwareTooOld() {

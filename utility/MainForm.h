@@ -5,6 +5,7 @@
 
 #include "protocol/ConnectionSession.h"
 #include "protocol/KavroHFunc.h"
+#include "protocol/OfflineLink.h"
 #include "utility/PageContainer.h"
 #include "utility/SerialAccess.h"
 #include "common/qt/QtNotifyTarget.h"
@@ -68,6 +69,22 @@ public:
     QColor StatusColour() const { return statusColour_; }
     NotifyTarget& Target() { return notify_; }
 
+    // Offline editing: the pages edit a configuration file in place of a console
+    // (utility/OfflineEditing.h opens and saves it and asks the questions). Nothing is sent.
+    bool IsOffline() const { return function_.ActiveLink() == &offline_; }
+    // Without a console, a search or a goodbye under way: a file may be opened offline.
+    bool MayGoOffline() const;
+    COfflineLink& OfflineLink() { return offline_; }
+    QString OfflineFile() const { return offlineFile_; }
+    // The offline link holds the file's settings: the pages fill from it, the title names it.
+    void EnterOffline(const QString& path);
+    // The same settings now belong to this file (after "Save as…").
+    void RenameOfflineFile(const QString& path);
+    // Ends offline editing without asking: the pages empty, the title is the program's again.
+    void LeaveOffline();
+    // Asked before offline editing ends on Connect or on closing; false keeps the file open.
+    void SetOfflineLeaveCheck(std::function<bool()> check) { offlineLeaveCheck_ = std::move(check); }
+
     // The console clock tick (timer 1858); public so tests can tick it.
     void OnClockTick();
 
@@ -77,14 +94,25 @@ public:
 signals:
     // Every change of the status line (tests and the screenshot tool follow the progress with it).
     void statusTextChanged(const QString& text, const QColor& colour);
-    // The export, import and factory-reset buttons (1031, 1032, 1033) were pressed.
+    // The export, import and factory-reset buttons (1031, 1032, 1033) and the comparison with a
+    // file (1034) were pressed.
     void exportRequested();
     void importRequested();
+    void compareRequested();
     void factoryResetRequested();
     // The user wants a configuration file imported without choosing it (the backup of an update).
     void importFileRequested(const QString& path);
     // The console answered a factory-data command with success (before the message box shows it).
     void factoryDataCarriedOut();
+    // The file buttons of offline editing (1035 "Open file…", 1036 "Save", 1037 "Save as…").
+    void openFileRequested();
+    void saveRequested();
+    void saveAsRequested();
+    // Connect was pressed while the file was open offline: offline editing has ended, the
+    // connection starts.
+    void offlineLeftToConnect(const QString& path);
+    // Every setting of the connected console has been read and the pages show them.
+    void consoleReady();
 
 private:
     int64_t HandleMessage(MessageId message, uint64_t wParam, int64_t lParam);
@@ -98,6 +126,7 @@ private:
     void StartDisconnect();
     void FinishDisconnect();
     void SetAvailability(PageAvailability mode);
+    void ShowTitle();
     bool LinkAttachedUnidentified() const;
     QString ConnectingText() const;
 
@@ -126,8 +155,17 @@ private:
     QLabel* version_ = nullptr;
     QPushButton* export_ = nullptr;
     QPushButton* import_ = nullptr;
+    QPushButton* compare_ = nullptr;
     QPushButton* factoryReset_ = nullptr;
+    QPushButton* openFile_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* saveAs_ = nullptr;
     CPageContainer* pages_ = nullptr;
+
+    COfflineLink offline_;
+    QString offlineFile_;
+    QString programTitle_; // the window's title when no file is open offline
+    std::function<bool()> offlineLeaveCheck_;
 
     std::function<SerialAccess(const std::string&)> serialAccessCheck_ = CheckSerialAccess;
     bool serialPermissionDenied_ = false; // the search met a port this user may not open

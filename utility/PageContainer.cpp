@@ -26,10 +26,29 @@ constexpr const char* kTabLabelKeys[CPageContainer::kPageCount] = {
     "IDD_PAGEMOTOR",   "IDD_PAGEPROJ",  "IDD_PAGEPROJ2",    "IDD_PAGESOUND",    "IDD_PAGEPROTOCOL",
     "IDD_PAGEPROTOCOL2", "IDD_PAGEEXT", "IDD_PAGEUPDATE",   nullptr};
 
+// The first part of a setting's name and the tab that shows it.
+struct SettingsOfTab {
+    std::string_view prefix;
+    const char* tabKey;
+};
+constexpr SettingsOfTab kSettingsOfTabs[] = {
+    {"startup", "IDD_PAGESTARTUP"}, {"hdmi", "IDD_PAGEHDMI4"},       {"power", "IDD_PAGEDEF"},
+    {"touchlcd", "IDD_PAGETOUCHLCD"}, {"network", "IDD_PAGENETWORK"}, {"motor", "IDD_PAGEMOTOR"},
+    {"projector1", "IDD_PAGEPROJ"},   {"projector2", "IDD_PAGEPROJ2"}, {"sound", "IDD_PAGESOUND"},
+    {"protocol", "IDD_PAGEPROTOCOL"}, {"ext", "IDD_PAGEEXT"},          {"serial", "IDD_PAGEUPDATE"},
+};
+
 // Messages whose page reactions need an identified console.
 bool NeedsConsole(uint8_t messageNumber) { return messageNumber >= 1 && messageNumber <= 9; }
 
 } // namespace
+
+const char* CPageContainer::TabLabelKeyOf(std::string_view settingName) {
+    const std::string_view prefix = settingName.substr(0, settingName.find('.'));
+    for (const SettingsOfTab& tab : kSettingsOfTabs)
+        if (tab.prefix == prefix) return tab.tabKey;
+    return nullptr;
+}
 
 CPageContainer::CPageContainer(CKavroHFunc& function, QWidget* parent) : QTabWidget(parent), function_(function) {
     setObjectName(QString::number(kControlId));
@@ -77,7 +96,7 @@ void CPageContainer::UpdatePageAvailability(PageAvailability mode) {
     setEnabled(connected);
     for (int tab = 0; tab < kPageCount; ++tab) setTabVisible(tab, !updateOnly);
     setTabVisible(kTabHdmi, !updateOnly && connected && !function_.HasNoHdmiSwitch());
-    setTabVisible(kTabUpdate, true);
+    setTabVisible(kTabUpdate, mode != PageAvailability::Offline);
     setTabVisible(kTabTlk3300, !updateOnly && connected && function_.IsTlk3300Model());
     setCurrentIndex(updateOnly && connected ? kTabUpdate : kTabStartup);
     Page(kTabStartup)->SetControlsEnabled(connected);

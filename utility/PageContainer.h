@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include <array>
+#include <string_view>
 
 namespace zep {
 
@@ -24,13 +25,17 @@ class CTabPageEXT;
 class CTabPageUPDATE;
 class CTabPageTLK3300;
 
-enum class PageAvailability { NotConnected, Connected, UpdateOnly };
+// Offline: a configuration file edited without a console; no firmware update.
+enum class PageAvailability { NotConnected, Connected, UpdateOnly, Offline };
 
 class CPageContainer : public QTabWidget {
     Q_OBJECT
 public:
     static constexpr int kControlId = 1021;
     static constexpr int kPageCount = 14;
+    // The language key of the tab that shows a setting ("sound.mic1.volume": the sound page), or
+    // null for one no tab shows.
+    static const char* TabLabelKeyOf(std::string_view settingName);
     enum Tab { kTabStartup = 0, kTabHdmi = 1, kTabSound = 8, kTabUpdate = 12, kTabTlk3300 = 13 };
 
     explicit CPageContainer(CKavroHFunc& function, QWidget* parent = nullptr);

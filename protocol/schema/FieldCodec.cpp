@@ -424,6 +424,16 @@ std::string NameOfValue(FieldRef ref, int64_t value, const Translate& translate)
     return {};
 }
 
+std::string ShownValue(const uint8_t* image, FieldRef ref, const Translate& translate) {
+    std::string shown = Format(image, ref);
+    if (ref->kind == Kind::Text) return "\"" + shown + "\"";
+    if (ref->IsNumeric()) {
+        const std::string name = NameOfValue(ref, GetNumber(image, ref), translate);
+        if (!name.empty()) shown += " (" + name + ")";
+    }
+    return shown;
+}
+
 uint8_t OwnedBits(const Field& field, size_t index) {
     switch (field.kind) {
     case Kind::Bits:

@@ -85,6 +85,9 @@ bool Parse(uint8_t* image, FieldRef ref, std::string_view text, std::string& err
 std::vector<std::pair<int64_t, std::string>> ValueNames(FieldRef ref, const Translate& translate);
 // The name of one value, or empty when it has none.
 std::string NameOfValue(FieldRef ref, int64_t value, const Translate& translate);
+// A value as people read it: a text in quotes, a named value's name after its number ("2 (Start
+// mode #2)"), everything else as Format writes it.
+std::string ShownValue(const uint8_t* image, FieldRef ref, const Translate& translate);
 
 // ---- Comparison.
 // The bits of the element's byte `index` (0 .. Size-1) that are its own.

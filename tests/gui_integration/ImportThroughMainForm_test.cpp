@@ -10,6 +10,8 @@
 #include "utility/MainForm.h"
 #include "utility/QtApp.h"
 
+#include <gmock/gmock.h>
+
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -55,6 +57,9 @@ TEST_F(ImportThroughMainForm, WritesWhatZepCliImportWrites) {
     const auto cliWrites = WritesInLog(Log());
     ASSERT_FALSE(cliWrites.empty());
     ClearLog();
+    // The console no longer holds the file's USB switch settings: the import has something to show.
+    const uint8_t changed = 0;
+    console->Memory().Write(0x003, &changed, 1);
 
     CMainApp app;
     CKavroHFunc guiFunction;
@@ -69,6 +74,14 @@ TEST_F(ImportThroughMainForm, WritesWhatZepCliImportWrites) {
     };
     dialogs.question = [](QWidget*, const char*) { return true; };
     dialogs.error = [](QWidget*, const char* key, const QString&) { ADD_FAILURE() << key; };
+    dialogs.information = [](QWidget*, const char* key) { ADD_FAILURE() << key; };
+    std::vector<std::string> shownDifferences;
+    dialogs.differences = [&shownDifferences](QWidget*, const std::vector<SettingDifference>& differences,
+                                              const QString&, bool importQuestion) {
+        EXPECT_TRUE(importQuestion);
+        for (const SettingDifference& difference : differences) shownDifferences.push_back(difference.name.toStdString());
+        return true; // "Import"
+    };
     CConfigFileActions::AttachTo(form, guiFunction, dialogs);
 
     auto* ports = qobject_cast<QComboBox*>(form.control(1135));
@@ -79,6 +92,7 @@ TEST_F(ImportThroughMainForm, WritesWhatZepCliImportWrites) {
 
     QTest::mouseClick(form.control(1032), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return udp.QueuedBytes() == 0; }, std::chrono::seconds(20)));
+    EXPECT_THAT(shownDifferences, testing::Contains(testing::StartsWith("startup.usb.")));
     EXPECT_EQ(WritesInLog(Log()), cliWrites);
     EXPECT_EQ(CountLogged("rx  ", "FA 11 40 01"), 1);
     form.Shutdown();

@@ -152,7 +152,26 @@ TEST_F(ConfigTransferTest, NetworkRecordsAskAndNoLeavesTheConsolesNetworkBlockAl
     EXPECT_TRUE(report.networkAsked);
     EXPECT_FALSE(report.networkWritten);
     for (const Write& w : Writes()) EXPECT_FALSE(w.address >= 0x010 && w.address < 0x02D) << w.address;
-    EXPECT_EQ(Byte(0x010), 0xC0); // the image holds the file's values all the same
+    // The image shows what the console holds: its own network block, not the file's.
+    EXPECT_EQ(Byte(0x010), 0x00);
+}
+
+TEST_F(ConfigTransferTest, TheConfirmHookSeesBothImagesAndItsNoWritesNothingAndKeepsTheImage) {
+    SetByte(0x030, 0x05);
+    const SettingsImage before = link.image;
+    int asked = 0;
+    hooks.confirm = [&](const SettingsImage& console, const SettingsImage& file) {
+        ++asked;
+        EXPECT_EQ(console, before);
+        EXPECT_EQ(file[RangeOf(0x030)->ImageOffset()], 0x02); // the file's byte at 0x030
+        return false;
+    };
+    const ImportReport report = ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n"), hooks);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(slept.empty());
+    EXPECT_EQ(link.image, before);
 }
 
 TEST_F(ConfigTransferTest, NetworkRecordsAnsweredYesWriteTheBlockAfterTheTable) {

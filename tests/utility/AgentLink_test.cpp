@@ -200,6 +200,8 @@ TEST_F(AgentLinkTest, AnImportThatChangesTheConsolesMacUpdatesTheAgent) {
     };
     dialogs.question = [](QWidget*, const char*) { return true; };
     dialogs.error = [](QWidget*, const char*, const QString&) {};
+    dialogs.information = [](QWidget*, const char*) {};
+    dialogs.differences = [](QWidget*, const std::vector<SettingDifference>&, const QString&, bool) { return true; };
     CConfigFileActions fileActions(&owner, function, dialogs);
     fileActions.SetPause([](std::chrono::milliseconds) {});
     CAgentLink agentLink = Link();

@@ -6,6 +6,8 @@
 #include "protocol/CommandCatalogue.h"
 #include "protocol/KavroHFunc.h"
 #include "protocol/SettingsMap.h"
+#include "protocol/schema/FieldCodec.h"
+#include "protocol/schema/Schema.h"
 #include "support/RecordingLink.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/LanguageFileForTests.h"
@@ -57,6 +59,13 @@ protected:
             shown.push_back(std::string("error ") + key);
             details.push_back(detail.toStdString());
         };
+        dialogs.information = [this](QWidget*, const char* key) { shown.push_back(std::string("information ") + key); };
+        dialogs.differences = [this](QWidget*, const std::vector<SettingDifference>& listed, const QString&,
+                                     bool importQuestion) {
+            shown.push_back(importQuestion ? "import differences" : "differences");
+            differences = listed;
+            return importAnswer;
+        };
         actions = std::make_unique<CConfigFileActions>(&form, function, dialogs);
         actions->SetPause([this](std::chrono::milliseconds d) { paused.push_back(d.count()); });
     }
@@ -76,6 +85,8 @@ protected:
     std::filesystem::path dir;
     QString nextFile;
     bool answer = false;
+    bool importAnswer = true; // the comparison before an import: "Import"
+    std::vector<SettingDifference> differences;
     std::vector<QString> folders;
     std::vector<QString> filters;
     std::vector<std::string> shown;
@@ -141,8 +152,9 @@ TEST_F(ConfigFileActionsTest, NetworkSettingsAreWrittenOnlyWhenTheUserSaysYes) {
     nextFile = Path("net.cfg");
     answer = false;
     actions->ImportConfiguration();
-    EXPECT_THAT(shown, testing::ElementsAre("question IDC_MSG_ENVFILE_ETH"));
+    EXPECT_THAT(shown, testing::ElementsAre("import differences", "question IDC_MSG_ENVFILE_ETH"));
     EXPECT_FALSE(actions->LastImport().networkWritten);
+    // The console keeps its network settings, and so does the image: the next import differs again.
     EXPECT_EQ(paused, std::vector<long>{1000});
     EXPECT_EQ(link.Last(), test::ReplyFrame(0x11, kReqSystemCommand, {kSysAfterImport}));
     const size_t withoutNetwork = link.sent.size();
@@ -152,6 +164,69 @@ TEST_F(ConfigFileActionsTest, NetworkSettingsAreWrittenOnlyWhenTheUserSaysYes) {
     actions->ImportConfiguration();
     EXPECT_TRUE(actions->LastImport().networkWritten);
     EXPECT_EQ(link.sent.size(), withoutNetwork + 1);
+}
+
+// A file exported from the console with three settings of different kinds changed, and the
+// console's settings as they were.
+class ComparisonTest : public ConfigFileActionsTest {
+protected:
+    void SetUp() override {
+        ConfigFileActionsTest::SetUp();
+        original = link.image;
+        std::string error;
+        for (const auto& [name, value] : {std::pair{"startup.amp_delay", "7"}, {"power.wol.mac", "00:1A:2B:3C:4D:5E"},
+                                          {"network.tcp.server", "monitor.example"}})
+            ASSERT_TRUE(schema::Parse(link.image.data(), schema::Find(name), value, error)) << name << error;
+        nextFile = Path("changed.cfg");
+        actions->ExportConfiguration();
+        link.image = original;
+        shown.clear();
+    }
+    std::vector<std::string> ListedNames() const {
+        std::vector<std::string> names;
+        for (const SettingDifference& difference : differences) names.push_back(difference.name.toStdString());
+        return names;
+    }
+    SettingsImage original{};
+};
+
+TEST_F(ComparisonTest, AnImportShowsExactlyWhatTheFileChangesAndCancelWritesNothing) {
+    importAnswer = false;
+    actions->ImportConfiguration();
+    EXPECT_THAT(shown, testing::ElementsAre("import differences"));
+    EXPECT_THAT(ListedNames(), testing::UnorderedElementsAre("startup.amp_delay", "power.wol.mac", "network.tcp.server"));
+    for (const SettingDifference& difference : differences) {
+        if (difference.name != "network.tcp.server") continue;
+        EXPECT_EQ(difference.file, QStringLiteral("\"monitor.example\""));
+        EXPECT_EQ(difference.page, LangText("IDD_PAGENETWORK"));
+        EXPECT_FALSE(difference.setting.isEmpty());
+    }
+    EXPECT_TRUE(actions->LastImport().cancelled);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(link.image, original);
+
+    importAnswer = true;
+    actions->ImportConfiguration();
+    EXPECT_FALSE(link.sent.empty());
+    EXPECT_EQ(link.Last(), test::ReplyFrame(0x11, kReqSystemCommand, {kSysAfterImport}));
+    EXPECT_EQ(schema::Format(link.image.data(), schema::Find("power.wol.mac")), "00:1A:2B:3C:4D:5E");
+}
+
+TEST_F(ComparisonTest, AnIdenticalFileIsSaidToBeSoAndNothingIsWritten) {
+    actions->ImportConfiguration(); // imported once ...
+    shown.clear();
+    link.ClearSent();
+    actions->ImportConfiguration(); // ... the second time it holds nothing new
+    EXPECT_THAT(shown, testing::ElementsAre("information IDS_MSG_ENVFILE_SAME"));
+    EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(ComparisonTest, CompareWithFileListsTheDifferencesAndNeverWrites) {
+    actions->CompareWithFile();
+    EXPECT_THAT(shown, testing::ElementsAre("differences"));
+    EXPECT_EQ(differences.size(), 3u);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(link.image, original);
 }
 
 TEST_F(ConfigFileActionsTest, TheFactoryResetButtonAsksFirstAndReadsEverySettingAgainOnceCarriedOut) {

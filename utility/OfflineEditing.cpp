@@ -1,0 +1,149 @@
+#include "utility/OfflineEditing.h"
+
+#include "protocol/ConfigTransfer.h"
+#include "protocol/OfflineLink.h"
+#include "utility/FileDialogFilter.h"
+#include "utility/Language.h"
+#include "utility/MainForm.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <filesystem>
+
+namespace zep {
+namespace {
+
+constexpr uint8_t kTlk3300ModelByte = 0x84;
+
+std::filesystem::path FilePath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+
+// The TLK-3300 names itself in its unit name; any other file starts at the first model.
+int SuggestedModel(const COfflineLink& link) {
+    const QString unit = QString::fromStdString(FirstUnitNameUtf8(link.linkInfo));
+    if (!unit.contains(QLatin1String("TLK"), Qt::CaseInsensitive)) return 0;
+    for (size_t i = 0; i < kOfflineModels.size(); ++i)
+        if (kOfflineModels[i].modelByte == kTlk3300ModelByte) return static_cast<int>(i);
+    return 0;
+}
+
+} // namespace
+
+int ChooseOfflineModel(QWidget* parent, const QString& path, int suggested) {
+    QStringList models;
+    for (const OfflineModel& model : kOfflineModels) models << LangText(model.captionKey);
+    bool chosen = false;
+    const QString model = QInputDialog::getItem(parent, LangText("IDS_OFFLINE_MODEL_TITLE"),
+                                                LangFormat("IDS_OFFLINE_MODEL_ASK", QFileInfo(path).fileName()),
+                                                models, suggested, false, &chosen);
+    return chosen ? static_cast<int>(models.indexOf(model)) : -1;
+}
+
+CConfigFileActions::Dialogs::UnsavedEdits AskAboutUnsavedEdits(QWidget* parent, const QString& path) {
+    using Answer = CConfigFileActions::Dialogs::UnsavedEdits;
+    QMessageBox box(QMessageBox::Warning, LangCaption("IDS_MSG_OFFLINE_UNSAVED"),
+                    LangFormat("IDS_MSG_OFFLINE_UNSAVED", QDir::toNativeSeparators(path)).section(QLatin1Char('\n'), 0, -2),
+                    QMessageBox::NoButton, parent);
+    QPushButton* save = box.addButton(QMessageBox::Save);
+    QPushButton* discard = box.addButton(QMessageBox::Discard);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    save->setText(LangText("IDC_BUTTON_SAVEFILE"));
+    discard->setText(LangText("IDS_OFFLINE_DISCARD"));
+    cancel->setText(LangText("IDS_COMPARE_CANCEL"));
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return Answer::Save;
+    if (box.clickedButton() == discard) return Answer::Discard;
+    return Answer::Cancel;
+}
+
+COfflineEditing::COfflineEditing(CMainForm& form, CConfigFileActions& fileActions)
+    : QObject(&form), form_(form), fileActions_(fileActions) {
+    connect(&form, &CMainForm::openFileRequested, this, &COfflineEditing::OpenFile);
+    connect(&form, &CMainForm::saveRequested, this, &COfflineEditing::Save);
+    connect(&form, &CMainForm::saveAsRequested, this, &COfflineEditing::SaveAs);
+    form.SetOfflineLeaveCheck([this] { return MayLeave(); });
+    connect(&form, &CMainForm::offlineLeftToConnect, this, [this](const QString& path) { pendingImport_ = path; });
+    // Not from inside the link's message that completed the read: the import waits on the link.
+    connect(&form, &CMainForm::consoleReady, this, &COfflineEditing::OfferImport, Qt::QueuedConnection);
+}
+
+bool COfflineEditing::HasUnsavedEdits() const {
+    return form_.IsOffline() && form_.OfflineLink().image != savedImage_;
+}
+
+bool COfflineEditing::MayLeave() {
+    if (!HasUnsavedEdits()) return true;
+    switch (fileActions_.UsedDialogs().unsavedEdits(&form_, form_.OfflineFile())) {
+    case Dialogs::UnsavedEdits::Save: return SaveTo(form_.OfflineFile());
+    case Dialogs::UnsavedEdits::Discard: return true;
+    case Dialogs::UnsavedEdits::Cancel: break;
+    }
+    return false;
+}
+
+void COfflineEditing::OpenFile() {
+    if (!form_.MayGoOffline() || !MayLeave()) return;
+    const Dialogs& dialogs = fileActions_.UsedDialogs();
+    const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER");
+    const QString path = dialogs.openFileName(&form_, fileActions_.StartFolder(), texts.filter, texts.defaultSuffix);
+    if (path.isEmpty()) return;
+    fileActions_.Remember(path);
+    // The whole file is checked before the model is asked for: a damaged one is refused at once.
+    COfflineLink probe;
+    const ConfigReadResult read = probe.Open(FilePath(path), 0);
+    if (read.status != ConfigReadStatus::Applied) {
+        fileActions_.ShowRefused(path, read);
+        return;
+    }
+    const int model = dialogs.chooseModel(&form_, path, SuggestedModel(probe));
+    if (model < 0 || model >= static_cast<int>(kOfflineModels.size())) return;
+    // Read again into the form's link: the file is small, and the link changes only when it is sound.
+    const ConfigReadResult opened = form_.OfflineLink().Open(FilePath(path), kOfflineModels[model].modelByte);
+    if (opened.status != ConfigReadStatus::Applied) {
+        fileActions_.ShowRefused(path, opened);
+        return;
+    }
+    savedImage_ = form_.OfflineLink().image;
+    pendingImport_.clear();
+    form_.EnterOffline(path);
+}
+
+void COfflineEditing::Save() {
+    if (form_.IsOffline()) SaveTo(form_.OfflineFile());
+}
+
+void COfflineEditing::SaveAs() {
+    if (!form_.IsOffline()) return;
+    const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER");
+    const QString path = fileActions_.UsedDialogs().saveFileName(&form_, fileActions_.StartFolder(), texts.filter,
+                                                                 texts.defaultSuffix);
+    if (path.isEmpty()) return;
+    fileActions_.Remember(path);
+    if (SaveTo(path)) form_.RenameOfflineFile(path);
+}
+
+bool COfflineEditing::SaveTo(const QString& path) {
+    // The offline link is the function layer's active link: the export writes its unit and image.
+    const ExportStatus status = ExportConfiguration(fileActions_.Function(), FilePath(path));
+    if (status != ExportStatus::Written) {
+        fileActions_.UsedDialogs().error(&form_, "IDS_MSG_OFFLINE_SAVE_ERROR", QDir::toNativeSeparators(path));
+        return false;
+    }
+    savedImage_ = form_.OfflineLink().image;
+    return true;
+}
+
+void COfflineEditing::OfferImport() {
+    const QString path = pendingImport_;
+    pendingImport_.clear();
+    if (path.isEmpty() || form_.IsOffline()) return;
+    if (!fileActions_.UsedDialogs().question(&form_, "IDS_MSG_OFFLINE_WRITE")) return;
+    fileActions_.Import(path, true);
+}
+
+} // namespace zep
