@@ -190,8 +190,8 @@ std::string_view FitText(FieldRef ref, std::string_view utf8) {
 size_t SetText(uint8_t* image, FieldRef ref, std::string_view utf8) {
     const std::string_view fitted = FitText(ref, utf8);
     uint8_t* at = image + ImageOffset(ref);
-    std::memset(at, 0, ref->Size());
-    std::memcpy(at, fitted.data(), fitted.size());
+    std::fill_n(at, ref->Size(), uint8_t{0});
+    std::copy(fitted.begin(), fitted.end(), at); // an empty view may have no data pointer at all
     return fitted.size();
 }
 
@@ -202,8 +202,8 @@ std::span<const uint8_t> GetBytes(const uint8_t* image, FieldRef ref) {
 void SetBytes(uint8_t* image, FieldRef ref, std::span<const uint8_t> bytes) {
     uint8_t* at = image + ImageOffset(ref);
     const size_t n = std::min<size_t>(bytes.size(), ref->Size());
-    std::memset(at, 0, ref->Size());
-    std::memcpy(at, bytes.data(), n);
+    std::fill_n(at, ref->Size(), uint8_t{0});
+    std::copy_n(bytes.begin(), n, at); // an empty span may have no data pointer at all
 }
 
 std::string FormatNumber(FieldRef ref, int64_t raw) {

@@ -291,7 +291,7 @@ TEST_F(ConfigTransferTest, ReadingAllAgainStartsTheReadAllWithNoUnitIdentified) 
     link.linkInfo.readAllIndex = 0;
     EXPECT_EQ(ReadAllSettingsAgain(function), 1);
     EXPECT_FALSE(function.IsDeviceReady()); // the pages write nothing until the image is current
-    EXPECT_EQ(link.linkInfo.readAllComplete, 0);
+    EXPECT_EQ(int{link.linkInfo.readAllComplete}, 0); // a copy: the field is packed
     const Bytes read = link.Last();
     ASSERT_EQ(read.size(), 11u);
     EXPECT_EQ(read[2], kReqReadBlock);

@@ -149,7 +149,7 @@ TEST_F(FlowTest, ALostCodeBlockReadAfterTheReadAllIsSentAgainAsItWas) {
     EXPECT_TRUE(link.sent.empty()); // no read-all entry instead
     EXPECT_TRUE(TimeOut(kMsgReadBlock));
     EXPECT_THAT(Sent(), testing::ElementsAre(Notification{Rwm().RWM_KAVROHFUNC__RXTIMEOUT, 0, 0, true}));
-    EXPECT_EQ(link.linkInfo.readAllIndex, 0);
+    EXPECT_EQ(int{link.linkInfo.readAllIndex}, 0); // a copy: the field is packed
 }
 
 TEST_F(FlowTest, WithoutALinkATimeOutDoesNothing) {

@@ -78,7 +78,7 @@ TEST_F(OfflineLinkTest, AnOpenedFileIsAConsoleReadCompletely) {
     EXPECT_EQ(link.linkInfo.address, 0x11);
     EXPECT_EQ(FirstUnitNameUtf8(link.linkInfo), "ZEP-SIM");
     EXPECT_THAT(link.linkInfo.version1, testing::ElementsAre(2, 3, 9, 3));
-    EXPECT_EQ(link.linkInfo.readAllComplete, 1);
+    EXPECT_EQ(int{link.linkInfo.readAllComplete}, 1); // a copy: the field is packed
     EXPECT_EQ(link.image[16 + 1], 0x5A);
 
     CKavroHFunc function;
