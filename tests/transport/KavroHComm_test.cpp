@@ -217,6 +217,8 @@ TEST_F(KavroHCommTest, OtherTimeOutsGoToTheFunctionLayer) {
     MapPorts("COM7=" + silent.SlavePath());
     comm.OverrideReplyTimeout(60000ms);
     ASSERT_EQ(comm.Search(7, true), 1);
+    // The writer clears the reply flag as the hello leaves: let it leave before the time-outs come.
+    ASSERT_TRUE(PumpUntilTrue(host, [&] { return silent.CountOf(kHello) >= 1; }, 5s));
     // Three unanswered tries of an ordinary request give it up.
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(comm.HandleHostMessage(Rwm().RWM_SERIALPORT__RXTIMEOUT, 7, 0x17));
