@@ -1,8 +1,8 @@
 # ZEP_SANITIZE=address builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# ZEP_SANITIZE=thread with ThreadSanitizer. Both at -O1 with assertions and line tables (-g1: all a
-# sanitizer's stack trace needs; full debug information makes GCC track variables through the large
-# test bodies, a third longer for the largest test files): the sanitizers' own checks cost enough, and CI builds and
-# runs every test under both. The debug preset is the one to step through. GCC's maybe-uninitialized
+# ZEP_SANITIZE=thread with ThreadSanitizer. Both at -O1 with assertions and line tables: -g1 is all
+# a sanitizer's stack trace needs, and full debug information makes GCC track variables through the
+# large test bodies (a third longer for the largest test files). CI builds and runs every test under
+# both; the debug preset is the one to step through. GCC's maybe-uninitialized
 # analysis reports false positives inside the standard library's std::function and std::regex when
 # the sanitizers instrument them; the default build keeps the warning.
 if(ZEP_SANITIZE STREQUAL "address" OR ZEP_SANITIZE STREQUAL "thread")
