@@ -111,6 +111,22 @@ std::vector<IniSection> ParseIniText(std::string_view text) {
     return sections;
 }
 
+std::optional<std::vector<IniSection>> ReadIniSections(const std::string& path) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) return std::nullopt;
+    return ParseIniText(text);
+}
+
+const std::string* FindIniValue(const std::vector<IniSection>& sections, std::string_view section,
+                                std::string_view key) {
+    if (const IniSection* found = FindSection(sections, section)) {
+        for (const IniEntry& entry : found->entries) {
+            if (SameName(entry.key, key)) return &entry.value;
+        }
+    }
+    return nullptr;
+}
+
 std::string CutUtf8(std::string_view text, size_t maxChars) {
     size_t chars = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -124,15 +140,9 @@ CIniFile::CIniFile(std::string path) : m_path(std::move(path)) {}
 
 std::string CIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue, size_t maxChars) const {
-    std::string text;
-    if (!ReadWholeFile(m_path, text)) return CutUtf8(defaultValue, maxChars);
-    const std::vector<IniSection> sections = ParseIniText(text);
-    if (const IniSection* found = FindSection(sections, section)) {
-        for (const IniEntry& entry : found->entries) {
-            if (SameName(entry.key, key)) return CutUtf8(entry.value, maxChars);
-        }
-    }
-    return CutUtf8(defaultValue, maxChars);
+    const std::optional<std::vector<IniSection>> sections = ReadIniSections(m_path);
+    const std::string* value = sections ? FindIniValue(*sections, section, key) : nullptr;
+    return CutUtf8(value != nullptr ? std::string_view(*value) : defaultValue, maxChars);
 }
 
 std::vector<std::string> CIniFile::SectionNames() const {

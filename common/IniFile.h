@@ -5,6 +5,7 @@
 // CR LF line ends are accepted and kept. Nothing is cached: every call reads the file again.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,14 @@ struct IniSection {
 // Parses INI text. Lines starting with ';' or '#' are comments; lines without '=' outside a
 // section header are ignored; keys before the first section header belong to no section.
 std::vector<IniSection> ParseIniText(std::string_view text);
+
+// A whole file parsed; nullopt when it cannot be read.
+std::optional<std::vector<IniSection>> ReadIniSections(const std::string& path);
+
+// The value of key in section among parsed sections, by the same rules as a read from the file (no
+// regard to case, first section and first key of a name); nullptr when either is missing.
+const std::string* FindIniValue(const std::vector<IniSection>& sections, std::string_view section,
+                                std::string_view key);
 
 class CIniFile {
 public:

@@ -2,8 +2,14 @@
 
 #include "common/IniFile.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace zep {
 namespace {
@@ -23,11 +29,49 @@ std::string Unescape(std::string_view text) {
     return out;
 }
 
+// Every caption, value name and message is a look-up, and the clock's text one every second: a file
+// is parsed once, and again only when it changes (another size, time or file), as a translator
+// editing it expects.
+class ParsedLanguageFile {
+public:
+    // The value of key, or nullptr when the file or the key is missing. The caller holds `lock`
+    // while it asks and while it uses the value.
+    const std::string* Find(const std::string& file, std::string_view key) {
+        struct stat now {};
+        if (::stat(file.c_str(), &now) != 0) return nullptr;
+        if (file != path_ || now.st_dev != seen_.st_dev || now.st_ino != seen_.st_ino ||
+            now.st_size != seen_.st_size || now.st_mtim.tv_sec != seen_.st_mtim.tv_sec ||
+            now.st_mtim.tv_nsec != seen_.st_mtim.tv_nsec) {
+            std::optional<std::vector<IniSection>> sections = ReadIniSections(file);
+            if (!sections) return nullptr;
+            sections_ = std::move(*sections);
+            path_ = file;
+            seen_ = now;
+        }
+        return FindIniValue(sections_, kLanguageSection, key);
+    }
+
+    std::mutex lock;
+
+private:
+    std::string path_;
+    struct stat seen_ {};
+    std::vector<IniSection> sections_;
+};
+
+ParsedLanguageFile& LastLanguageFile() {
+    static ParsedLanguageFile parsed;
+    return parsed;
+}
+
 } // namespace
 
 std::string ReadLanguageText(const std::string& file, std::string_view key) {
     if (file.empty() || key.empty()) return {};
-    return Unescape(CIniFile(file).ReadString(kLanguageSection, key, "", kLanguageValueMaxChars));
+    ParsedLanguageFile& parsed = LastLanguageFile();
+    std::lock_guard guard(parsed.lock);
+    const std::string* value = parsed.Find(file, key);
+    return value != nullptr ? Unescape(CutUtf8(*value, kLanguageValueMaxChars)) : std::string();
 }
 
 std::string LanguageFileIn(const std::string& programFolder, std::string_view language) {

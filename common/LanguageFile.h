@@ -14,7 +14,7 @@ inline constexpr const char* kLanguageSection = "STRING";
 inline constexpr size_t kLanguageValueMaxChars = 8191;
 
 // The text of key, with "\n" turned into line feeds and then "\r" into carriage returns; empty when
-// the file or the key is missing.
+// the file or the key is missing. A file is parsed once and again whenever it changes.
 std::string ReadLanguageText(const std::string& file, std::string_view key);
 
 // "<program folder>/language/utility/<language>.ini".

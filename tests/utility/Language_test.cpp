@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include <cstdio>
 #include <ostream>
 
 namespace zep {
@@ -84,6 +85,14 @@ TEST_F(LanguageTest, EditsTakeEffectAtTheNextLookup) {
     EXPECT_EQ(LangText("IDC_A"), QStringLiteral("before"));
     UseTestLanguage("IDC_A=after\n");
     EXPECT_EQ(LangText("IDC_A"), QStringLiteral("after"));
+    // A file put in place of it (as editors save), of the same size within the same clock tick.
+    const std::string path = LanguageFilePath(programFolder(), QStringLiteral("Test")).toStdString();
+    WriteFile(path + ".new", "[STRING]\nIDC_A=again\n");
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    EXPECT_EQ(LangText("IDC_A"), QStringLiteral("again"));
+    // ... and a file that went away.
+    std::remove(path.c_str());
+    EXPECT_EQ(LangText("IDC_A"), QString());
 }
 
 TEST_F(LanguageTest, FormatsWithTheCallersArguments) {
