@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -34,44 +35,38 @@ std::string Unescape(std::string_view text) {
 // editing it expects.
 class ParsedLanguageFile {
 public:
-    // The value of key, or nullptr when the file or the key is missing. The caller holds `lock`
-    // while it asks and while it uses the value.
-    const std::string* Find(const std::string& file, std::string_view key) {
+    // The value of key; nullopt when the file or the key is missing.
+    std::optional<std::string> Find(const std::string& file, std::string_view key) {
         struct stat now {};
-        if (::stat(file.c_str(), &now) != 0) return nullptr;
-        if (file != path_ || now.st_dev != seen_.st_dev || now.st_ino != seen_.st_ino ||
-            now.st_size != seen_.st_size || now.st_mtim.tv_sec != seen_.st_mtim.tv_sec ||
-            now.st_mtim.tv_nsec != seen_.st_mtim.tv_nsec) {
+        if (::stat(file.c_str(), &now) != 0) return std::nullopt;
+        std::lock_guard guard(lock_);
+        const Identity identity{file, now.st_dev, now.st_ino, now.st_size, now.st_mtim.tv_sec,
+                                now.st_mtim.tv_nsec};
+        if (identity != seen_) {
             std::optional<std::vector<IniSection>> sections = ReadIniSections(file);
-            if (!sections) return nullptr;
+            if (!sections) return std::nullopt;
             sections_ = std::move(*sections);
-            path_ = file;
-            seen_ = now;
+            seen_ = identity;
         }
-        return FindIniValue(sections_, kLanguageSection, key);
+        const std::string* value = FindIniValue(sections_, kLanguageSection, key);
+        return value != nullptr ? std::optional<std::string>(*value) : std::nullopt;
     }
 
-    std::mutex lock;
-
 private:
-    std::string path_;
-    struct stat seen_ {};
+    using Identity = std::tuple<std::string, dev_t, ino_t, off_t, time_t, long>;
+
+    std::mutex lock_;
+    Identity seen_;
     std::vector<IniSection> sections_;
 };
-
-ParsedLanguageFile& LastLanguageFile() {
-    static ParsedLanguageFile parsed;
-    return parsed;
-}
 
 } // namespace
 
 std::string ReadLanguageText(const std::string& file, std::string_view key) {
     if (file.empty() || key.empty()) return {};
-    ParsedLanguageFile& parsed = LastLanguageFile();
-    std::lock_guard guard(parsed.lock);
-    const std::string* value = parsed.Find(file, key);
-    return value != nullptr ? Unescape(CutUtf8(*value, kLanguageValueMaxChars)) : std::string();
+    static ParsedLanguageFile lastFile;
+    const std::optional<std::string> value = lastFile.Find(file, key);
+    return value ? Unescape(CutUtf8(*value, kLanguageValueMaxChars)) : std::string();
 }
 
 std::string LanguageFileIn(const std::string& programFolder, std::string_view language) {
