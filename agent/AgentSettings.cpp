@@ -14,7 +14,7 @@ constexpr const char* kSection = "DEFAULT";
 
 // Private-profile integers: leading digits count, anything unreadable is the default. Values beyond
 // what a long holds saturate, so they are clamped like any other out-of-range value.
-long long ReadNumber(const CIniFile& file, const char* key, long long defaultValue) {
+long long ReadNumber(const IniFile& file, const char* key, long long defaultValue) {
     const std::string text = file.ReadString(kSection, key, "", 64);
     if (text.empty()) return defaultValue;
     char* end = nullptr;
@@ -23,7 +23,7 @@ long long ReadNumber(const CIniFile& file, const char* key, long long defaultVal
     return value;
 }
 
-bool ReadAddress(const CIniFile& file, const char* key, HardwareAddress& address,
+bool ReadAddress(const IniFile& file, const char* key, HardwareAddress& address,
                  std::vector<std::string>& problems) {
     const std::string text = file.ReadString(kSection, key, "", 255);
     if (ParseHaid(text, address)) return true;
@@ -53,7 +53,7 @@ AgentSettings ReadAgentSettings(const std::string& path) {
         settings.problems.push_back("the settings file " + path + " does not exist");
         return settings;
     }
-    const CIniFile file(path);
+    const IniFile file(path);
     const long long offTime = ReadNumber(file, "OFF_TIME", 10);
     settings.offTime = static_cast<int>(std::clamp<long long>(offTime, kMinOffTime, kMaxOffTime));
     if (settings.offTime != offTime) {

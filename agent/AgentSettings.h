@@ -3,7 +3,7 @@
 // utility. The utility writes it; the agent only reads it.
 
 #include "common/HardwareAddress.h"
-#include "transport/SockKavroWOL.h"
+#include "transport/AgentConsoleLink.h"
 
 #include <string>
 #include <vector>

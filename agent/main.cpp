@@ -1,6 +1,6 @@
 // kavro-wol: the agent that lets the classroom console switch this PC off.
 #include "agent/Autostart.h"
-#include "agent/KavroWolWnd.h"
+#include "agent/AgentWindow.h"
 #include "agent/PowerOff.h"
 #include "common/CommandLineOption.h"
 #include "common/DataPaths.h"
@@ -31,12 +31,12 @@ int main(int argc, char* argv[]) {
     // the socket exists: a signal that comes as soon as it appears is handled too.
     zep::HandleTerminationSignals(&app, [] { QApplication::quit(); });
     // One agent per user: the endpoint "KAVRO-WOL" is the guard and takes the utility's RELOAD.
-    zep::CLocalEndpoint endpoint;
+    zep::LocalEndpoint endpoint;
     if (!endpoint.Claim(kAgentName)) return 0;
 
     const std::string dataFolder = zep::DataFolder();
     if (!dataFolder.empty()) zep::MakeDirectoryPath(dataFolder);
-    zep::CFontInstaller fonts;
+    zep::FontInstaller fonts;
     fonts.InstallFontResources(
         QString::fromStdString(dataFolder),
         {{QString::fromUtf8(kFontResourceList), QString::fromLatin1(kFontResourcePath)}});
@@ -49,12 +49,12 @@ int main(int argc, char* argv[]) {
     options.powerOff = powerOff.get();
     options.font = QFont(face, 9);
     options.boldFont = QFont(face, 9, QFont::Bold);
-    zep::CKavroWolWnd window(options);
+    zep::AgentWindow window(options);
     if (!window.Reload()) return 0; // the window said on standard error what is missing
-    QObject::connect(&endpoint, &zep::CLocalEndpoint::requestReceived, &window,
+    QObject::connect(&endpoint, &zep::LocalEndpoint::requestReceived, &window,
                      [&window](const QByteArray& request) {
                          if (request == "RELOAD") window.OnReloadRequest();
                      });
-    QObject::connect(&window, &zep::CKavroWolWnd::closeRequested, &app, &QApplication::quit);
+    QObject::connect(&window, &zep::AgentWindow::closeRequested, &app, &QApplication::quit);
     return QApplication::exec();
 }

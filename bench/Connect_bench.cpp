@@ -4,10 +4,10 @@
 
 #include "common/HeadlessHost.h"
 #include "protocol/ConnectionSession.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/UdpConsoleServer.h"
-#include "transport/KavroHSock.h"
+#include "transport/UdpConsoleLink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,10 +42,10 @@ void ConnectAndReadAll(benchmark::State& state) {
     int runs = 0;
     for (auto _ : state) {
         HeadlessHost host;
-        CKavroHFunc function;
+        ConsoleFunctions function;
         ReadyFlag observer;
         ConnectionSession session(function, observer);
-        CKavroHSock link;
+        UdpConsoleLink link;
         link.notifyTarget = &host;
         link.events = &function;
         function.SetSleeper([](std::chrono::milliseconds) {});

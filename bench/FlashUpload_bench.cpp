@@ -14,12 +14,12 @@
 #include "protocol/ConnectionSession.h"
 #include "protocol/FirmwareUpload.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/PtyConsoleServer.h"
 #include "simulator/UdpConsoleServer.h"
-#include "transport/KavroHComm.h"
-#include "transport/KavroHSock.h"
+#include "transport/SerialConsoleLink.h"
+#include "transport/UdpConsoleLink.h"
 #include "transport/PortList.h"
 
 #include <benchmark/benchmark.h>
@@ -46,7 +46,7 @@ public:
         link.notifyTarget = &host;
         link.events = &function;
         host.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
-            if constexpr (std::is_same_v<Link, CKavroHComm>) {
+            if constexpr (std::is_same_v<Link, SerialConsoleLink>) {
                 if (link.HandleHostMessage(message, wParam, lParam)) return 0;
             }
             session.HandleMessage(message, wParam, lParam);
@@ -64,28 +64,28 @@ public:
     }
     bool WaitUntilReady() { return host.PumpUntil([this] { return ready; }, 60s); }
     // One upload; false when it did not end installed.
-    bool UploadOnce(const CSTM32Fw& image) {
+    bool UploadOnce(const FirmwareImage& image) {
         if (!upload.Start(image, kUnitFirst)) return false;
         host.PumpUntil([this] { return !IsUploading(upload.State()); }, 120s);
         return upload.State() == UploadState::Installed;
     }
 
     HeadlessHost host;
-    CKavroHFunc function;
+    ConsoleFunctions function;
     FirmwareUpload upload{function};
     ConnectionSession session{function, *this};
     Link link; // last: its workers end before the rest goes
     bool ready = false;
 };
 
-CSTM32Fw Image() {
+FirmwareImage Image() {
     char path[] = "/tmp/zep-bench-XXXXXX";
     const int fd = mkstemp(path);
     std::vector<uint8_t> bytes(kImageSize);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 + (i >> 8));
     [[maybe_unused]] const ssize_t written = write(fd, bytes.data(), bytes.size());
     close(fd);
-    CSTM32Fw image;
+    FirmwareImage image;
     image.Load(path);
     unlink(path);
     return image;
@@ -114,15 +114,15 @@ void BM_FlashUploadSerial115200(benchmark::State& state) {
     SetPortSource([](std::vector<SerialPortEntry>&) { return 0; });
     SetPortMap("COM7=" + server.SlavePath());
 
-    Utility<CKavroHComm> utility;
-    CKavroHComm::SharedSearchState().baudIndex = 0; // 115200, found at the first try
+    Utility<SerialConsoleLink> utility;
+    SerialConsoleLink::SharedSearchState().baudIndex = 0; // 115200, found at the first try
     utility.function.SetSerialLink(&utility.link);
     utility.link.Search(7, true);
     if (!utility.WaitUntilReady()) {
         state.SkipWithError("the console was not ready in time");
         return;
     }
-    const CSTM32Fw image = Image();
+    const FirmwareImage image = Image();
     uint64_t bytesPerUpload = 0;
     double ptySeconds = 0;
     int runs = 0;
@@ -161,7 +161,7 @@ void BM_FlashUploadUdp(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    Utility<CKavroHSock> utility;
+    Utility<UdpConsoleLink> utility;
     utility.link.Connect("127.0.0.1:" + std::to_string(server.Port()));
     utility.function.SetUdpLink(&utility.link);
     utility.function.SendHello();
@@ -169,7 +169,7 @@ void BM_FlashUploadUdp(benchmark::State& state) {
         state.SkipWithError("the console was not ready in time");
         return;
     }
-    const CSTM32Fw image = Image();
+    const FirmwareImage image = Image();
     double seconds = 0;
     int runs = 0;
     for (auto _ : state) {

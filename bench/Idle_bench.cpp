@@ -7,12 +7,12 @@
 //     not run, and the time until the goodbye was done (the link detached, the window gone).
 // A timed scenario, run by hand: build/default/bench/idle_bench [SECONDS]
 
-#include "protocol/KavroHFunc.h"
-#include "transport/KavroHComm.h"
-#include "transport/KavroHSock.h"
-#include "utility/MainApp.h"
+#include "protocol/ConsoleFunctions.h"
+#include "transport/SerialConsoleLink.h"
+#include "transport/UdpConsoleLink.h"
+#include "utility/UtilityApp.h"
 #include "utility/MainForm.h"
-#include "utility/MainFrm.h"
+#include "utility/MainWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -187,14 +187,14 @@ Responsiveness Follow(const std::function<void()>& action, const std::function<b
     return result;
 }
 
-void Measure(CMainApp& app, const char* name, const QString& portText, int seconds) {
-    CKavroHFunc function;
-    CKavroHComm serial;
-    CKavroHSock udp;
+void Measure(UtilityApp& app, const char* name, const QString& portText, int seconds) {
+    ConsoleFunctions function;
+    SerialConsoleLink serial;
+    UdpConsoleLink udp;
     serial.events = &function;
     udp.events = &function;
-    auto* form = new CMainForm(app, function, serial, udp);
-    CMainFrm frame(app, form);
+    auto* form = new MainForm(app, function, serial, udp);
+    MainWindow frame(app, form);
     frame.show();
 
     auto* ports = qobject_cast<QComboBox*>(form->control(1135));
@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
     qputenv("ZEP_DATA_ROOT", dataRoot); // the language choice is remembered here, not in the user's folder
 
     QApplication application(argc, argv);
-    CMainApp app;
+    UtilityApp app;
     if (!app.InitEnvironment(QString::fromLatin1(ZEP_BIN_DIR "/zep"))) return 1;
     QApplication::setFont(app.normalFont());
 

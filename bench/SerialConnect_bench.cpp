@@ -5,11 +5,11 @@
 
 #include "common/HeadlessHost.h"
 #include "protocol/ConnectionSession.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/PtyConsoleServer.h"
 #include "simulator/SimulatedConsole.h"
-#include "transport/KavroHComm.h"
+#include "transport/SerialConsoleLink.h"
 #include "transport/PortList.h"
 
 #include <benchmark/benchmark.h>
@@ -46,10 +46,10 @@ void BM_SerialConnectAndReadAll(benchmark::State& state) {
     SetPortMap("COM7=" + server.SlavePath());
 
     HeadlessHost host;
-    CKavroHFunc function;
+    ConsoleFunctions function;
     ReadyObserver observer;
     ConnectionSession session(function, observer);
-    CKavroHComm link;
+    SerialConsoleLink link;
     link.notifyTarget = &host;
     link.events = &function;
     host.SetMessageHandler([&](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
@@ -60,7 +60,7 @@ void BM_SerialConnectAndReadAll(benchmark::State& state) {
 
     uint64_t bytesPerConnection = 0;
     for (auto _ : state) {
-        CKavroHComm::SharedSearchState().baudIndex = 0; // 115200, found at the first try
+        SerialConsoleLink::SharedSearchState().baudIndex = 0; // 115200, found at the first try
         observer.ready = false;
         session.Reset();
         const uint64_t before = wireBytes;

@@ -1,7 +1,7 @@
 #include "cli/ConsoleArguments.h"
 
-#include "transport/KavroHComm.h"
-#include "transport/KavroHSock.h"
+#include "transport/SerialConsoleLink.h"
+#include "transport/UdpConsoleLink.h"
 #include "transport/PortList.h"
 
 #include <cerrno>
@@ -74,7 +74,7 @@ bool CheckConsoleAddress(const std::string& text, std::string& message) {
         const bool digits = !port.empty() && port.size() <= kMaxPortDigits &&
                             port.find_first_not_of("0123456789") == std::string::npos;
         const unsigned long number = digits ? std::strtoul(port.c_str(), nullptr, 10) : 0;
-        if (number < 1 || number > CKavroHSock::kDefaultPort) {
+        if (number < 1 || number > UdpConsoleLink::kDefaultPort) {
             message = "the port " + Quoted(port) + " of " + Quoted(text) + " is not a number from 1 to 65535";
             return false;
         }
@@ -89,7 +89,7 @@ bool CheckConsoleAddress(const std::string& text, std::string& message) {
 
 int SerialPortNumber(const std::string& port, std::string& message) {
     if (!CheckPortMap(message)) return 0;
-    if (strcasecmp(port.c_str(), "SERIAL") == 0) return CKavroHComm::kSearchAllPorts;
+    if (strcasecmp(port.c_str(), "SERIAL") == 0) return SerialConsoleLink::kSearchAllPorts;
     if (port.size() > 3 && strncasecmp(port.c_str(), "COM", 3) == 0) {
         const std::string digits = port.substr(3);
         const bool isNumber = digits.size() <= 3 && digits.find_first_not_of("0123456789") == std::string::npos;

@@ -10,7 +10,7 @@ namespace zep::cli {
 // `message` naming the problem.
 bool CheckConsoleAddress(const std::string& text, std::string& message);
 
-// The port number of --port: CKavroHComm::kSearchAllPorts for SERIAL, the number of COMn, or the
+// The port number of --port: SerialConsoleLink::kSearchAllPorts for SERIAL, the number of COMn, or the
 // number a device path is known by (a free one is mapped to it when it has none). 0 with `message`
 // when the text names no serial device, the device is no serial line, or ZEP_SERIAL_PORT_MAP holds
 // entries that cannot be read.

@@ -18,7 +18,7 @@ ConsoleConnection::ConsoleConnection() : session_(function_, *this) {
     serial_.SetRetryTimer([this](int id, std::chrono::milliseconds interval) { host_.SetTimer(id, interval); },
                           [this](int id) { host_.KillTimer(id); });
     host_.SetTimerHandler([this](int id) {
-        if (id == CKavroHComm::kSearchRetryTimerId) serial_.OnSearchRetryTimer();
+        if (id == SerialConsoleLink::kSearchRetryTimerId) serial_.OnSearchRetryTimer();
     });
     host_.SetMessageHandler(
         [this](MessageId message, uint64_t wParam, int64_t lParam) { return HandleMessage(message, wParam, lParam); });
@@ -92,7 +92,7 @@ int ConsoleConnection::OpenSerial(const std::string& port, std::string& message)
     candidate_ = {};
     serial_.Search(number, true);
     NoteSearchCandidate();
-    const std::string where = number == CKavroHComm::kSearchAllPorts ? "any serial port" : port;
+    const std::string where = number == SerialConsoleLink::kSearchAllPorts ? "any serial port" : port;
     const int result = WaitForOutcome(where, message);
     serial_.StopSearch();
     return result;

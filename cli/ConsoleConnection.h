@@ -6,9 +6,9 @@
 
 #include "common/HeadlessHost.h"
 #include "protocol/ConnectionSession.h"
-#include "protocol/KavroHFunc.h"
-#include "transport/KavroHComm.h"
-#include "transport/KavroHSock.h"
+#include "protocol/ConsoleFunctions.h"
+#include "transport/SerialConsoleLink.h"
+#include "transport/UdpConsoleLink.h"
 
 #include <chrono>
 #include <cstdint>
@@ -68,9 +68,9 @@ public:
     // Goodbye to the console and the link closed.
     void Close();
 
-    CKavroHFunc& Function() { return function_; }
-    CKavroHSock& Link() { return link_; }
-    CKavroHComm& SerialLink() { return serial_; }
+    ConsoleFunctions& Function() { return function_; }
+    UdpConsoleLink& Link() { return link_; }
+    SerialConsoleLink& SerialLink() { return serial_; }
     HeadlessHost& Host() { return host_; }
 
 private:
@@ -91,9 +91,9 @@ private:
     int WaitForOutcome(const std::string& where, std::string& message);
 
     HeadlessHost host_;
-    CKavroHFunc function_;
-    CKavroHSock link_;
-    CKavroHComm serial_;
+    ConsoleFunctions function_;
+    UdpConsoleLink link_;
+    SerialConsoleLink serial_;
     ConnectionSession session_;
     Outcome outcome_ = Outcome::Pending;
     ProgressSink progress_;

@@ -12,7 +12,7 @@ namespace zep::cli {
 namespace {
 
 int RunDecode(const Arguments& arguments) {
-    CSafeBuffer received;
+    LockedByteQueue received;
     received.Clear();
     for (const std::string& text : arguments) {
         char* end = nullptr;

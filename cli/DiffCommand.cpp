@@ -37,7 +37,7 @@ int RunDiff(const Arguments& given) {
     ConsoleConnection connection;
     StatusLine status;
     if (const int result = ConnectForCommand("diff", connection, status); result != kExitOk) return result;
-    CKavroHFunc& function = connection.Function();
+    ConsoleFunctions& function = connection.Function();
     SettingsImage console{};
     std::copy_n(function.GetSettingsImage(), console.size(), console.begin());
     // The file laid over the console's settings: what the file does not hold stays the console's.

@@ -73,7 +73,8 @@ bool SecondUnitPresent(ConsoleConnection& connection) {
 }
 
 // Sends the image and handles the console's answers until the upload ends.
-UploadState Upload(ConsoleConnection& connection, const CSTM32Fw& image, uint8_t target, StatusLine& status) {
+UploadState Upload(ConsoleConnection& connection, const FirmwareImage& image, uint8_t target,
+                   StatusLine& status) {
     FirmwareUpload upload(connection.Function());
     connection.SetReplySink([&](uint8_t messageNumber, int64_t value) {
         if (messageNumber == kMsgFlashData) upload.OnAcknowledged(value);
@@ -115,7 +116,7 @@ int RunFlash(const Arguments& arguments) {
     bool backup = true;
     if (!ParseArguments(arguments, packagePath, backup)) return kExitUsage;
     // A package that cannot be used is refused before the console is even reached.
-    CSTM32Fw image;
+    FirmwareImage image;
     const FirmwarePackage package = LoadFirmwarePackage(packagePath, image);
     if (package.status != FirmwarePackageStatus::Loaded) {
         std::fprintf(stderr, "zep-cli flash: %s %s; nothing was sent\n", packagePath.c_str(),
@@ -127,7 +128,7 @@ int RunFlash(const Arguments& arguments) {
     connection.AcceptFirmwareTooOld(true); // a firmware update is what such a console needs
     StatusLine status;
     if (const int result = ConnectForCommand("flash", connection, status); result != kExitOk) return result;
-    CKavroHFunc& function = connection.Function();
+    ConsoleFunctions& function = connection.Function();
     if (package.targetUnit == kUnitSecond && !SecondUnitPresent(connection)) {
         connection.Close();
         std::fprintf(stderr, "zep-cli flash: %s is for the second unit (0x12), which this console does not have; "

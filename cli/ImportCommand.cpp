@@ -8,7 +8,7 @@
 #include "cli/StatusLine.h"
 
 #include "protocol/ConfigTransfer.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 
 #include <chrono>
 #include <cstdio>
@@ -78,7 +78,7 @@ int RunImport(const Arguments& arguments) {
     ConsoleConnection connection;
     StatusLine status;
     if (const int result = ConnectForCommand("import", connection, status); result != kExitOk) return result;
-    CKavroHFunc& function = connection.Function();
+    ConsoleFunctions& function = connection.Function();
 
     // As in the utility, a request given up ends the conversation: the writes after it are not
     // sent, and neither is the closing system command.

@@ -57,7 +57,7 @@ int RunInfo(const Arguments& arguments) {
     // A second unit is identified right after the first; give its answer time to arrive.
     connection.WaitUntilIdle(std::chrono::seconds(5));
 
-    CKavroHFunc& function = connection.Function();
+    ConsoleFunctions& function = connection.Function();
     const LinkInformation& info = *function.GetLinkInfo();
     const uint8_t* image = function.GetSettingsImage();
     const DeviceClock& clock = function.GetDeviceClock();

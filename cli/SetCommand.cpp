@@ -7,7 +7,7 @@
 #include "cli/SettingsText.h"
 #include "cli/StatusLine.h"
 
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/schema/FieldWrite.h"
 #include "protocol/schema/Schema.h"
 
@@ -46,7 +46,7 @@ int RunSet(const Arguments& given) {
     ConsoleConnection connection;
     StatusLine status;
     if (const int result = ConnectForCommand("set", connection, status); result != kExitOk) return result;
-    CKavroHFunc& function = connection.Function();
+    ConsoleFunctions& function = connection.Function();
     uint8_t* image = function.GetSettingsImage();
     schema::Parse(image, setting, text, error, translate);
     const schema::BlockWrite write = schema::WriteOf(setting);

@@ -136,16 +136,16 @@ std::string CutUtf8(std::string_view text, size_t maxChars) {
     return std::string(text);
 }
 
-CIniFile::CIniFile(std::string path) : m_path(std::move(path)) {}
+IniFile::IniFile(std::string path) : m_path(std::move(path)) {}
 
-std::string CIniFile::ReadString(std::string_view section, std::string_view key,
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue, size_t maxChars) const {
     const std::optional<std::vector<IniSection>> sections = ReadIniSections(m_path);
     const std::string* value = sections ? FindIniValue(*sections, section, key) : nullptr;
     return CutUtf8(value != nullptr ? std::string_view(*value) : defaultValue, maxChars);
 }
 
-std::vector<std::string> CIniFile::SectionNames() const {
+std::vector<std::string> IniFile::SectionNames() const {
     std::string text;
     std::vector<std::string> names;
     if (!ReadWholeFile(m_path, text)) return names;
@@ -157,7 +157,7 @@ std::vector<std::string> CIniFile::SectionNames() const {
     return names;
 }
 
-std::vector<std::string> CIniFile::KeyNames(std::string_view sectionName) const {
+std::vector<std::string> IniFile::KeyNames(std::string_view sectionName) const {
     std::string text;
     std::vector<std::string> names;
     if (!ReadWholeFile(m_path, text)) return names;
@@ -172,7 +172,7 @@ std::vector<std::string> CIniFile::KeyNames(std::string_view sectionName) const 
     return names;
 }
 
-bool CIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) const {
+bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) const {
     // A line break, or a "=" in a key or "]" in a section name, would write other lines or keys than
     // the one asked for.
     const auto breaksLine = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };

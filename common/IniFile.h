@@ -36,9 +36,9 @@ std::optional<std::vector<IniSection>> ReadIniSections(const std::string& path);
 const std::string* FindIniValue(const std::vector<IniSection>& sections, std::string_view section,
                                 std::string_view key);
 
-class CIniFile {
+class IniFile {
 public:
-    explicit CIniFile(std::string path);
+    explicit IniFile(std::string path);
 
     const std::string& path() const { return m_path; }
 

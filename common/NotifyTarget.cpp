@@ -17,14 +17,13 @@ MessageId RegisterMessage(std::string_view name) {
     return id;
 }
 
-const RegisteredMessages& Rwm() {
+const RegisteredMessages& Messages() {
     static const RegisteredMessages messages{
-        RegisterMessage("RWM_SERIALPORT__RXDATA"),   RegisterMessage("RWM_SERIALPORT__RXTIMEOUT"),
-        RegisterMessage("RWM_KAVROHFUNC__RXDATA"),   RegisterMessage("RWM_KAVROHFUNC__RXTIMEOUT"),
-        RegisterMessage("RWM_KAVROHCOMM__RXDATA"),   RegisterMessage("RWM_KAVROHCOMM__RXTIMEOUT"),
-        RegisterMessage("RWM_KAVROHSOCK__RXDATA"),   RegisterMessage("RWM_KAVROHSOCK__RXTIMEOUT"),
-        RegisterMessage("RWM_KAVROWOL__RELOAD"),     RegisterMessage("RWM_SOCKKAVROWOL__RXDATA"),
-        RegisterMessage("RWM_SOCKKAVROWOL__RXTIMEOUT"), RegisterMessage("UWM_INETFILE_MESSAGE"),
+        RegisterMessage("serialBytesReceived"), RegisterMessage("serialTimeout"),
+        RegisterMessage("consoleReply"),        RegisterMessage("consoleTimeout"),
+        RegisterMessage("udpBytesReceived"),    RegisterMessage("udpTimeout"),
+        RegisterMessage("agentReload"),         RegisterMessage("agentReply"),
+        RegisterMessage("agentTimeout"),        RegisterMessage("downloadProgress"),
     };
     return messages;
 }

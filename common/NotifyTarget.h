@@ -17,20 +17,18 @@ MessageId RegisterMessage(std::string_view name);
 
 // Every message the programs exchange, registered by name on first use.
 struct RegisteredMessages {
-    MessageId RWM_SERIALPORT__RXDATA;       // serial port reader: wParam port number, lParam bytes held
-    MessageId RWM_SERIALPORT__RXTIMEOUT;    // serial time-out: wParam port number (0 from the timer), lParam message number
-    MessageId RWM_KAVROHFUNC__RXDATA;       // reply handled: wParam message number, lParam value
-    MessageId RWM_KAVROHFUNC__RXTIMEOUT;    // lParam 0 = given up; 14 or 16 = that request timed out
-    MessageId RWM_KAVROHCOMM__RXDATA;       // registered, never sent
-    MessageId RWM_KAVROHCOMM__RXTIMEOUT;    // registered, never sent
-    MessageId RWM_KAVROHSOCK__RXDATA;       // registered, never sent
-    MessageId RWM_KAVROHSOCK__RXTIMEOUT;    // registered, never sent
-    MessageId RWM_KAVROWOL__RELOAD;         // utility to agent: re-read the settings file
-    MessageId RWM_SOCKKAVROWOL__RXDATA;     // agent socket to agent window
-    MessageId RWM_SOCKKAVROWOL__RXTIMEOUT;  // agent socket to agent window
-    MessageId UWM_INETFILE_MESSAGE;         // download worker to main frame
+    MessageId serialBytesReceived; // serial port reader: wParam port number, lParam bytes held
+    MessageId serialTimeout;       // serial time-out: wParam port (0 from the timer), lParam message number
+    MessageId consoleReply;        // reply handled: wParam message number, lParam value
+    MessageId consoleTimeout;      // lParam 0 = given up; 14 or 16 = that request timed out
+    MessageId udpBytesReceived;    // UDP link: datagrams received, to be parsed on the owner's thread
+    MessageId udpTimeout;          // UDP link: a request got no reply in time
+    MessageId agentReload;         // utility to agent: re-read the settings file
+    MessageId agentReply;          // agent socket to agent window
+    MessageId agentTimeout;        // agent socket to agent window
+    MessageId downloadProgress;    // update-information download worker to the main window
 };
-const RegisteredMessages& Rwm();
+const RegisteredMessages& Messages();
 
 // What a link or the function layer notifies.
 class NotifyTarget {

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = folder + "/package.zip";
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
-    zep::CSTM32Fw image;
+    zep::FirmwareImage image;
     const zep::FirmwarePackage package = zep::LoadFirmwarePackage(path, image, {folder + "/tmp", kLimit});
     if (package.status == zep::FirmwarePackageStatus::Loaded) {
         if (image.empty() || image.size() > kLimit) std::abort();

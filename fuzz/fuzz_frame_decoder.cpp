@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    zep::CSafeBuffer buffer;
+    zep::LockedByteQueue buffer;
     // The first byte decides how the rest arrives: in chunks of 1..256 bytes.
     const size_t chunk = static_cast<size_t>(data[0]) + 1;
     for (size_t at = 1; at < size; at += chunk) {

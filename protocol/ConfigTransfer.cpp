@@ -2,7 +2,7 @@
 
 #include "common/DebugLog.h"
 #include "protocol/CommandCatalogue.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,7 +10,7 @@
 
 namespace zep {
 
-ExportStatus ExportConfiguration(const CKavroHFunc& function, const std::filesystem::path& path) {
+ExportStatus ExportConfiguration(const ConsoleFunctions& function, const std::filesystem::path& path) {
     const LinkInformation* info = function.GetLinkInfo();
     const ConsoleLink* link = function.ActiveLink();
     if (info == nullptr || link == nullptr) return ExportStatus::NoSettings;
@@ -18,7 +18,7 @@ ExportStatus ExportConfiguration(const CKavroHFunc& function, const std::filesys
     return WriteConfigurationFile(path, text) ? ExportStatus::Written : ExportStatus::CannotCreate;
 }
 
-ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::path& path,
+ImportReport ImportConfiguration(ConsoleFunctions& function, const std::filesystem::path& path,
                                  const ImportHooks& hooks) {
     ImportReport report;
     ConsoleLink* link = function.ActiveLink();
@@ -77,9 +77,9 @@ ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::p
     return report;
 }
 
-int FactoryReset(CKavroHFunc& function) { return function.SendSystemCommand(kSysFactoryReset); }
+int FactoryReset(ConsoleFunctions& function) { return function.SendSystemCommand(kSysFactoryReset); }
 
-int ReadAllSettingsAgain(CKavroHFunc& function) {
+int ReadAllSettingsAgain(ConsoleFunctions& function) {
     ConsoleLink* link = function.ActiveLink();
     if (link == nullptr || link->linkInfo.address == 0) return 0;
     // As during the first read: no unit identified until the identification after the read-all.

@@ -13,7 +13,7 @@
 
 namespace zep {
 
-class CKavroHFunc;
+class ConsoleFunctions;
 
 // Reply time-out of every write of an import.
 constexpr uint32_t kImportWriteTimeoutMs = 500;
@@ -27,14 +27,14 @@ enum class ExportStatus {
 };
 
 // Writes the connected console's settings image to the file.
-ExportStatus ExportConfiguration(const CKavroHFunc& function, const std::filesystem::path& path);
+ExportStatus ExportConfiguration(const ConsoleFunctions& function, const std::filesystem::path& path);
 
 struct ImportHooks {
     // The file holds network settings: write them to the console as well? Unset means no.
     std::function<bool()> askApplyNetwork;
     // The pause before the closing system command (a real sleep unless a test replaces it).
     std::function<void(std::chrono::milliseconds)> sleep;
-    // Sends one write. Unset: CKavroHFunc::WriteBlock, queued without waiting. zep-cli waits for
+    // Sends one write. Unset: ConsoleFunctions::WriteBlock, queued without waiting. zep-cli waits for
     // each write's answer here to tell which ones the console never took. Returns 1 when the write
     // went out (or was queued), 0 when it did not or the console did not take it.
     std::function<int(uint32_t address, size_t n, const uint8_t* bytes, uint32_t timeoutMs)> write;
@@ -60,17 +60,17 @@ struct ImportReport {
 // Reads the file into the connected console's image and writes the image back region by region.
 // Only a sound file of this unit is written: a file of another device, a damaged, empty or
 // unreadable one changes nothing and writes nothing (report.read says why).
-ImportReport ImportConfiguration(CKavroHFunc& function, const std::filesystem::path& path,
+ImportReport ImportConfiguration(ConsoleFunctions& function, const std::filesystem::path& path,
                                  const ImportHooks& hooks);
 
 // Asks the console to reset itself to factory settings; its answer comes as reply 0x80, whose
 // value has kFactoryDataResultBit set when the console carried it out.
-int FactoryReset(CKavroHFunc& function);
+int FactoryReset(ConsoleFunctions& function);
 
 // After a factory reset the console's memory no longer matches the image: reads every setting
 // again as after connecting, with the same progress. The unit is identified again at the end, which
 // tells the owner the image is current (ConnectionObserver::OnReady); until then IsDeviceReady is
 // false, so no page writes an old value back. 1 when the read started, 0 without an identified unit.
-int ReadAllSettingsAgain(CKavroHFunc& function);
+int ReadAllSettingsAgain(ConsoleFunctions& function);
 
 } // namespace zep

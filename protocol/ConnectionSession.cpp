@@ -2,17 +2,17 @@
 
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/SettingsMap.h"
 
 namespace zep {
 
 bool ConnectionSession::HandleMessage(MessageId message, uint64_t wParam, int64_t lParam) {
-    if (message == Rwm().RWM_KAVROHFUNC__RXDATA) {
+    if (message == Messages().consoleReply) {
         OnReplyData(static_cast<uint8_t>(wParam), lParam);
         return true;
     }
-    if (message == Rwm().RWM_KAVROHFUNC__RXTIMEOUT) {
+    if (message == Messages().consoleTimeout) {
         if (lParam == 0) {
             observer_.OnGivenUp();
         } else if (lParam == kMsgHello) {

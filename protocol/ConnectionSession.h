@@ -10,7 +10,7 @@
 
 namespace zep {
 
-class CKavroHFunc;
+class ConsoleFunctions;
 
 class ConnectionObserver {
 public:
@@ -30,18 +30,18 @@ public:
     // The same settings block went unanswered kBlockReadTries times in a row: the console has
     // stopped answering; the owner says so and disconnects.
     virtual void OnStoppedAnswering() {}
-    // Every RWM_KAVROHFUNC__RXDATA, after the session acted on it.
+    // Every consoleReply, after the session acted on it.
     virtual void OnReply(uint8_t /*messageNumber*/, int64_t /*value*/) {}
-    // RWM_KAVROHFUNC__RXTIMEOUT with another lParam (14: a firmware block was not acknowledged).
+    // consoleTimeout with another lParam (14: a firmware block was not acknowledged).
     virtual void OnRequestTimedOut(int64_t /*messageNumber*/) {}
 };
 
 class ConnectionSession {
 public:
-    ConnectionSession(CKavroHFunc& function, ConnectionObserver& observer)
+    ConnectionSession(ConsoleFunctions& function, ConnectionObserver& observer)
         : function_(function), observer_(observer) {}
 
-    // Handles RWM_KAVROHFUNC__RXDATA and RWM_KAVROHFUNC__RXTIMEOUT; false for any other message.
+    // Handles consoleReply and consoleTimeout; false for any other message.
     bool HandleMessage(MessageId message, uint64_t wParam, int64_t lParam);
 
     // True between OnReady and the next disconnect (the owner calls Reset on disconnect).
@@ -51,7 +51,7 @@ public:
 private:
     void OnReplyData(uint8_t messageNumber, int64_t value);
 
-    CKavroHFunc& function_;
+    ConsoleFunctions& function_;
     ConnectionObserver& observer_;
     bool ready_ = false;
 };

@@ -4,7 +4,7 @@
 
 namespace zep {
 
-void ConsoleLink::DrainFrames(CSafeBuffer& received) {
+void ConsoleLink::DrainFrames(LockedByteQueue& received) {
     LinkEvents* handler = events;
     DrainReceived(received, [handler](const uint8_t* data, size_t available) {
         return handler ? handler->HandleReceived(data, available) : DecodeFrame(data, available);

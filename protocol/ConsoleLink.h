@@ -11,7 +11,7 @@
 
 #include "common/ManualResetEvent.h"
 #include "common/NotifyTarget.h"
-#include "common/SafeBuffer.h"
+#include "common/LockedByteQueue.h"
 #include "protocol/LinkInformation.h"
 
 #include <atomic>
@@ -80,7 +80,7 @@ public:
 
 protected:
     // Runs the function layer's frame handler over the received bytes (on the owner's thread).
-    void DrainFrames(CSafeBuffer& received);
+    void DrainFrames(LockedByteQueue& received);
     // The unit a frame that the link's own workers build goes to (the keep-alive): the identified
     // unit as the owner's thread last left it, since the workers never read the link information.
     uint8_t WorkerUnit() const { return workerUnit_.load(); }

@@ -148,7 +148,7 @@ std::string CleanPackageEntryName(std::string_view stored) {
     return clean;
 }
 
-FirmwarePackage LoadFirmwarePackage(const std::string& packagePath, CSTM32Fw& image,
+FirmwarePackage LoadFirmwarePackage(const std::string& packagePath, FirmwareImage& image,
                                     const FirmwarePackageOptions& options) {
     image.Clear();
     FirmwarePackage package;

@@ -2,9 +2,9 @@
 // A firmware package: a ZIP archive whose first file is the image of one console unit, named after
 // the unit and the version ("VELMOR.ZEP_v2.4.0.1.bin"). Loading unpacks only that file, under a
 // cleaned name, into a private temporary folder that is removed again, and reads it into a
-// CSTM32Fw; nothing else of the package ever reaches the disk.
+// FirmwareImage; nothing else of the package ever reaches the disk.
 
-#include "protocol/STM32Fw.h"
+#include "protocol/FirmwareImage.h"
 
 #include <cstdint>
 #include <string>
@@ -35,7 +35,7 @@ struct FirmwarePackageOptions {
 
 // Loads the package's image into image (which holds no image afterwards unless Loaded). The first
 // file entry is the image (folder entries are passed over); its name must name a unit.
-FirmwarePackage LoadFirmwarePackage(const std::string& packagePath, CSTM32Fw& image,
+FirmwarePackage LoadFirmwarePackage(const std::string& packagePath, FirmwareImage& image,
                                     const FirmwarePackageOptions& options = {});
 
 // The unit address an image name is for, by the unit words in this order: "VELMOR.ZEP" 0x11,

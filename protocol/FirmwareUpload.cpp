@@ -1,15 +1,15 @@
 #include "protocol/FirmwareUpload.h"
 
 #include "common/DebugLog.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 
 namespace zep {
 
-FirmwareUpload::FirmwareUpload(CKavroHFunc& function) : function_(function) {}
+FirmwareUpload::FirmwareUpload(ConsoleFunctions& function) : function_(function) {}
 
 FirmwareUpload::~FirmwareUpload() { StopWorker(); }
 
-bool FirmwareUpload::Start(const CSTM32Fw& image, uint8_t target) {
+bool FirmwareUpload::Start(const FirmwareImage& image, uint8_t target) {
     ConsoleLink* link = function_.ActiveLink();
     if (link == nullptr || image.empty() || target == 0 || IsUploading(state_)) return false;
     StopWorker();

@@ -11,7 +11,7 @@
 // back the unit it had.
 
 #include "common/ManualResetEvent.h"
-#include "protocol/STM32Fw.h"
+#include "protocol/FirmwareImage.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,7 +20,7 @@
 
 namespace zep {
 
-class CKavroHFunc;
+class ConsoleFunctions;
 
 enum class UploadState {
     Idle,         // nothing started
@@ -49,14 +49,14 @@ constexpr bool UploadFailed(UploadState state) {
 
 class FirmwareUpload {
 public:
-    explicit FirmwareUpload(CKavroHFunc& function);
+    explicit FirmwareUpload(ConsoleFunctions& function);
     ~FirmwareUpload();
     FirmwareUpload(const FirmwareUpload&) = delete;
     FirmwareUpload& operator=(const FirmwareUpload&) = delete;
 
     // Starts sending a copy of the image to unit `target` (0x11 or 0x12). False, with nothing sent,
     // without a link, an image or a target, or while an upload runs.
-    bool Start(const CSTM32Fw& image, uint8_t target);
+    bool Start(const FirmwareImage& image, uint8_t target);
 
     // ---- The console's answers, on the owner's thread.
     // Acknowledgement (notification 14): the console wants the block at nextOffset.
@@ -82,8 +82,8 @@ private:
     void StopWorker();
     void End(UploadState state);
 
-    CKavroHFunc& function_;
-    CSTM32Fw image_;                  // not changed while the worker runs
+    ConsoleFunctions& function_;
+    FirmwareImage image_;                  // not changed while the worker runs
     uint8_t target_ = 0;
     uint8_t previousAddress_ = 0;     // the link's unit before the upload
     std::atomic<uint32_t> offset_{0}; // the block the worker sends next

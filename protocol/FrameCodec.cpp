@@ -69,7 +69,7 @@ size_t DecodeFrame(const uint8_t* data, size_t available) {
     return length;
 }
 
-size_t DrainReceived(CSafeBuffer& buffer, const FrameHandler& handler, std::chrono::microseconds pause) {
+size_t DrainReceived(LockedByteQueue& buffer, const FrameHandler& handler, std::chrono::microseconds pause) {
     size_t removed = 0;
     while (buffer.Size() > 0) {
         const size_t step = buffer.ParseFront([&](const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 // The reply to request code c carries 0x80 | (c & 0x3F); that low part is the message number by
 // which a link matches a reply to the request waiting for it.
 
-#include "common/SafeBuffer.h"
+#include "common/LockedByteQueue.h"
 
 #include <chrono>
 #include <cstddef>
@@ -53,7 +53,7 @@ using FrameHandler = std::function<size_t(const uint8_t* data, size_t available)
 
 // Runs the handler over the receive buffer until it asks for more bytes or the buffer is empty,
 // removing what it returns each time and pausing between steps. Returns the bytes removed.
-size_t DrainReceived(CSafeBuffer& buffer, const FrameHandler& handler,
+size_t DrainReceived(LockedByteQueue& buffer, const FrameHandler& handler,
                      std::chrono::microseconds pause = std::chrono::milliseconds(1));
 
 // One debug-log line "<header> [0x%.2X][%.3d] >> XX XX ...\n" for a frame, written in one piece.

@@ -2,7 +2,7 @@
 
 namespace zep {
 
-std::optional<ModuleRecord> TakeModuleRecord(CSafeBuffer& queue) {
+std::optional<ModuleRecord> TakeModuleRecord(LockedByteQueue& queue) {
     std::optional<ModuleRecord> record;
     queue.ParseFront([&](const uint8_t* data, size_t size) -> size_t {
         constexpr size_t kHeader = 3;

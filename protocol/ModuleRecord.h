@@ -4,7 +4,7 @@
 // a 16-bit little-endian length n and n bytes. Records are appended on the link's receive thread and
 // taken on the window thread, one whole record at a time.
 
-#include "common/SafeBuffer.h"
+#include "common/LockedByteQueue.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +18,6 @@ struct ModuleRecord {
 };
 
 // Removes and returns the front record; nothing while the queue holds no whole record.
-std::optional<ModuleRecord> TakeModuleRecord(CSafeBuffer& queue);
+std::optional<ModuleRecord> TakeModuleRecord(LockedByteQueue& queue);
 
 } // namespace zep

@@ -44,12 +44,12 @@ std::optional<ConfigurationHeaderFields> ParseConfigurationHeader(std::string_vi
     return fields;
 }
 
-int COfflineLink::TxD(uint8_t, size_t, const uint8_t*, uint32_t) {
+int OfflineLink::TxD(uint8_t, size_t, const uint8_t*, uint32_t) {
     ++droppedFrames_;
     return 1;
 }
 
-ConfigReadResult COfflineLink::Open(const std::filesystem::path& path, uint8_t modelByte) {
+ConfigReadResult OfflineLink::Open(const std::filesystem::path& path, uint8_t modelByte) {
     SettingsImage file{};
     ConfigReadResult read = ApplyConfigurationFile(path, "", &file);
     if (read.status != ConfigReadStatus::Applied) return read;

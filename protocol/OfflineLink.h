@@ -38,7 +38,7 @@ inline constexpr std::array<OfflineModel, 3> kOfflineModels{{
     {"IDS_OFFLINE_MODEL_TLK3300", 0x84}, // the TLK-3300 (model 36)
 }};
 
-class COfflineLink : public ConsoleLink {
+class OfflineLink : public ConsoleLink {
 public:
     LinkKind Kind() const override { return LinkKind::Offline; }
     // Dropped: there is no console. Reported as sent so pages behave as when connected.

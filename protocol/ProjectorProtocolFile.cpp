@@ -59,7 +59,7 @@ std::string_view NameOf(std::span<const schema::ValueName> items, std::optional<
 } // namespace
 
 bool ReadProjectorProtocol(const std::string& path, ProjectorProtocol& protocol) {
-    const CIniFile file(path);
+    const IniFile file(path);
     const std::vector<std::string> sections = file.SectionNames();
     const bool hasSection = std::any_of(sections.begin(), sections.end(), [](const std::string& name) {
         return name.size() == std::string_view(kProjectorProtocolSection).size() &&
@@ -81,7 +81,7 @@ bool ReadProjectorProtocol(const std::string& path, ProjectorProtocol& protocol)
 }
 
 bool WriteProjectorProtocol(const std::string& path, const ProjectorProtocol& protocol) {
-    const CIniFile file(path);
+    const IniFile file(path);
     if (!file.WriteString(kProjectorProtocolSection, "SERIAL_INFO", protocol.serialInfo)) return false;
     for (size_t i = 0; i < kProtocolSlotKeys.size(); ++i) {
         const ProtocolSlotKey& slot = kProtocolSlotKeys[i];

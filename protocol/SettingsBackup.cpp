@@ -1,7 +1,7 @@
 #include "protocol/SettingsBackup.h"
 
 #include "common/DataPaths.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 
 #include <ctime>
 
@@ -34,7 +34,7 @@ std::filesystem::path BackupPath(const std::filesystem::path& dataFolder, const 
     return dataFolder / kBackupFolder / (FileNamePart(unitName) + " " + stamp + ".cfg");
 }
 
-SettingsBackup BackUpSettings(const CKavroHFunc& function, const std::filesystem::path& dataFolder,
+SettingsBackup BackUpSettings(const ConsoleFunctions& function, const std::filesystem::path& dataFolder,
                               std::time_t when) {
     SettingsBackup backup;
     const LinkInformation* info = function.GetLinkInfo();

@@ -25,7 +25,7 @@ std::filesystem::path BackupPath(const std::filesystem::path& dataFolder, const 
 // Exports the connected console's settings to BackupPath (a second backup in the same second gets
 // " (2)" and so on). Without settings read from the console (firmware too old for them) nothing is
 // written; without a data folder nothing can be.
-SettingsBackup BackUpSettings(const CKavroHFunc& function, const std::filesystem::path& dataFolder,
+SettingsBackup BackUpSettings(const ConsoleFunctions& function, const std::filesystem::path& dataFolder,
                               std::time_t when);
 
 } // namespace zep

@@ -1,6 +1,6 @@
 #include "transport/ConsoleAddress.h"
 
-#include "transport/KavroHSock.h"
+#include "transport/UdpConsoleLink.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

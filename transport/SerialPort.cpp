@@ -57,14 +57,14 @@ void SetModemLine(int fd, int line, bool on) {
 
 uint32_t WriteTimeoutMultiplierMs(uint32_t baudRate) { return baudRate == 0 ? 0 : 19200 / baudRate; }
 
-CSerialPort::CSerialPort()
+SerialPort::SerialPort()
     : request_{&ownExpected_, &ownReplyReceived_, &ownRetryCount_, &ownReplyEvent_} {}
 
-CSerialPort::CSerialPort(const RequestState& shared) : request_(shared) {}
+SerialPort::SerialPort(const RequestState& shared) : request_(shared) {}
 
-CSerialPort::~CSerialPort() { Close(); }
+SerialPort::~SerialPort() { Close(); }
 
-int CSerialPort::Create(NotifyTarget* window) {
+int SerialPort::Create(NotifyTarget* window) {
     Close();
     if (window) window_ = window;
     txDoneEvent_.Reset();
@@ -80,7 +80,7 @@ int CSerialPort::Create(NotifyTarget* window) {
             TimeoutLoop(stop);
         });
     } catch (const std::system_error& error) {
-        DebugLog(true, "CSerialPort::Create: workers not started: %s\n", error.what());
+        DebugLog(true, "SerialPort::Create: workers not started: %s\n", error.what());
         Close();
         return kSerialWorkersNotStarted;
     }
@@ -89,7 +89,7 @@ int CSerialPort::Create(NotifyTarget* window) {
     return opened;
 }
 
-int CSerialPort::Open() {
+int SerialPort::Open() {
     devicePath_ = DevicePathForPort(portNumber);
     if (devicePath_.empty()) return kSerialCannotOpen;
     fd_ = ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -118,7 +118,7 @@ int CSerialPort::Open() {
             ReaderLoop(stop);
         });
     } catch (const std::system_error& error) {
-        DebugLog(true, "CSerialPort::Open: reader not started: %s\n", error.what());
+        DebugLog(true, "SerialPort::Open: reader not started: %s\n", error.what());
         isOpen_ = false;
         CloseDevice();
         return kSerialReaderNotStarted;
@@ -126,7 +126,7 @@ int CSerialPort::Open() {
     return kSerialOpened;
 }
 
-void CSerialPort::Close() {
+void SerialPort::Close() {
     request_.retryCount->store(0);
     isOpen_ = false;
     StopThreads();
@@ -135,7 +135,7 @@ void CSerialPort::Close() {
     CloseDevice();
 }
 
-void CSerialPort::StopThreads() {
+void SerialPort::StopThreads() {
     for (std::jthread* thread : {&reader_, &txWorker_, &timeoutWatcher_}) thread->request_stop();
     if (wakeFd_ >= 0) {
         const uint64_t one = 1;
@@ -152,7 +152,7 @@ void CSerialPort::StopThreads() {
     }
 }
 
-void CSerialPort::CloseDevice() {
+void SerialPort::CloseDevice() {
     if (fd_ >= 0) {
         SetModemLine(fd_, TIOCM_DTR, false);
         ::tcflush(fd_, TCIOFLUSH);
@@ -168,7 +168,7 @@ void CSerialPort::CloseDevice() {
     txEmpty_ = true;
 }
 
-bool CSerialPort::ApplyLineSettings() {
+bool SerialPort::ApplyLineSettings() {
     if (fd_ < 0) return false;
     termios settings{};
     if (::tcgetattr(fd_, &settings) != 0) {
@@ -237,7 +237,7 @@ bool CSerialPort::ApplyLineSettings() {
     return true;
 }
 
-void CSerialPort::SetLineSettings(const LineSettings& settings) {
+void SerialPort::SetLineSettings(const LineSettings& settings) {
     baudRate = settings.baudRate;
     byteSize = settings.byteSize;
     stopBits = settings.stopBits;
@@ -245,7 +245,7 @@ void CSerialPort::SetLineSettings(const LineSettings& settings) {
     ApplyLineSettings();
 }
 
-void CSerialPort::SetDirection(bool transmit) {
+void SerialPort::SetDirection(bool transmit) {
     if (!directionControl || direction_ == transmit || fd_ < 0) return;
     std::this_thread::sleep_for(kDirectionSettle);
     SetModemLine(fd_, TIOCM_RTS, !transmit);
@@ -253,7 +253,7 @@ void CSerialPort::SetDirection(bool transmit) {
     std::this_thread::sleep_for(kDirectionSettle);
 }
 
-size_t CSerialPort::Write(const uint8_t* bytes, size_t n) {
+size_t SerialPort::Write(const uint8_t* bytes, size_t n) {
     lastWrite_ = std::chrono::steady_clock::now().time_since_epoch().count();
     if (!isOpen_ || fd_ < 0) return 0;
     // The transmit worker and the window thread both write: each frame leaves whole.
@@ -287,7 +287,7 @@ size_t CSerialPort::Write(const uint8_t* bytes, size_t n) {
     return written;
 }
 
-int CSerialPort::Queue(uint8_t expected, size_t n, const uint8_t* bytes, uint32_t timeoutMs) {
+int SerialPort::Queue(uint8_t expected, size_t n, const uint8_t* bytes, uint32_t timeoutMs) {
     TransmitRecordHeader header{};
     header.byteSize = 8;
     header.length = static_cast<uint32_t>(n);
@@ -296,7 +296,7 @@ int CSerialPort::Queue(uint8_t expected, size_t n, const uint8_t* bytes, uint32_
     return QueueWithSettings(header, bytes);
 }
 
-int CSerialPort::QueueWithSettings(const TransmitRecordHeader& settings, const uint8_t* bytes) {
+int SerialPort::QueueWithSettings(const TransmitRecordHeader& settings, const uint8_t* bytes) {
     if (!isOpen_) return 0;
     std::string record(kRecordHeaderSize + settings.length, '\0');
     std::memcpy(record.data(), &settings, kRecordHeaderSize);
@@ -306,14 +306,14 @@ int CSerialPort::QueueWithSettings(const TransmitRecordHeader& settings, const u
     return 1;
 }
 
-void CSerialPort::DiscardTransmitQueue() {
+void SerialPort::DiscardTransmitQueue() {
     txQueue.ParseFront([this](const uint8_t*, size_t size) {
         ++queueGeneration_;
         return size;
     });
 }
 
-bool CSerialPort::PeekRecord(TransmitRecordHeader& header, std::string& frame, uint64_t& generation) {
+bool SerialPort::PeekRecord(TransmitRecordHeader& header, std::string& frame, uint64_t& generation) {
     bool complete = false;
     txQueue.ParseFront([&](const uint8_t* data, size_t size) -> size_t {
         if (size <= kRecordHeaderSize) return 0;
@@ -327,17 +327,17 @@ bool CSerialPort::PeekRecord(TransmitRecordHeader& header, std::string& frame, u
     return complete;
 }
 
-void CSerialPort::RemoveRecord(uint64_t generation, size_t size) {
+void SerialPort::RemoveRecord(uint64_t generation, size_t size) {
     txQueue.ParseFront([&](const uint8_t*, size_t) { return generation == queueGeneration_ ? size : 0; });
 }
 
-std::optional<std::chrono::steady_clock::time_point> CSerialPort::IdleCallbackDue() const {
+std::optional<std::chrono::steady_clock::time_point> SerialPort::IdleCallbackDue() const {
     if (!idleCallback || idleInterval.count() <= 0) return std::nullopt;
     const std::chrono::steady_clock::time_point lastWrite{std::chrono::steady_clock::duration(lastWrite_.load())};
     return lastWrite + idleInterval;
 }
 
-void CSerialPort::WaitForWork(const std::stop_token& stop) {
+void SerialPort::WaitForWork(const std::stop_token& stop) {
     const auto due = IdleCallbackDue();
     if (!due) {
         recordQueued_.Wait(stop);
@@ -352,7 +352,7 @@ void CSerialPort::WaitForWork(const std::stop_token& stop) {
     }
 }
 
-void CSerialPort::TransmitLoop(std::stop_token stop) {
+void SerialPort::TransmitLoop(std::stop_token stop) {
     TransmitRecordHeader header{};
     std::string frame;
     uint64_t generation = 0;
@@ -398,7 +398,7 @@ void CSerialPort::TransmitLoop(std::stop_token stop) {
     }
 }
 
-void CSerialPort::TimeoutLoop(std::stop_token stop) {
+void SerialPort::TimeoutLoop(std::stop_token stop) {
     // Only a request that was actually sent is timed, and for its full reply time.
     while (timeoutStartEvent_.Wait(stop)) {
         timeoutStartEvent_.Reset();
@@ -406,13 +406,13 @@ void CSerialPort::TimeoutLoop(std::stop_token stop) {
         if (stop.stop_requested()) break;
         const uint8_t expected = request_.expected->load();
         if (!replied && expected != 0 && window_)
-            window_->Send(Rwm().RWM_SERIALPORT__RXTIMEOUT, static_cast<uint64_t>(portNumber), expected, stop);
+            window_->Send(Messages().serialTimeout, static_cast<uint64_t>(portNumber), expected, stop);
         txDoneEvent_.Set();
         SleepUnlessStopped(kWatcherPause, stop);
     }
 }
 
-void CSerialPort::ReaderLoop(std::stop_token stop) {
+void SerialPort::ReaderLoop(std::stop_token stop) {
     uint8_t chunk[kReadChunk];
     while (!stop.stop_requested()) {
         pollfd waits[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
@@ -446,7 +446,7 @@ void CSerialPort::ReaderLoop(std::stop_token stop) {
         }
         rxBuffer.Append(chunk, static_cast<size_t>(received));
         if (window_)
-            window_->Send(Rwm().RWM_SERIALPORT__RXDATA, static_cast<uint64_t>(portNumber),
+            window_->Send(Messages().serialBytesReceived, static_cast<uint64_t>(portNumber),
                           static_cast<int64_t>(rxBuffer.Size()), stop);
         SleepUnlessStopped(milliseconds(1), stop);
     }

@@ -6,7 +6,7 @@
 
 #include "common/ManualResetEvent.h"
 #include "common/NotifyTarget.h"
-#include "common/SafeBuffer.h"
+#include "common/LockedByteQueue.h"
 
 #include <atomic>
 #include <chrono>
@@ -61,7 +61,7 @@ static_assert(sizeof(TransmitRecordHeader) == 20);
 // Milliseconds per byte the write time-out allows: 19200 / baud (0 above 19200 baud).
 uint32_t WriteTimeoutMultiplierMs(uint32_t baudRate);
 
-class CSerialPort {
+class SerialPort {
 public:
     // The request discipline the workers follow. A link that keeps these fields itself (the console
     // link) hands them to the port; a bare port uses its own.
@@ -72,11 +72,11 @@ public:
         ManualResetEvent* replyEvent;       // signalled by the reply path
     };
 
-    CSerialPort();
-    explicit CSerialPort(const RequestState& shared);
-    virtual ~CSerialPort();
-    CSerialPort(const CSerialPort&) = delete;
-    CSerialPort& operator=(const CSerialPort&) = delete;
+    SerialPort();
+    explicit SerialPort(const RequestState& shared);
+    virtual ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
 
     // Closes, remembers the window (when given), starts the transmit worker and the time-out watcher
     // and opens the port. Any result but kSerialOpened leaves the port closed.
@@ -113,8 +113,8 @@ public:
     std::chrono::milliseconds pollPeriod{100}; // the pause after each record sent
     std::chrono::milliseconds idleInterval{0}; // no write for this long calls idleCallback; 0 = off
 
-    CSafeBuffer rxBuffer;
-    CSafeBuffer txQueue;
+    LockedByteQueue rxBuffer;
+    LockedByteQueue txQueue;
 
 protected:
     // Drops every queued record. The record being sent, if any, is then not removed a second time.

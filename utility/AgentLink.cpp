@@ -3,11 +3,11 @@
 #include "common/DebugLog.h"
 #include "common/IniFile.h"
 #include "common/qt/LocalEndpoint.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"
 #include "utility/Language.h"
-#include "utility/MainApp.h"
+#include "utility/UtilityApp.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kSection = "DEFAULT";
 constexpr size_t kValueMaxChars = 1024;
 
-CAgentLink* installedLink = nullptr;
+AgentLink* installedLink = nullptr;
 
 HardwareAddress MacOf(const uint8_t* image, schema::FieldRef field) {
     HardwareAddress mac{};
@@ -39,12 +39,12 @@ std::string LocalPath(const QString& path) {
 } // namespace
 
 // The keys in the order they are written.
-struct CAgentLink::Values {
+struct AgentLink::Values {
     std::array<std::pair<const char*, std::string>, 6> keys;
     size_t count = 5; // OFF_TIME only when the caller gives it
 };
 
-std::optional<AgentFields> ReadAgentFields(const CKavroHFunc& function) {
+std::optional<AgentFields> ReadAgentFields(const ConsoleFunctions& function) {
     const LinkInformation* info = function.GetLinkInfo();
     const uint8_t* image = function.GetSettingsImage();
     if (!function.IsDeviceReady() || info == nullptr || image == nullptr || info->readAllComplete == 0)
@@ -59,7 +59,7 @@ std::optional<AgentFields> ReadAgentFields(const CKavroHFunc& function) {
     return fields;
 }
 
-CAgentLink::Environment CAgentLink::StandardEnvironment(const CMainApp& app) {
+AgentLink::Environment AgentLink::StandardEnvironment(const UtilityApp& app) {
     Environment environment;
     if (!app.dataFolder().isEmpty())
         environment.settingsFile = app.dataFolder() + QString::fromLatin1(kSettingsFileName);
@@ -70,7 +70,7 @@ CAgentLink::Environment CAgentLink::StandardEnvironment(const CMainApp& app) {
     return environment;
 }
 
-CAgentLink::Actions CAgentLink::StandardActions(QWidget* owner) {
+AgentLink::Actions AgentLink::StandardActions(QWidget* owner) {
     Actions actions;
     actions.requestReload = [](const QString& endpoint) { return SendLocalRequest(endpoint, "RELOAD"); };
     // Its own program with no arguments: nothing of the settings file reaches a command line.
@@ -82,10 +82,10 @@ CAgentLink::Actions CAgentLink::StandardActions(QWidget* owner) {
     return actions;
 }
 
-CAgentLink::CAgentLink(const CKavroHFunc& function, Environment environment, Actions actions)
+AgentLink::AgentLink(const ConsoleFunctions& function, Environment environment, Actions actions)
     : function_(function), environment_(std::move(environment)), actions_(std::move(actions)) {}
 
-std::optional<CAgentLink::Values> CAgentLink::ValuesToWrite(int offTime) const {
+std::optional<AgentLink::Values> AgentLink::ValuesToWrite(int offTime) const {
     const std::optional<AgentFields> fields = ReadAgentFields(function_);
     if (!fields) {
         // An image read in part holds zeros where the console has values: written to the agent's
@@ -113,9 +113,9 @@ std::optional<CAgentLink::Values> CAgentLink::ValuesToWrite(int offTime) const {
     return values;
 }
 
-bool CAgentLink::FileHolds(const Values& values) const {
+bool AgentLink::FileHolds(const Values& values) const {
     if (environment_.settingsFile.isEmpty()) return true; // nothing could be written anyway
-    const CIniFile file(LocalPath(environment_.settingsFile));
+    const IniFile file(LocalPath(environment_.settingsFile));
     // A missing key reads as a value no key is ever written with.
     constexpr const char* kMissing = "\n";
     for (size_t i = 0; i < values.count; ++i) {
@@ -129,12 +129,12 @@ bool CAgentLink::FileHolds(const Values& values) const {
     return true;
 }
 
-void CAgentLink::Write(const Values& values) const {
+void AgentLink::Write(const Values& values) const {
     if (environment_.settingsFile.isEmpty()) {
         DebugLog(true, "UpdateAgentSettings: no data folder, the agent's settings are not written\n");
         return;
     }
-    const CIniFile file(LocalPath(environment_.settingsFile));
+    const IniFile file(LocalPath(environment_.settingsFile));
     for (size_t i = 0; i < values.count; ++i) {
         const auto& [key, value] = values.keys[i];
         if (!file.WriteString(kSection, key, value)) {
@@ -143,7 +143,7 @@ void CAgentLink::Write(const Values& values) const {
     }
 }
 
-AgentUpdate CAgentLink::Notify() {
+AgentUpdate AgentLink::Notify() {
     if (actions_.requestReload && actions_.requestReload(environment_.agentEndpoint)) {
         DebugLog(true, "UpdateAgentSettings: the agent reloads its settings\n");
         return AgentUpdate::Reloaded;
@@ -157,14 +157,14 @@ AgentUpdate CAgentLink::Notify() {
     return AgentUpdate::NotStarted;
 }
 
-AgentUpdate CAgentLink::UpdateAgentSettings(int offTime) {
+AgentUpdate AgentLink::UpdateAgentSettings(int offTime) {
     const std::optional<Values> values = ValuesToWrite(offTime);
     if (!values) return AgentUpdate::Refused;
     Write(*values);
     return Notify();
 }
 
-AgentUpdate CAgentLink::UpdateAgentSettingsIfChanged(int offTime) {
+AgentUpdate AgentLink::UpdateAgentSettingsIfChanged(int offTime) {
     const std::optional<Values> values = ValuesToWrite(offTime);
     if (!values) return AgentUpdate::Refused;
     if (FileHolds(*values)) return AgentUpdate::Unchanged;
@@ -172,11 +172,11 @@ AgentUpdate CAgentLink::UpdateAgentSettingsIfChanged(int offTime) {
     return Notify();
 }
 
-void CAgentLink::Install(CAgentLink* link) {
+void AgentLink::Install(AgentLink* link) {
     installedLink = link;
 }
 
-CAgentLink* CAgentLink::Installed() {
+AgentLink* AgentLink::Installed() {
     return installedLink;
 }
 

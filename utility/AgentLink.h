@@ -21,8 +21,8 @@ class QWidget;
 
 namespace zep {
 
-class CKavroHFunc;
-class CMainApp;
+class ConsoleFunctions;
+class UtilityApp;
 
 // What the agent's settings carry from the console's settings image.
 struct AgentFields {
@@ -36,7 +36,7 @@ struct AgentFields {
 // The fields of the attached link's image; none without a console whose settings were read
 // completely (an image read in part, or not at all, is zeros where the console has values), and
 // none for a file edited offline.
-std::optional<AgentFields> ReadAgentFields(const CKavroHFunc& function);
+std::optional<AgentFields> ReadAgentFields(const ConsoleFunctions& function);
 
 enum class AgentUpdate {
     Refused,    // nothing written: no console, or its settings were not read completely
@@ -46,7 +46,7 @@ enum class AgentUpdate {
     NotStarted, // written; no agent runs and it could not be started (the user was told)
 };
 
-class CAgentLink {
+class AgentLink {
 public:
     static constexpr const char* kSettingsFileName = "KAVRO-WOL.ini";
     static constexpr const char* kAgentEndpoint = "KAVRO-WOL";
@@ -60,7 +60,7 @@ public:
         QString agentEndpoint = QString::fromLatin1(kAgentEndpoint);
     };
     // The environment of the running utility: data folder, program folder, its own path and title.
-    static Environment StandardEnvironment(const CMainApp& app);
+    static Environment StandardEnvironment(const UtilityApp& app);
 
     // How the agent is reached and how the user is told it cannot be; tests replace them.
     struct Actions {
@@ -72,7 +72,7 @@ public:
     // owned by owner.
     static Actions StandardActions(QWidget* owner);
 
-    CAgentLink(const CKavroHFunc& function, Environment environment, Actions actions);
+    AgentLink(const ConsoleFunctions& function, Environment environment, Actions actions);
 
     // Rewrites the agent's settings from the console's image (OFF_TIME too unless offTime is -1),
     // then has the agent reload them or starts it. Refused, and said in the debug log, unless the
@@ -84,8 +84,8 @@ public:
     const Environment& environment() const { return environment_; }
 
     // The link UpdateAgentSettings() below uses (null to remove it).
-    static void Install(CAgentLink* link);
-    static CAgentLink* Installed();
+    static void Install(AgentLink* link);
+    static AgentLink* Installed();
 
 private:
     struct Values; // the text of each key, as written
@@ -94,7 +94,7 @@ private:
     void Write(const Values& values) const;
     AgentUpdate Notify();
 
-    const CKavroHFunc& function_;
+    const ConsoleFunctions& function_;
     Environment environment_;
     Actions actions_;
 };

@@ -1,6 +1,6 @@
 #include "utility/ConfigFileActions.h"
 
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "utility/AgentLink.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
@@ -57,7 +57,7 @@ void PauseHandlingNotifications(std::chrono::milliseconds duration) {
 
 } // namespace
 
-CConfigFileActions::Dialogs CConfigFileActions::StandardDialogs() {
+ConfigFileActions::Dialogs ConfigFileActions::StandardDialogs() {
     Dialogs dialogs;
     dialogs.saveFileName = [](QWidget* parent, const QString& folder, const QString& filter, const QString& suffix) {
         return AskFileName(parent, QFileDialog::AcceptSave, folder, filter, suffix);
@@ -81,41 +81,41 @@ CConfigFileActions::Dialogs CConfigFileActions::StandardDialogs() {
     dialogs.unsavedEdits = AskAboutUnsavedEdits;
     dialogs.differences = [](QWidget* parent, const std::vector<SettingDifference>& differences, const QString& path,
                              bool importQuestion) {
-        using Purpose = CSettingsComparisonDialog::Purpose;
-        CSettingsComparisonDialog dialog(differences, QDir::toNativeSeparators(path),
+        using Purpose = SettingsComparisonDialog::Purpose;
+        SettingsComparisonDialog dialog(differences, QDir::toNativeSeparators(path),
                                          importQuestion ? Purpose::ImportQuestion : Purpose::Comparison, parent);
         return dialog.exec() == QDialog::Accepted;
     };
     return dialogs;
 }
 
-CConfigFileActions::CConfigFileActions(QWidget* parent, CKavroHFunc& function, Dialogs dialogs)
+ConfigFileActions::ConfigFileActions(QWidget* parent, ConsoleFunctions& function, Dialogs dialogs)
     : QObject(parent), parent_(parent), function_(function), dialogs_(std::move(dialogs)),
       pause_(PauseHandlingNotifications) {}
 
-CConfigFileActions* CConfigFileActions::AttachTo(CMainForm& form, CKavroHFunc& function, Dialogs dialogs) {
-    auto* actions = new CConfigFileActions(&form, function, std::move(dialogs));
-    connect(&form, &CMainForm::exportRequested, actions, &CConfigFileActions::ExportConfiguration);
-    connect(&form, &CMainForm::importRequested, actions, &CConfigFileActions::ImportConfiguration);
-    connect(&form, &CMainForm::importFileRequested, actions, &CConfigFileActions::ImportFile);
-    connect(&form, &CMainForm::compareRequested, actions, &CConfigFileActions::CompareWithFile);
-    connect(&form, &CMainForm::factoryResetRequested, actions, &CConfigFileActions::FactoryReset);
-    connect(&form, &CMainForm::factoryDataCarriedOut, actions, &CConfigFileActions::OnFactoryDataCarriedOut);
+ConfigFileActions* ConfigFileActions::AttachTo(MainForm& form, ConsoleFunctions& function, Dialogs dialogs) {
+    auto* actions = new ConfigFileActions(&form, function, std::move(dialogs));
+    connect(&form, &MainForm::exportRequested, actions, &ConfigFileActions::ExportConfiguration);
+    connect(&form, &MainForm::importRequested, actions, &ConfigFileActions::ImportConfiguration);
+    connect(&form, &MainForm::importFileRequested, actions, &ConfigFileActions::ImportFile);
+    connect(&form, &MainForm::compareRequested, actions, &ConfigFileActions::CompareWithFile);
+    connect(&form, &MainForm::factoryResetRequested, actions, &ConfigFileActions::FactoryReset);
+    connect(&form, &MainForm::factoryDataCarriedOut, actions, &ConfigFileActions::OnFactoryDataCarriedOut);
     // Whether the file could be written or not, a picture of every page goes beside it.
-    connect(actions, &CConfigFileActions::configurationExported, &form,
+    connect(actions, &ConfigFileActions::configurationExported, &form,
             [&form](const QString& path) { SavePageScreenshots(form, ScreenshotBaseName(path)); });
-    new COfflineEditing(form, *actions);
+    new OfflineEditing(form, *actions);
     return actions;
 }
 
-QString CConfigFileActions::StartFolder() const {
+QString ConfigFileActions::StartFolder() const {
     if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir()) return lastFolder_;
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-void CConfigFileActions::Remember(const QString& path) { lastFolder_ = QFileInfo(path).absolutePath(); }
+void ConfigFileActions::Remember(const QString& path) { lastFolder_ = QFileInfo(path).absolutePath(); }
 
-void CConfigFileActions::ExportConfiguration() {
+void ConfigFileActions::ExportConfiguration() {
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER");
     const QString path = dialogs_.saveFileName(parent_, StartFolder(), texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
@@ -126,7 +126,7 @@ void CConfigFileActions::ExportConfiguration() {
     emit configurationExported(path, status == ExportStatus::Written);
 }
 
-void CConfigFileActions::ImportConfiguration() {
+void ConfigFileActions::ImportConfiguration() {
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER");
     const QString path = dialogs_.openFileName(parent_, StartFolder(), texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
@@ -134,9 +134,9 @@ void CConfigFileActions::ImportConfiguration() {
     Import(path, true);
 }
 
-void CConfigFileActions::ImportFile(const QString& path) { Import(path, false); }
+void ConfigFileActions::ImportFile(const QString& path) { Import(path, false); }
 
-void CConfigFileActions::Import(const QString& path, bool compareFirst) {
+void ConfigFileActions::Import(const QString& path, bool compareFirst) {
     ImportHooks hooks;
     hooks.askApplyNetwork = [this] { return dialogs_.question(parent_, "IDC_MSG_ENVFILE_ETH"); };
     hooks.sleep = pause_;
@@ -157,11 +157,11 @@ void CConfigFileActions::Import(const QString& path, bool compareFirst) {
     if (lastImport_.read.status != ConfigReadStatus::Applied) ShowRefused(path, lastImport_.read);
 }
 
-void CConfigFileActions::ShowRefused(const QString& path, const ConfigReadResult& read) {
+void ConfigFileActions::ShowRefused(const QString& path, const ConfigReadResult& read) {
     dialogs_.error(parent_, "IDC_MSG_ENVFILE_ERROR", WhyRefused(QDir::toNativeSeparators(path), read));
 }
 
-void CConfigFileActions::CompareWithFile() {
+void ConfigFileActions::CompareWithFile() {
     const ConsoleLink* link = function_.ActiveLink();
     if (link == nullptr) return;
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER");
@@ -184,12 +184,12 @@ void CConfigFileActions::CompareWithFile() {
     dialogs_.differences(parent_, differences, path, false);
 }
 
-void CConfigFileActions::FactoryReset() {
+void ConfigFileActions::FactoryReset() {
     if (!dialogs_.question(parent_, "IDS_MSG_FACTORYRESET_ASK")) return;
     resetPending_ = zep::FactoryReset(function_) == 1;
 }
 
-void CConfigFileActions::OnFactoryDataCarriedOut() {
+void ConfigFileActions::OnFactoryDataCarriedOut() {
     if (!resetPending_) return;
     resetPending_ = false;
     ReadAllSettingsAgain(function_);

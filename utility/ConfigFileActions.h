@@ -6,7 +6,7 @@
 // console now holds.
 
 #include "protocol/ConfigTransfer.h"
-#include "utility/SettingsComparison.h"
+#include "utility/SettingsComparisonDialog.h"
 
 #include <QObject>
 #include <QString>
@@ -19,10 +19,10 @@ class QWidget;
 
 namespace zep {
 
-class CKavroHFunc;
-class CMainForm;
+class ConsoleFunctions;
+class MainForm;
 
-class CConfigFileActions : public QObject {
+class ConfigFileActions : public QObject {
     Q_OBJECT
 public:
     // What the user is asked and told. The defaults show Qt's dialogs; tests answer themselves.
@@ -49,12 +49,13 @@ public:
     };
     static Dialogs StandardDialogs();
 
-    CConfigFileActions(QWidget* parent, CKavroHFunc& function, Dialogs dialogs = StandardDialogs());
+    ConfigFileActions(QWidget* parent, ConsoleFunctions& function, Dialogs dialogs = StandardDialogs());
 
     // Handlers for the main form's buttons 1031, 1032 and 1033, for its import of a chosen file and
     // for the console's answer to a factory reset, owned by the form; and the form's offline editing
     // (utility/OfflineEditing.h) with the same dialogs.
-    static CConfigFileActions* AttachTo(CMainForm& form, CKavroHFunc& function, Dialogs dialogs = StandardDialogs());
+    static ConfigFileActions* AttachTo(MainForm& form, ConsoleFunctions& function,
+                                       Dialogs dialogs = StandardDialogs());
 
     // Where the dialogs open: the folder of the last file used, else the user's documents.
     QString StartFolder() const;
@@ -68,7 +69,7 @@ public:
     void Import(const QString& path, bool compareFirst);
     // The dialogs the actions use (the offline editing asks with the same ones).
     const Dialogs& UsedDialogs() const { return dialogs_; }
-    CKavroHFunc& Function() const { return function_; }
+    ConsoleFunctions& Function() const { return function_; }
     // The folder the next file dialog opens in.
     void Remember(const QString& path);
     // The import's error message for a file that cannot be used: which file, and what is wrong.
@@ -96,7 +97,7 @@ signals:
 private:
 
     QWidget* parent_;
-    CKavroHFunc& function_;
+    ConsoleFunctions& function_;
     Dialogs dialogs_;
     QString lastFolder_;
     std::function<void(std::chrono::milliseconds)> pause_;

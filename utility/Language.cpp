@@ -61,7 +61,7 @@ QStringList AvailableLanguages(const QString& programFolder) {
 
 QString ReadRememberedLanguage(const QString& choiceFile, const QString& applicationTitle) {
     if (choiceFile.isEmpty()) return {};
-    const std::string value = CIniFile(LocalPath(choiceFile))
+    const std::string value = IniFile(LocalPath(choiceFile))
                                   .ReadString(applicationTitle.toStdString(), kLanguageKey, "",
                                               kRememberedChoiceMaxChars);
     return QString::fromStdString(value);
@@ -69,7 +69,7 @@ QString ReadRememberedLanguage(const QString& choiceFile, const QString& applica
 
 bool WriteRememberedLanguage(const QString& choiceFile, const QString& applicationTitle, const QString& language) {
     if (choiceFile.isEmpty()) return false;
-    return CIniFile(LocalPath(choiceFile))
+    return IniFile(LocalPath(choiceFile))
         .WriteString(applicationTitle.toStdString(), kLanguageKey, language.toStdString());
 }
 
@@ -88,7 +88,7 @@ StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& r
                                   QLocale::Language desktop) {
     const QStringList available = AvailableLanguages(programFolder);
     const auto usable = [&programFolder](const QString& language) {
-        const CIniFile file(LocalPath(LanguageFilePath(programFolder, language)));
+        const IniFile file(LocalPath(LanguageFilePath(programFolder, language)));
         return !language.isEmpty() && !file.KeyNames(kLanguageSection).empty();
     };
     const bool nothingRemembered = remembered.isEmpty();

@@ -3,16 +3,16 @@
 #include "common/CommandLineOption.h"
 #include "common/DebugLog.h"
 #include "transport/ConsoleAddress.h"
-#include "transport/KavroHComm.h"
-#include "transport/KavroHSock.h"
+#include "transport/SerialConsoleLink.h"
+#include "transport/UdpConsoleLink.h"
 #include "transport/PortList.h"
 #include "utility/DeviceList.h"
 #include "utility/Language.h"
-#include "utility/MainApp.h"
-#include "utility/pages/av/TabPagePROJ.h"
-#include "utility/pages/system/TabPageSTARTUP.h"
-#include "utility/pages/system/TabPageTOUCHLCD.h"
-#include "utility/update/TabPageUPDATE.h"
+#include "utility/UtilityApp.h"
+#include "utility/pages/av/ProjectorPage.h"
+#include "utility/pages/system/StartupPage.h"
+#include "utility/pages/system/TouchLcdPage.h"
+#include "utility/update/UpdatePage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,12 +37,9 @@ constexpr const char* kSerialEntry = "SERIAL";
 
 } // namespace
 
-CMainForm::CMainForm(CMainApp& app, CKavroHFunc& function, CKavroHComm& serial, CKavroHSock& udp, QWidget* parent)
-    : QWidget(parent),
-      app_(app),
-      function_(function),
-      serial_(serial),
-      udp_(udp),
+MainForm::MainForm(UtilityApp& app, ConsoleFunctions& function, SerialConsoleLink& serial,
+                   UdpConsoleLink& udp, QWidget* parent)
+    : QWidget(parent), app_(app), function_(function), serial_(serial), udp_(udp),
       notify_([this](MessageId message, uint64_t wParam, int64_t lParam) {
           return HandleMessage(message, wParam, lParam);
       }),
@@ -57,11 +54,11 @@ CMainForm::CMainForm(CMainApp& app, CKavroHFunc& function, CKavroHComm& serial, 
     connect(searchTimer_, &QTimer::timeout, this, [this] { serial_.OnSearchRetryTimer(); });
     clockTimer_ = new QTimer(this);
     clockTimer_->setInterval(1000);
-    connect(clockTimer_, &QTimer::timeout, this, &CMainForm::OnClockTick);
+    connect(clockTimer_, &QTimer::timeout, this, &MainForm::OnClockTick);
     goodbyeTimer_ = new QTimer(this);
     goodbyeTimer_->setSingleShot(true);
     goodbyeTimer_->setInterval(kGoodbyeWait);
-    connect(goodbyeTimer_, &QTimer::timeout, this, &CMainForm::FinishDisconnect);
+    connect(goodbyeTimer_, &QTimer::timeout, this, &MainForm::FinishDisconnect);
 
     BuildLayout();
     version_->setText(QStringLiteral("V%1").arg(QString::fromLatin1(kProgramVersion)));
@@ -86,13 +83,13 @@ CMainForm::CMainForm(CMainApp& app, CKavroHFunc& function, CKavroHComm& serial, 
     if (!address.isEmpty()) {
         ports_->addItem(address);
         ports_->setCurrentIndex(ports_->count() - 1);
-        QTimer::singleShot(0, this, &CMainForm::OnConnectButton);
+        QTimer::singleShot(0, this, &MainForm::OnConnectButton);
     }
 }
 
-CMainForm::~CMainForm() { Shutdown(); }
+MainForm::~MainForm() { Shutdown(); }
 
-void CMainForm::BuildLayout() {
+void MainForm::BuildLayout() {
     auto* form = new QVBoxLayout(this);
     form->setContentsMargins(8, 8, 8, 8);
 
@@ -114,7 +111,7 @@ void CMainForm::BuildLayout() {
     connect_ = new QPushButton(top);
     connect_->setObjectName(QStringLiteral("1136"));
     connect_->setDefault(true);
-    connect(connect_, &QPushButton::clicked, this, &CMainForm::OnConnectButton);
+    connect(connect_, &QPushButton::clicked, this, &MainForm::OnConnectButton);
     connect(ports_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         if (ports_->isEnabled()) OnConnectButton();
     });
@@ -123,14 +120,14 @@ void CMainForm::BuildLayout() {
     topRow->addWidget(connect_);
     form->addWidget(top);
 
-    pages_ = new CPageContainer(function_, this);
+    pages_ = new PageContainer(function_, this);
     pages_->touchLcd->ShowRtcButtons(app_.RtcInitSetting() != 0);
     form->addWidget(pages_, 1);
     // The console installs new firmware and restarts: the connection closes. The settings saved
     // before the update go back through the import, and a shipping-state reset reads them again.
-    connect(pages_->update, &CTabPageUPDATE::disconnectRequested, this, &CMainForm::OnConnectButton);
-    connect(pages_->update, &CTabPageUPDATE::restoreRequested, this, &CMainForm::importFileRequested);
-    connect(this, &CMainForm::factoryDataCarriedOut, pages_->update, &CTabPageUPDATE::OnFactoryDataCarriedOut);
+    connect(pages_->update, &UpdatePage::disconnectRequested, this, &MainForm::OnConnectButton);
+    connect(pages_->update, &UpdatePage::restoreRequested, this, &MainForm::importFileRequested);
+    connect(this, &MainForm::factoryDataCarriedOut, pages_->update, &UpdatePage::OnFactoryDataCarriedOut);
 
     // Bottom row: language, version, and the three buttons for the whole settings image.
     auto* bottom = new QHBoxLayout;
@@ -151,12 +148,13 @@ void CMainForm::BuildLayout() {
     factoryReset_->setObjectName(QStringLiteral("1033"));
     compare_ = new QPushButton(this);
     compare_->setObjectName(QStringLiteral("1034"));
-    connect(export_, &QPushButton::clicked, this, &CMainForm::exportRequested);
-    connect(import_, &QPushButton::clicked, this, &CMainForm::importRequested);
-    connect(compare_, &QPushButton::clicked, this, &CMainForm::compareRequested);
+    connect(export_, &QPushButton::clicked, this, &MainForm::exportRequested);
+    connect(import_, &QPushButton::clicked, this, &MainForm::importRequested);
+    connect(compare_, &QPushButton::clicked, this, &MainForm::compareRequested);
     // The projector 1 page's import, while the projector is controlled by infrared, is this import.
-    connect(pages_->projector1, &CTabPagePROJ::configurationImportRequested, this, &CMainForm::importRequested);
-    connect(factoryReset_, &QPushButton::clicked, this, &CMainForm::factoryResetRequested);
+    connect(pages_->projector1, &ProjectorPage::configurationImportRequested, this,
+            &MainForm::importRequested);
+    connect(factoryReset_, &QPushButton::clicked, this, &MainForm::factoryResetRequested);
     // The file of offline editing, apart from the buttons that need a console.
     openFile_ = new QPushButton(this);
     openFile_->setObjectName(QStringLiteral("1035"));
@@ -164,9 +162,9 @@ void CMainForm::BuildLayout() {
     save_->setObjectName(QStringLiteral("1036"));
     saveAs_ = new QPushButton(this);
     saveAs_->setObjectName(QStringLiteral("1037"));
-    connect(openFile_, &QPushButton::clicked, this, &CMainForm::openFileRequested);
-    connect(save_, &QPushButton::clicked, this, &CMainForm::saveRequested);
-    connect(saveAs_, &QPushButton::clicked, this, &CMainForm::saveAsRequested);
+    connect(openFile_, &QPushButton::clicked, this, &MainForm::openFileRequested);
+    connect(save_, &QPushButton::clicked, this, &MainForm::saveRequested);
+    connect(saveAs_, &QPushButton::clicked, this, &MainForm::saveAsRequested);
     bottom->addWidget(languages_);
     bottom->addSpacing(12);
     bottom->addWidget(version_);
@@ -182,15 +180,15 @@ void CMainForm::BuildLayout() {
     form->addLayout(bottom);
 }
 
-QWidget* CMainForm::control(int id) const {
-    if (id == CPageContainer::kControlId) return pages_;
+QWidget* MainForm::control(int id) const {
+    if (id == PageContainer::kControlId) return pages_;
     return findChild<QWidget*>(QString::number(id));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Status line and languages
 
-void CMainForm::SetStatusText(const QString& text, const QColor& colour, int durationMs) {
+void MainForm::SetStatusText(const QString& text, const QColor& colour, int durationMs) {
     statusColour_ = text.isEmpty() ? QColor(Qt::black) : colour;
     statusTimer_->stop();
     QPalette palette = status_->palette();
@@ -201,9 +199,9 @@ void CMainForm::SetStatusText(const QString& text, const QColor& colour, int dur
     emit statusTextChanged(text, statusColour_);
 }
 
-QString CMainForm::StatusText() const { return status_->text(); }
+QString MainForm::StatusText() const { return status_->text(); }
 
-void CMainForm::FillLanguageList() {
+void MainForm::FillLanguageList() {
     languages_->clear();
     languages_->addItems(AvailableLanguages(app_.programFolder()));
     const QString remembered = app_.RememberedLanguage();
@@ -222,12 +220,12 @@ void CMainForm::FillLanguageList() {
     SetStatusText(LangFormat("IDS_MSG_LANGUAGE_FALLBACK", remembered));
 }
 
-void CMainForm::SelectLanguage(const QString& language) {
+void MainForm::SelectLanguage(const QString& language) {
     UseLanguage(app_.programFolder(), app_.languageChoiceFile(), QString::fromLatin1(kApplicationTitle), language);
     ApplyLanguage();
 }
 
-void CMainForm::ApplyLanguage() {
+void MainForm::ApplyLanguage() {
     pages_->ApplyLanguage();
     connect_->setText(LangText("IDC_BUTTON_CONNECT"));
     export_->setText(LangText("IDC_BUTTON_SAVE"));
@@ -246,7 +244,7 @@ void CMainForm::ApplyLanguage() {
 // ---------------------------------------------------------------------------------------------
 // Port list and connecting
 
-void CMainForm::RefreshPortList() {
+void MainForm::RefreshPortList() {
     const QString remembered = ports_->currentText();
     const int rememberedPort = ports_->currentData().toInt();
     ports_->clear();
@@ -270,7 +268,7 @@ void CMainForm::RefreshPortList() {
     }
 }
 
-void CMainForm::OnPortsChanged(const std::vector<uint8_t>& portsPresent) {
+void MainForm::OnPortsChanged(const std::vector<uint8_t>& portsPresent) {
     RefreshPortList();
     const int inUse = function_.ConnectedPortNumber();
     if (!function_.IsDeviceReady() || inUse <= 0) return;
@@ -284,13 +282,13 @@ void CMainForm::OnPortsChanged(const std::vector<uint8_t>& portsPresent) {
     SetStatusText(LangFormat("IDS_MSG_COMREMOVED", QStringLiteral("COM%1").arg(inUse)));
 }
 
-void CMainForm::SetSerialAccessCheck(std::function<SerialAccess(const std::string&)> check) {
+void MainForm::SetSerialAccessCheck(std::function<SerialAccess(const std::string&)> check) {
     serialAccessCheck_ = std::move(check);
 }
 
 // A port the search could not open: when this user may not use it, say how to fix that. It is the
 // most common first-use failure on Linux, and a search that only "finds nothing" hides it.
-void CMainForm::NoteSerialPortRefused() {
+void MainForm::NoteSerialPortRefused() {
     if (!serial_.IsSearching() || serial_.IsOpen()) return;
     const int port = serial_.portNumber;
     const std::string device = DevicePathForPort(port);
@@ -301,11 +299,11 @@ void CMainForm::NoteSerialPortRefused() {
     SetStatusText(LangFormat("IDS_MSG_COMPERMISSION", QStringLiteral("COM%1").arg(port), device, group, group));
 }
 
-bool CMainForm::LinkAttachedUnidentified() const {
+bool MainForm::LinkAttachedUnidentified() const {
     return function_.UdpLink() != nullptr || (function_.SerialLink() != nullptr && serial_.OpenPortNumber() > 0);
 }
 
-void CMainForm::OnConnectButton() {
+void MainForm::OnConnectButton() {
     if (IsOffline()) {
         if (offlineLeaveCheck_ && !offlineLeaveCheck_()) return;
         const QString file = offlineFile_;
@@ -337,13 +335,13 @@ void CMainForm::OnConnectButton() {
     StartConnection(ports_->currentText());
 }
 
-void CMainForm::CloseAttempt() {
+void MainForm::CloseAttempt() {
     ports_->setEnabled(true);
     StartDisconnect();
     SetAvailability(PageAvailability::NotConnected);
 }
 
-void CMainForm::StartDisconnect() {
+void MainForm::StartDisconnect() {
     // The upload's worker sends through the link: it stops before the goodbye.
     pages_->update->ResetUpload(false);
     searchTimer_->stop();
@@ -355,7 +353,7 @@ void CMainForm::StartDisconnect() {
     FinishDisconnect();
 }
 
-void CMainForm::FinishDisconnect() {
+void MainForm::FinishDisconnect() {
     goodbyeTimer_->stop();
     pages_->update->ResetUpload(false);
     function_.FinishDisconnect();
@@ -368,11 +366,11 @@ void CMainForm::FinishDisconnect() {
     }
 }
 
-bool CMainForm::SayingGoodbye() const { return goodbyeTimer_->isActive(); }
+bool MainForm::SayingGoodbye() const { return goodbyeTimer_->isActive(); }
 
-void CMainForm::StartConnection(const QString& text) {
+void MainForm::StartConnection(const QString& text) {
     if (text.compare(QLatin1String(kSerialEntry), Qt::CaseInsensitive) == 0) {
-        StartSerialSearch(CKavroHComm::kSearchAllPorts);
+        StartSerialSearch(SerialConsoleLink::kSearchAllPorts);
         return;
     }
     // A serial port name is recognised in capitals only; "com3" is tried as a network address.
@@ -418,7 +416,7 @@ void CMainForm::StartConnection(const QString& text) {
     function_.SendHello();
 }
 
-void CMainForm::StartSerialSearch(int port) {
+void MainForm::StartSerialSearch(int port) {
     serialPermissionDenied_ = false;
     ports_->setEnabled(false);
     openFile_->setEnabled(false);
@@ -431,7 +429,7 @@ void CMainForm::StartSerialSearch(int port) {
     }
 }
 
-void CMainForm::SetAvailability(PageAvailability mode) {
+void MainForm::SetAvailability(PageAvailability mode) {
     const bool offline = IsOffline();
     const bool connected = function_.IsDeviceReady() && !offline;
     export_->setEnabled(connected);
@@ -448,12 +446,12 @@ void CMainForm::SetAvailability(PageAvailability mode) {
 // ---------------------------------------------------------------------------------------------
 // Offline editing
 
-bool CMainForm::MayGoOffline() const {
+bool MainForm::MayGoOffline() const {
     if (IsOffline()) return true;
     return function_.ActiveLink() == nullptr && !serial_.IsSearching() && !SayingGoodbye();
 }
 
-void CMainForm::EnterOffline(const QString& path) {
+void MainForm::EnterOffline(const QString& path) {
     offlineFile_ = path;
     function_.SetUdpLink(nullptr);
     function_.SetSerialLink(&offline_);
@@ -463,13 +461,13 @@ void CMainForm::EnterOffline(const QString& path) {
     SetStatusText(LangFormat("IDS_MSG_OFFLINE", QFileInfo(path).fileName()));
 }
 
-void CMainForm::RenameOfflineFile(const QString& path) {
+void MainForm::RenameOfflineFile(const QString& path) {
     offlineFile_ = path;
     ShowTitle();
     SetStatusText(LangFormat("IDS_MSG_OFFLINE", QFileInfo(path).fileName()));
 }
 
-void CMainForm::LeaveOffline() {
+void MainForm::LeaveOffline() {
     if (!IsOffline()) return;
     function_.SetSerialLink(nullptr);
     offline_.ClearState();
@@ -479,7 +477,7 @@ void CMainForm::LeaveOffline() {
     SetStatusText(QString());
 }
 
-void CMainForm::ShowTitle() {
+void MainForm::ShowTitle() {
     QWidget* top = window();
     if (programTitle_.isEmpty()) programTitle_ = top->windowTitle();
     if (!IsOffline()) {
@@ -489,7 +487,7 @@ void CMainForm::ShowTitle() {
     top->setWindowTitle(LangFormat("IDS_TITLE_OFFLINE", QFileInfo(offlineFile_).fileName(), programTitle_));
 }
 
-bool CMainForm::ReadyToClose() {
+bool MainForm::ReadyToClose() {
     if (IsOffline()) {
         if (offlineLeaveCheck_ && !offlineLeaveCheck_()) return false;
         LeaveOffline();
@@ -502,7 +500,7 @@ bool CMainForm::ReadyToClose() {
     return false;
 }
 
-void CMainForm::Shutdown() {
+void MainForm::Shutdown() {
     if (IsOffline()) {
         // No console to say goodbye to.
         function_.SetSerialLink(nullptr);
@@ -521,7 +519,7 @@ void CMainForm::Shutdown() {
 // ---------------------------------------------------------------------------------------------
 // Notifications
 
-int64_t CMainForm::HandleMessage(MessageId message, uint64_t wParam, int64_t lParam) {
+int64_t MainForm::HandleMessage(MessageId message, uint64_t wParam, int64_t lParam) {
     if (!serial_.HandleHostMessage(message, wParam, lParam) && !udp_.HandleHostMessage(message, wParam, lParam))
         session_.HandleMessage(message, wParam, lParam);
     // The link's message may have been the goodbye's answer.
@@ -529,28 +527,28 @@ int64_t CMainForm::HandleMessage(MessageId message, uint64_t wParam, int64_t lPa
     return 0;
 }
 
-QString CMainForm::ConnectingText() const {
+QString MainForm::ConnectingText() const {
     return LangText(function_.UdpLink() != nullptr ? "IDS_MSG_TCPCONNECTION" : "IDS_MSG_CONNECT");
 }
 
-void CMainForm::OnConsoleAnswered() { SetStatusText(ConnectingText(), kProgressColour); }
+void MainForm::OnConsoleAnswered() { SetStatusText(ConnectingText(), kProgressColour); }
 
-void CMainForm::OnReadProgress(int percent) {
+void MainForm::OnReadProgress(int percent) {
     SetStatusText(QStringLiteral("%1 [%2%]").arg(ConnectingText()).arg(percent), kProgressColour);
 }
 
-void CMainForm::OnReady() {
+void MainForm::OnReady() {
     SetStatusText(QString());
     SetAvailability(PageAvailability::Connected);
     emit consoleReady();
 }
 
-void CMainForm::OnFirmwareTooOld() {
+void MainForm::OnFirmwareTooOld() {
     SetStatusText(QString());
     SetAvailability(PageAvailability::UpdateOnly);
 }
 
-void CMainForm::OnNotFound() {
+void MainForm::OnNotFound() {
     // Stays until the user acts; a port this user may not open keeps its own explanation.
     if (function_.UdpLink() != nullptr) {
         SetStatusText(LangText("IDS_MSG_TCPNOTFOUND"));
@@ -561,20 +559,20 @@ void CMainForm::OnNotFound() {
     CloseAttempt();
 }
 
-void CMainForm::OnGivenUp() { OnConnectButton(); }
+void MainForm::OnGivenUp() { OnConnectButton(); }
 
-void CMainForm::OnStoppedAnswering() {
+void MainForm::OnStoppedAnswering() {
     ports_->setEnabled(true);
     StartDisconnect();
     SetAvailability(PageAvailability::NotConnected);
     SetStatusText(LangText("IDS_MSG_NOANSWER")); // stays until the user acts
 }
 
-void CMainForm::OnRequestTimedOut(int64_t messageNumber) {
+void MainForm::OnRequestTimedOut(int64_t messageNumber) {
     if (messageNumber == 14) pages_->DispatchFirmwareTimeout();
 }
 
-void CMainForm::OnReply(uint8_t messageNumber, int64_t value) {
+void MainForm::OnReply(uint8_t messageNumber, int64_t value) {
     const bool connected = function_.IsDeviceReady();
     const LinkInformation* info = function_.GetLinkInfo();
     switch (messageNumber) {
@@ -604,7 +602,7 @@ void CMainForm::OnReply(uint8_t messageNumber, int64_t value) {
     }
 }
 
-void CMainForm::OnClockTick() {
+void MainForm::OnClockTick() {
     if (!function_.IsDeviceReady()) {
         clockTimer_->stop();
         return;

@@ -4,7 +4,7 @@
 // pages, and turn the links' and function layer's notifications into what the user sees.
 
 #include "protocol/ConnectionSession.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/OfflineLink.h"
 #include "utility/PageContainer.h"
 #include "utility/SerialAccess.h"
@@ -24,11 +24,11 @@ class QTimer;
 
 namespace zep {
 
-class CKavroHComm;
-class CKavroHSock;
-class CMainApp;
+class SerialConsoleLink;
+class UdpConsoleLink;
+class UtilityApp;
 
-class CMainForm : public QWidget, private ConnectionObserver {
+class MainForm : public QWidget, private ConnectionObserver {
     Q_OBJECT
 public:
     static constexpr const char* kWindowTitle = "VELMOR+ZEP+FORM";
@@ -36,9 +36,9 @@ public:
     static inline const QColor kProgressColour{0, 0, 153};
     static constexpr int kStatusShortMs = 2000;
 
-    CMainForm(CMainApp& app, CKavroHFunc& function, CKavroHComm& serial, CKavroHSock& udp,
+    MainForm(UtilityApp& app, ConsoleFunctions& function, SerialConsoleLink& serial, UdpConsoleLink& udp,
               QWidget* parent = nullptr);
-    ~CMainForm() override;
+    ~MainForm() override;
 
     // The handler of button 1136: disconnects, stops a search, or starts a connection from the
     // text of the port list.
@@ -64,7 +64,7 @@ public:
     void ApplyLanguage();
 
     QWidget* control(int id) const;
-    CPageContainer& Pages() { return *pages_; }
+    PageContainer& Pages() { return *pages_; }
     QString StatusText() const;
     QColor StatusColour() const { return statusColour_; }
     NotifyTarget& Target() { return notify_; }
@@ -74,7 +74,7 @@ public:
     bool IsOffline() const { return function_.ActiveLink() == &offline_; }
     // Without a console, a search or a goodbye under way: a file may be opened offline.
     bool MayGoOffline() const;
-    COfflineLink& OfflineLink() { return offline_; }
+    OfflineLink& Offline() { return offline_; }
     QString OfflineFile() const { return offlineFile_; }
     // The offline link holds the file's settings: the pages fill from it, the title names it.
     void EnterOffline(const QString& path);
@@ -141,10 +141,10 @@ private:
     void OnReply(uint8_t messageNumber, int64_t value) override;
     void OnRequestTimedOut(int64_t messageNumber) override;
 
-    CMainApp& app_;
-    CKavroHFunc& function_;
-    CKavroHComm& serial_;
-    CKavroHSock& udp_;
+    UtilityApp& app_;
+    ConsoleFunctions& function_;
+    SerialConsoleLink& serial_;
+    UdpConsoleLink& udp_;
     QtNotifyTarget notify_;
     ConnectionSession session_;
 
@@ -160,9 +160,9 @@ private:
     QPushButton* openFile_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* saveAs_ = nullptr;
-    CPageContainer* pages_ = nullptr;
+    PageContainer* pages_ = nullptr;
 
-    COfflineLink offline_;
+    OfflineLink offline_;
     QString offlineFile_;
     QString programTitle_; // the window's title when no file is open offline
     std::function<bool()> offlineLeaveCheck_;

@@ -22,7 +22,7 @@ constexpr uint8_t kTlk3300ModelByte = 0x84;
 std::filesystem::path FilePath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
 // The TLK-3300 names itself in its unit name; any other file starts at the first model.
-int SuggestedModel(const COfflineLink& link) {
+int SuggestedModel(const OfflineLink& link) {
     const QString unit = QString::fromStdString(FirstUnitNameUtf8(link.linkInfo));
     if (!unit.contains(QLatin1String("TLK"), Qt::CaseInsensitive)) return 0;
     for (size_t i = 0; i < kOfflineModels.size(); ++i)
@@ -42,8 +42,8 @@ int ChooseOfflineModel(QWidget* parent, const QString& path, int suggested) {
     return chosen ? static_cast<int>(models.indexOf(model)) : -1;
 }
 
-CConfigFileActions::Dialogs::UnsavedEdits AskAboutUnsavedEdits(QWidget* parent, const QString& path) {
-    using Answer = CConfigFileActions::Dialogs::UnsavedEdits;
+ConfigFileActions::Dialogs::UnsavedEdits AskAboutUnsavedEdits(QWidget* parent, const QString& path) {
+    using Answer = ConfigFileActions::Dialogs::UnsavedEdits;
     QMessageBox box(QMessageBox::Warning, LangCaption("IDS_MSG_OFFLINE_UNSAVED"),
                     LangFormat("IDS_MSG_OFFLINE_UNSAVED", QDir::toNativeSeparators(path)).section(QLatin1Char('\n'), 0, -2),
                     QMessageBox::NoButton, parent);
@@ -61,22 +61,23 @@ CConfigFileActions::Dialogs::UnsavedEdits AskAboutUnsavedEdits(QWidget* parent, 
     return Answer::Cancel;
 }
 
-COfflineEditing::COfflineEditing(CMainForm& form, CConfigFileActions& fileActions)
+OfflineEditing::OfflineEditing(MainForm& form, ConfigFileActions& fileActions)
     : QObject(&form), form_(form), fileActions_(fileActions) {
-    connect(&form, &CMainForm::openFileRequested, this, &COfflineEditing::OpenFile);
-    connect(&form, &CMainForm::saveRequested, this, &COfflineEditing::Save);
-    connect(&form, &CMainForm::saveAsRequested, this, &COfflineEditing::SaveAs);
+    connect(&form, &MainForm::openFileRequested, this, &OfflineEditing::OpenFile);
+    connect(&form, &MainForm::saveRequested, this, &OfflineEditing::Save);
+    connect(&form, &MainForm::saveAsRequested, this, &OfflineEditing::SaveAs);
     form.SetOfflineLeaveCheck([this] { return MayLeave(); });
-    connect(&form, &CMainForm::offlineLeftToConnect, this, [this](const QString& path) { pendingImport_ = path; });
+    connect(&form, &MainForm::offlineLeftToConnect, this,
+            [this](const QString& path) { pendingImport_ = path; });
     // Not from inside the link's message that completed the read: the import waits on the link.
-    connect(&form, &CMainForm::consoleReady, this, &COfflineEditing::OfferImport, Qt::QueuedConnection);
+    connect(&form, &MainForm::consoleReady, this, &OfflineEditing::OfferImport, Qt::QueuedConnection);
 }
 
-bool COfflineEditing::HasUnsavedEdits() const {
-    return form_.IsOffline() && form_.OfflineLink().image != savedImage_;
+bool OfflineEditing::HasUnsavedEdits() const {
+    return form_.IsOffline() && form_.Offline().image != savedImage_;
 }
 
-bool COfflineEditing::MayLeave() {
+bool OfflineEditing::MayLeave() {
     if (!HasUnsavedEdits()) return true;
     switch (fileActions_.UsedDialogs().unsavedEdits(&form_, form_.OfflineFile())) {
     case Dialogs::UnsavedEdits::Save: return SaveTo(form_.OfflineFile());
@@ -86,7 +87,7 @@ bool COfflineEditing::MayLeave() {
     return false;
 }
 
-void COfflineEditing::OpenFile() {
+void OfflineEditing::OpenFile() {
     if (!form_.MayGoOffline() || !MayLeave()) return;
     const Dialogs& dialogs = fileActions_.UsedDialogs();
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER");
@@ -94,7 +95,7 @@ void COfflineEditing::OpenFile() {
     if (path.isEmpty()) return;
     fileActions_.Remember(path);
     // The whole file is checked before the model is asked for: a damaged one is refused at once.
-    COfflineLink probe;
+    OfflineLink probe;
     const ConfigReadResult read = probe.Open(FilePath(path), 0);
     if (read.status != ConfigReadStatus::Applied) {
         fileActions_.ShowRefused(path, read);
@@ -103,21 +104,21 @@ void COfflineEditing::OpenFile() {
     const int model = dialogs.chooseModel(&form_, path, SuggestedModel(probe));
     if (model < 0 || model >= static_cast<int>(kOfflineModels.size())) return;
     // Read again into the form's link: the file is small, and the link changes only when it is sound.
-    const ConfigReadResult opened = form_.OfflineLink().Open(FilePath(path), kOfflineModels[model].modelByte);
+    const ConfigReadResult opened = form_.Offline().Open(FilePath(path), kOfflineModels[model].modelByte);
     if (opened.status != ConfigReadStatus::Applied) {
         fileActions_.ShowRefused(path, opened);
         return;
     }
-    savedImage_ = form_.OfflineLink().image;
+    savedImage_ = form_.Offline().image;
     pendingImport_.clear();
     form_.EnterOffline(path);
 }
 
-void COfflineEditing::Save() {
+void OfflineEditing::Save() {
     if (form_.IsOffline()) SaveTo(form_.OfflineFile());
 }
 
-void COfflineEditing::SaveAs() {
+void OfflineEditing::SaveAs() {
     if (!form_.IsOffline()) return;
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER");
     const QString path = fileActions_.UsedDialogs().saveFileName(&form_, fileActions_.StartFolder(), texts.filter,
@@ -127,18 +128,18 @@ void COfflineEditing::SaveAs() {
     if (SaveTo(path)) form_.RenameOfflineFile(path);
 }
 
-bool COfflineEditing::SaveTo(const QString& path) {
+bool OfflineEditing::SaveTo(const QString& path) {
     // The offline link is the function layer's active link: the export writes its unit and image.
     const ExportStatus status = ExportConfiguration(fileActions_.Function(), FilePath(path));
     if (status != ExportStatus::Written) {
         fileActions_.UsedDialogs().error(&form_, "IDS_MSG_OFFLINE_SAVE_ERROR", QDir::toNativeSeparators(path));
         return false;
     }
-    savedImage_ = form_.OfflineLink().image;
+    savedImage_ = form_.Offline().image;
     return true;
 }
 
-void COfflineEditing::OfferImport() {
+void OfflineEditing::OfferImport() {
     const QString path = pendingImport_;
     pendingImport_.clear();
     if (path.isEmpty() || form_.IsOffline()) return;

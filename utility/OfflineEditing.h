@@ -15,17 +15,17 @@ class QWidget;
 
 namespace zep {
 
-class CMainForm;
+class MainForm;
 
-// The standard dialogs of offline editing (CConfigFileActions::StandardDialogs uses them).
+// The standard dialogs of offline editing (ConfigFileActions::StandardDialogs uses them).
 int ChooseOfflineModel(QWidget* parent, const QString& path, int suggested);
-CConfigFileActions::Dialogs::UnsavedEdits AskAboutUnsavedEdits(QWidget* parent, const QString& path);
+ConfigFileActions::Dialogs::UnsavedEdits AskAboutUnsavedEdits(QWidget* parent, const QString& path);
 
-class COfflineEditing : public QObject {
+class OfflineEditing : public QObject {
     Q_OBJECT
 public:
     // Serves the form's file buttons with the dialogs of the file actions; owned by the form.
-    COfflineEditing(CMainForm& form, CConfigFileActions& fileActions);
+    OfflineEditing(MainForm& form, ConfigFileActions& fileActions);
 
     // The settings differ from what was last opened or saved.
     bool HasUnsavedEdits() const;
@@ -38,14 +38,14 @@ public slots:
     void SaveAs();
 
 private:
-    using Dialogs = CConfigFileActions::Dialogs;
+    using Dialogs = ConfigFileActions::Dialogs;
     // Asked before the edits are lost: true when offline editing may end.
     bool MayLeave();
     bool SaveTo(const QString& path);
     void OfferImport();
 
-    CMainForm& form_;
-    CConfigFileActions& fileActions_;
+    MainForm& form_;
+    ConfigFileActions& fileActions_;
     SettingsImage savedImage_{};
     QString pendingImport_; // the file offered to the console that is being connected
 };

@@ -2,18 +2,18 @@
 
 #include "protocol/ModuleRecord.h"
 #include "utility/Language.h"
-#include "utility/pages/av/TabPageHDMI4.h"
-#include "utility/pages/av/TabPagePROJ.h"
-#include "utility/pages/av/TabPagePROTOCOL.h"
-#include "utility/pages/av/TabPageSOUND.h"
-#include "utility/pages/av/TabPageTLK3300.h"
-#include "utility/pages/system/TabPageDEF.h"
-#include "utility/pages/system/TabPageEXT.h"
-#include "utility/pages/system/TabPageMOTOR.h"
-#include "utility/pages/system/TabPageNETWORK.h"
-#include "utility/pages/system/TabPageSTARTUP.h"
-#include "utility/pages/system/TabPageTOUCHLCD.h"
-#include "utility/update/TabPageUPDATE.h"
+#include "utility/pages/av/HdmiPage.h"
+#include "utility/pages/av/ProjectorPage.h"
+#include "utility/pages/av/ExternalProtocolPage.h"
+#include "utility/pages/av/SoundPage.h"
+#include "utility/pages/av/ControllerTestPage.h"
+#include "utility/pages/system/PowerPage.h"
+#include "utility/pages/system/ExtensionModulePage.h"
+#include "utility/pages/system/MotorPage.h"
+#include "utility/pages/system/NetworkPage.h"
+#include "utility/pages/system/StartupPage.h"
+#include "utility/pages/system/TouchLcdPage.h"
+#include "utility/update/UpdatePage.h"
 
 #include <QScrollArea>
 
@@ -21,7 +21,7 @@ namespace zep {
 namespace {
 
 // Tab label keys in tab order; the last tab has a fixed label.
-constexpr const char* kTabLabelKeys[CPageContainer::kPageCount] = {
+constexpr const char* kTabLabelKeys[PageContainer::kPageCount] = {
     "IDD_PAGESTARTUP", "IDD_PAGEHDMI4", "IDD_PAGEDEF",      "IDD_PAGETOUCHLCD", "IDD_PAGENETWORK",
     "IDD_PAGEMOTOR",   "IDD_PAGEPROJ",  "IDD_PAGEPROJ2",    "IDD_PAGESOUND",    "IDD_PAGEPROTOCOL",
     "IDD_PAGEPROTOCOL2", "IDD_PAGEEXT", "IDD_PAGEUPDATE",   nullptr};
@@ -43,35 +43,36 @@ bool NeedsConsole(uint8_t messageNumber) { return messageNumber >= 1 && messageN
 
 } // namespace
 
-const char* CPageContainer::TabLabelKeyOf(std::string_view settingName) {
+const char* PageContainer::TabLabelKeyOf(std::string_view settingName) {
     const std::string_view prefix = settingName.substr(0, settingName.find('.'));
     for (const SettingsOfTab& tab : kSettingsOfTabs)
         if (tab.prefix == prefix) return tab.tabKey;
     return nullptr;
 }
 
-CPageContainer::CPageContainer(CKavroHFunc& function, QWidget* parent) : QTabWidget(parent), function_(function) {
+PageContainer::PageContainer(ConsoleFunctions& function, QWidget* parent)
+    : QTabWidget(parent), function_(function) {
     setObjectName(QString::number(kControlId));
     setDocumentMode(false);
     setUsesScrollButtons(true);
     CreatePages();
 }
 
-void CPageContainer::CreatePages() {
-    pages_ = {startup = new CTabPageSTARTUP(function_),
-              hdmi = new CTabPageHDMI4(function_),
-              power = new CTabPageDEF(function_),
-              touchLcd = new CTabPageTOUCHLCD(function_),
-              network = new CTabPageNETWORK(function_),
-              motor = new CTabPageMOTOR(function_),
-              projector1 = new CTabPagePROJ(function_, 0),
-              projector2 = new CTabPagePROJ(function_, 1),
-              sound = new CTabPageSOUND(function_),
-              protocol1 = new CTabPagePROTOCOL(function_, 0),
-              protocol2 = new CTabPagePROTOCOL(function_, 1),
-              extension = new CTabPageEXT(function_),
-              update = new CTabPageUPDATE(function_),
-              tlk3300 = new CTabPageTLK3300(function_)};
+void PageContainer::CreatePages() {
+    pages_ = {startup = new StartupPage(function_),
+              hdmi = new HdmiPage(function_),
+              power = new PowerPage(function_),
+              touchLcd = new TouchLcdPage(function_),
+              network = new NetworkPage(function_),
+              motor = new MotorPage(function_),
+              projector1 = new ProjectorPage(function_, 0),
+              projector2 = new ProjectorPage(function_, 1),
+              sound = new SoundPage(function_),
+              externalProtocol1 = new ExternalProtocolPage(function_, 0),
+              externalProtocol2 = new ExternalProtocolPage(function_, 1),
+              extensionModule = new ExtensionModulePage(function_),
+              update = new UpdatePage(function_),
+              controllerTest = new ControllerTestPage(function_)};
     for (SettingsPage* page : pages_) {
         // Pages scroll rather than clip when the window is smaller than they are.
         auto* scroll = new QScrollArea;
@@ -80,43 +81,44 @@ void CPageContainer::CreatePages() {
         scroll->setFrameShape(QFrame::NoFrame);
         addTab(scroll, QString());
     }
-    setTabText(kTabTlk3300, QStringLiteral("TLK-3300"));
+    setTabText(kTabControllerTest, QStringLiteral("TLK-3300"));
 }
 
-void CPageContainer::ApplyLanguage() {
+void PageContainer::ApplyLanguage() {
     for (int tab = 0; tab < kPageCount; ++tab) {
         if (kTabLabelKeys[tab]) setTabText(tab, LangText(kTabLabelKeys[tab]));
         pages_[static_cast<size_t>(tab)]->LoadCaptions();
     }
 }
 
-void CPageContainer::UpdatePageAvailability(PageAvailability mode) {
+void PageContainer::UpdatePageAvailability(PageAvailability mode) {
     const bool connected = function_.IsDeviceReady();
     const bool updateOnly = mode == PageAvailability::UpdateOnly;
     setEnabled(connected);
     for (int tab = 0; tab < kPageCount; ++tab) setTabVisible(tab, !updateOnly);
     setTabVisible(kTabHdmi, !updateOnly && connected && !function_.HasNoHdmiSwitch());
     setTabVisible(kTabUpdate, mode != PageAvailability::Offline);
-    setTabVisible(kTabTlk3300, !updateOnly && connected && function_.IsTlk3300Model());
+    setTabVisible(kTabControllerTest, !updateOnly && connected && function_.IsTlk3300Model());
     setCurrentIndex(updateOnly && connected ? kTabUpdate : kTabStartup);
     Page(kTabStartup)->SetControlsEnabled(connected);
     RefreshAllPages();
 }
 
-void CPageContainer::RefreshAllPages() {
+void PageContainer::RefreshAllPages() {
     for (SettingsPage* page : pages_) page->Refresh();
 }
 
-void CPageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool connected, bool readAllComplete) {
+void PageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool connected,
+                                  bool readAllComplete) {
     if (NeedsConsole(messageNumber) && !connected) return;
     switch (messageNumber) {
     case 1:
         projector1->ShowLampHours();
         projector2->ShowLampHours();
-        extension->ShowStatus();
+        extensionModule->ShowStatus();
         touchLcd->RefreshInputLossEnable();
         update->ShowFirmwareInformation();
-        tlk3300->Refresh();
+        controllerTest->Refresh();
         break;
     case 2:
         touchLcd->RefreshInputLossEnable();
@@ -124,23 +126,23 @@ void CPageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool co
         sound->Refresh();
         projector1->ShowLampHours();
         projector2->ShowLampHours();
-        extension->ShowStatus();
+        extensionModule->ShowStatus();
         update->ShowFirmwareInformation();
-        tlk3300->Refresh();
+        controllerTest->Refresh();
         break;
     case 3:
         sound->Refresh();
-        tlk3300->RefreshLevels();
+        controllerTest->RefreshLevels();
         break;
     case 4:
         network->ShowLinkIndicators();
         break;
     case 5:
-        if (value == 2) extension->ShowSecondUnit();
+        if (value == 2) extensionModule->ShowSecondUnit();
         break;
     case 8:
     case 9:
-        extension->ShowStatus();
+        extensionModule->ShowStatus();
         break;
     case 10:
         // A block the console announced (0xA0) lands in the projector's protocol area.
@@ -169,6 +171,6 @@ void CPageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool co
     }
 }
 
-void CPageContainer::DispatchFirmwareTimeout() { update->OnFirmwareBlockTimedOut(); }
+void PageContainer::DispatchFirmwareTimeout() { update->OnFirmwareBlockTimedOut(); }
 
 } // namespace zep

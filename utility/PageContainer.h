@@ -2,7 +2,7 @@
 // The tab control (1021) in the middle of the main form with the fourteen settings pages, which
 // tabs are shown for which console, and how the main form's notifications reach the pages.
 
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 
 #include <QTabWidget>
 
@@ -12,23 +12,23 @@
 namespace zep {
 
 class SettingsPage;
-class CTabPageSTARTUP;
-class CTabPageHDMI4;
-class CTabPageDEF;
-class CTabPageTOUCHLCD;
-class CTabPageNETWORK;
-class CTabPageMOTOR;
-class CTabPagePROJ;
-class CTabPageSOUND;
-class CTabPagePROTOCOL;
-class CTabPageEXT;
-class CTabPageUPDATE;
-class CTabPageTLK3300;
+class StartupPage;
+class HdmiPage;
+class PowerPage;
+class TouchLcdPage;
+class NetworkPage;
+class MotorPage;
+class ProjectorPage;
+class SoundPage;
+class ExternalProtocolPage;
+class ExtensionModulePage;
+class UpdatePage;
+class ControllerTestPage;
 
 // Offline: a configuration file edited without a console; no firmware update.
 enum class PageAvailability { NotConnected, Connected, UpdateOnly, Offline };
 
-class CPageContainer : public QTabWidget {
+class PageContainer : public QTabWidget {
     Q_OBJECT
 public:
     static constexpr int kControlId = 1021;
@@ -36,9 +36,9 @@ public:
     // The language key of the tab that shows a setting ("sound.mic1.volume": the sound page), or
     // null for one no tab shows.
     static const char* TabLabelKeyOf(std::string_view settingName);
-    enum Tab { kTabStartup = 0, kTabHdmi = 1, kTabSound = 8, kTabUpdate = 12, kTabTlk3300 = 13 };
+    enum Tab { kTabStartup = 0, kTabHdmi = 1, kTabSound = 8, kTabUpdate = 12, kTabControllerTest = 13 };
 
-    explicit CPageContainer(CKavroHFunc& function, QWidget* parent = nullptr);
+    explicit PageContainer(ConsoleFunctions& function, QWidget* parent = nullptr);
 
     // Tabs shown, enabled and active for the mode; refreshes every page.
     void UpdatePageAvailability(PageAvailability mode);
@@ -55,25 +55,25 @@ public:
     SettingsPage* Page(int tab) const { return pages_[static_cast<size_t>(tab)]; }
     bool IsTabShown(int tab) const { return isTabVisible(tab); }
 
-    CTabPageSTARTUP* startup = nullptr;
-    CTabPageHDMI4* hdmi = nullptr;
-    CTabPageDEF* power = nullptr;
-    CTabPageTOUCHLCD* touchLcd = nullptr;
-    CTabPageNETWORK* network = nullptr;
-    CTabPageMOTOR* motor = nullptr;
-    CTabPagePROJ* projector1 = nullptr;
-    CTabPagePROJ* projector2 = nullptr;
-    CTabPageSOUND* sound = nullptr;
-    CTabPagePROTOCOL* protocol1 = nullptr;
-    CTabPagePROTOCOL* protocol2 = nullptr;
-    CTabPageEXT* extension = nullptr;
-    CTabPageUPDATE* update = nullptr;
-    CTabPageTLK3300* tlk3300 = nullptr;
+    StartupPage* startup = nullptr;
+    HdmiPage* hdmi = nullptr;
+    PowerPage* power = nullptr;
+    TouchLcdPage* touchLcd = nullptr;
+    NetworkPage* network = nullptr;
+    MotorPage* motor = nullptr;
+    ProjectorPage* projector1 = nullptr;
+    ProjectorPage* projector2 = nullptr;
+    SoundPage* sound = nullptr;
+    ExternalProtocolPage* externalProtocol1 = nullptr;
+    ExternalProtocolPage* externalProtocol2 = nullptr;
+    ExtensionModulePage* extensionModule = nullptr;
+    UpdatePage* update = nullptr;
+    ControllerTestPage* controllerTest = nullptr;
 
 private:
     void CreatePages();
 
-    CKavroHFunc& function_;
+    ConsoleFunctions& function_;
     std::array<SettingsPage*, kPageCount> pages_{};
 };
 

@@ -1,8 +1,8 @@
 #include "utility/PageScreenshots.h"
 
 #include "utility/MainForm.h"
-#include "utility/controls/CaptureImage.h"
-#include "utility/pages/av/TabPageSOUND.h"
+#include "utility/controls/ScreenCapture.h"
+#include "utility/pages/av/SoundPage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,8 +27,8 @@ QString ScreenshotFileName(const QString& base, int number) {
     return QStringLiteral("%1 (%2).png").arg(base).arg(number, 2, 10, QLatin1Char('0'));
 }
 
-QStringList SavePageScreenshots(CMainForm& form, const QString& base) {
-    CPageContainer& pages = form.Pages();
+QStringList SavePageScreenshots(MainForm& form, const QString& base) {
+    PageContainer& pages = form.Pages();
     const int activeTab = pages.currentIndex();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList saved;
@@ -37,7 +37,7 @@ QStringList SavePageScreenshots(CMainForm& form, const QString& base) {
         ++number;
         // The page just brought forward lays itself out before it is drawn.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        CCaptureImage picture;
+        ScreenCapture picture;
         const QString file = ScreenshotFileName(base, number);
         if (picture.Capture(form) && picture.Save(file)) saved.append(file);
     };
@@ -45,8 +45,8 @@ QStringList SavePageScreenshots(CMainForm& form, const QString& base) {
         const bool hidden = !pages.isTabVisible(tab);
         if (hidden) pages.setTabVisible(tab, true);
         pages.setCurrentIndex(tab);
-        if (tab == CPageContainer::kTabSound) {
-            for (int channel = 0; channel < CTabPageSOUND::kChannels; ++channel) {
+        if (tab == PageContainer::kTabSound) {
+            for (int channel = 0; channel < SoundPage::kChannels; ++channel) {
                 pages.sound->ShowSingleChannel(channel);
                 capture();
             }
@@ -61,7 +61,7 @@ QStringList SavePageScreenshots(CMainForm& form, const QString& base) {
     return saved;
 }
 
-QStringList SavePageScreenshotsInto(CMainForm& form, const QString& folder) {
+QStringList SavePageScreenshotsInto(MainForm& form, const QString& folder) {
     if (!QDir().mkpath(folder)) return {};
     return SavePageScreenshots(form, QDir(folder).filePath(QStringLiteral("zep")));
 }

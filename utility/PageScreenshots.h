@@ -10,7 +10,7 @@
 
 namespace zep {
 
-class CMainForm;
+class MainForm;
 
 inline constexpr int kPageScreenshotCount = 18;
 
@@ -23,8 +23,8 @@ QString ScreenshotFileName(const QString& base, int number);
 // Takes the eighteen pictures under base and returns the files written. A picture that cannot be
 // written is skipped; its number is not used again. The active tab and the sound page's channel are
 // the same afterwards.
-QStringList SavePageScreenshots(CMainForm& form, const QString& base);
+QStringList SavePageScreenshots(MainForm& form, const QString& base);
 // The same pictures as "<folder>/zep (NN).png" (zep --screenshots=DIR); makes the folder.
-QStringList SavePageScreenshotsInto(CMainForm& form, const QString& folder);
+QStringList SavePageScreenshotsInto(MainForm& form, const QString& folder);
 
 } // namespace zep

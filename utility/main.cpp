@@ -5,17 +5,17 @@
 #include "common/DebugLog.h"
 #include "common/qt/LocalEndpoint.h"
 #include "common/qt/TerminationSignals.h"
-#include "protocol/KavroHFunc.h"
-#include "transport/KavroHComm.h"
-#include "transport/KavroHSock.h"
+#include "protocol/ConsoleFunctions.h"
+#include "transport/SerialConsoleLink.h"
+#include "transport/UdpConsoleLink.h"
 #include "utility/AgentLink.h"
 #include "utility/CommandLine.h"
 #include "utility/ConfigFileActions.h"
-#include "utility/MainApp.h"
+#include "utility/UtilityApp.h"
 #include "utility/MainForm.h"
-#include "utility/MainFrm.h"
+#include "utility/MainWindow.h"
 #include "utility/PageScreenshots.h"
-#include "utility/controls/CaptureImage.h"
+#include "utility/controls/ScreenCapture.h"
 
 #include <QApplication>
 #include <QThread>
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         application.quit();
     });
     // One utility per user: its endpoint is the guard, and takes the agent's "SHOW".
-    CLocalEndpoint endpoint;
+    LocalEndpoint endpoint;
     if (!endpoint.Claim(QString::fromLatin1(kApplicationTitle))) {
         const bool shown = ShowRunningUtility();
         std::printf(shown ? "zep: already running; its window was brought to the front\n"
@@ -78,22 +78,22 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    CMainApp app;
+    UtilityApp app;
     if (!app.InitEnvironment(QCoreApplication::applicationFilePath())) return 1;
     QApplication::setFont(app.normalFont());
 
-    CKavroHFunc function;
-    CKavroHComm serial;
-    CKavroHSock udp;
+    ConsoleFunctions function;
+    SerialConsoleLink serial;
+    UdpConsoleLink udp;
     serial.events = &function;
     udp.events = &function;
 
-    auto* form = new CMainForm(app, function, serial, udp);
-    CConfigFileActions::AttachTo(*form, function);
-    CMainFrm frame(app, form);
-    CAgentLink agentLink(function, CAgentLink::StandardEnvironment(app), CAgentLink::StandardActions(&frame));
-    CAgentLink::Install(&agentLink);
-    QObject::connect(&endpoint, &CLocalEndpoint::requestReceived, &frame, [&frame](const QByteArray& request) {
+    auto* form = new MainForm(app, function, serial, udp);
+    ConfigFileActions::AttachTo(*form, function);
+    MainWindow frame(app, form);
+    AgentLink agentLink(function, AgentLink::StandardEnvironment(app), AgentLink::StandardActions(&frame));
+    AgentLink::Install(&agentLink);
+    QObject::connect(&endpoint, &LocalEndpoint::requestReceived, &frame, [&frame](const QByteArray& request) {
         if (request != "SHOW") return;
         DebugLog(true, "SHOW: the window comes to the front\n");
         frame.ShowAndRaise();
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         auto save = [&frame, &application, form, screenshot, pagesFolder] {
             int result = 0;
             if (!screenshot.isEmpty()) {
-                CCaptureImage image;
+                ScreenCapture image;
                 const bool saved = image.Capture(frame) && image.Save(screenshot);
                 std::printf(saved ? "zep: saved %s\n" : "zep: could not save %s\n", qPrintable(screenshot));
                 if (!saved) result = 1;
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(30000, &frame, save);
     }
     const int result = application.exec();
-    CAgentLink::Install(nullptr);
+    AgentLink::Install(nullptr);
     form->Shutdown();
     return result;
 }

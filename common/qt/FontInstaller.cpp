@@ -12,7 +12,7 @@
 
 namespace zep {
 
-CFontInstaller::~CFontInstaller() { RemoveInstalledFonts(); }
+FontInstaller::~FontInstaller() { RemoveInstalledFonts(); }
 
 namespace {
 
@@ -39,7 +39,7 @@ bool FontconfigHasFamily(const QString& face) {
 
 } // namespace
 
-bool CFontInstaller::IsFontFamilyInstalled(const QString& face) {
+bool FontInstaller::IsFontFamilyInstalled(const QString& face) {
     if (QFontDatabase::families().contains(face, Qt::CaseInsensitive)) return true;
 #ifdef ZEP_HAVE_FONTCONFIG
     return FontconfigHasFamily(face);
@@ -48,7 +48,7 @@ bool CFontInstaller::IsFontFamilyInstalled(const QString& face) {
 #endif
 }
 
-int CFontInstaller::InstallFontResources(const QString& folder, const QList<EmbeddedFont>& fonts) {
+int FontInstaller::InstallFontResources(const QString& folder, const QList<EmbeddedFont>& fonts) {
     int added = 0;
     for (const EmbeddedFont& font : fonts.first(qMin(fonts.size(), kMaxFonts))) {
         QStringList pieces = font.listText.split(QLatin1Char('|'));
@@ -78,7 +78,7 @@ int CFontInstaller::InstallFontResources(const QString& folder, const QList<Embe
     return added;
 }
 
-void CFontInstaller::RemoveInstalledFonts() {
+void FontInstaller::RemoveInstalledFonts() {
     for (int id : m_fontIds) QFontDatabase::removeApplicationFont(id);
     m_fontIds.clear();
     for (const QString& path : m_files) QFile::remove(path);

@@ -13,12 +13,12 @@ struct EmbeddedFont {
     QString resourcePath;
 };
 
-class CFontInstaller {
+class FontInstaller {
 public:
-    CFontInstaller() = default;
-    CFontInstaller(const CFontInstaller&) = delete;
-    CFontInstaller& operator=(const CFontInstaller&) = delete;
-    ~CFontInstaller();
+    FontInstaller() = default;
+    FontInstaller(const FontInstaller&) = delete;
+    FontInstaller& operator=(const FontInstaller&) = delete;
+    ~FontInstaller();
 
     // The most fonts one call installs; further entries are ignored.
     static constexpr qsizetype kMaxFonts = 10;

@@ -37,16 +37,16 @@ bool SendLocalRequest(const QString& name, const QByteArray& request, int timeou
     return sent;
 }
 
-CLocalEndpoint::CLocalEndpoint(QObject* parent) : QObject(parent) {
-    connect(&server_, &QLocalServer::newConnection, this, &CLocalEndpoint::OnConnection);
+LocalEndpoint::LocalEndpoint(QObject* parent) : QObject(parent) {
+    connect(&server_, &QLocalServer::newConnection, this, &LocalEndpoint::OnConnection);
 }
 
 // Closing the server removes its socket file.
-CLocalEndpoint::~CLocalEndpoint() {
+LocalEndpoint::~LocalEndpoint() {
     server_.close();
 }
 
-bool CLocalEndpoint::Claim(const QString& name) {
+bool LocalEndpoint::Claim(const QString& name) {
     const QString path = LocalEndpointPath(name);
     if (path.isEmpty()) return false;
     lock_ = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
@@ -67,7 +67,7 @@ bool CLocalEndpoint::Claim(const QString& name) {
     return true;
 }
 
-void CLocalEndpoint::OnConnection() {
+void LocalEndpoint::OnConnection() {
     while (QLocalSocket* peer = server_.nextPendingConnection()) {
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         connect(peer, &QLocalSocket::readyRead, this, [this, peer] {

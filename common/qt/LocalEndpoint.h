@@ -22,14 +22,14 @@ QString LocalEndpointPath(const QString& name);
 // False when nobody listens there or the line did not go out within the time.
 bool SendLocalRequest(const QString& name, const QByteArray& request, int timeoutMs = 1000);
 
-class CLocalEndpoint : public QObject {
+class LocalEndpoint : public QObject {
     Q_OBJECT
 public:
     // Longest request line; a peer that sends more without a line end is cut off.
     static constexpr qint64 kMaxRequestLength = 256;
 
-    explicit CLocalEndpoint(QObject* parent = nullptr);
-    ~CLocalEndpoint() override;
+    explicit LocalEndpoint(QObject* parent = nullptr);
+    ~LocalEndpoint() override;
 
     // True when this process now owns the name: it holds the lock and listens (same user only).
     // False when another process owns it.

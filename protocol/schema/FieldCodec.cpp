@@ -1,7 +1,7 @@
 #include "protocol/schema/FieldCodec.h"
 
 #include "common/TextConversion.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/LinkInformation.h"
 #include "protocol/SettingsMap.h"
 #include "protocol/schema/Schema.h"

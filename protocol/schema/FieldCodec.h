@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace zep {
-class CKavroHFunc;
+class ConsoleFunctions;
 }
 
 namespace zep::schema {

@@ -1,11 +1,11 @@
 #include "protocol/schema/FieldWrite.h"
 
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/LinkInformation.h"
 
 namespace zep::schema {
 
-int SendBlockWrite(CKavroHFunc& function, const BlockWrite& write, uint32_t timeoutMs) {
+int SendBlockWrite(ConsoleFunctions& function, const BlockWrite& write, uint32_t timeoutMs) {
     if (write.length == 0) return 0;
     if (!write.ByAddress()) return function.WriteImageRange(write.blockBase, write.imageOffset, write.length, timeoutMs);
     const uint8_t* image = function.GetSettingsImage();

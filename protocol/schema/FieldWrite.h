@@ -8,13 +8,13 @@
 #include <cstdint>
 
 namespace zep {
-class CKavroHFunc;
+class ConsoleFunctions;
 }
 
 namespace zep::schema {
 
 // What the function layer returns: 1 when the write was queued, 0 when it could not be sent.
-int SendBlockWrite(CKavroHFunc& function, const BlockWrite& write, uint32_t timeoutMs);
+int SendBlockWrite(ConsoleFunctions& function, const BlockWrite& write, uint32_t timeoutMs);
 
 // The bytes from the first element's block write to the end of the last one's, as one write.
 BlockWrite SpanningWrite(FieldRef first, FieldRef last);

@@ -2,15 +2,15 @@
 // Every named setting of the console in one table, joined from the tables of each page, and the ways
 // to reach a field: by name when compiling (a misspelt name fails the build) or at run time.
 
-#include "protocol/schema/ExtProtocolFields.h"
-#include "protocol/schema/ExtensionFields.h"
+#include "protocol/schema/ExternalProtocolFields.h"
+#include "protocol/schema/ExtensionModuleFields.h"
 #include "protocol/schema/Field.h"
 #include "protocol/schema/HdmiFields.h"
 #include "protocol/schema/MotorFields.h"
 #include "protocol/schema/NetworkFields.h"
 #include "protocol/schema/PowerFields.h"
 #include "protocol/schema/ProjectorFields.h"
-#include "protocol/schema/SerialPortFields.h"
+#include "protocol/schema/ConsoleSerialPortsFields.h"
 #include "protocol/schema/SoundFields.h"
 #include "protocol/schema/StartupFields.h"
 #include "protocol/schema/StatusFields.h"
@@ -34,7 +34,8 @@ template <size_t... N> constexpr auto Join(const std::array<Field, N>&... tables
 // In page order, so zep-cli lists the settings as the tabs show them.
 inline constexpr auto kFields =
     Join(kStartupFields, kHdmiFields, kPowerFields, kTouchLcdFields, kNetworkFields, kMotorFields,
-         kProjectorFields, kSoundFields, kExtProtocolFields, kExtensionFields, kSerialPortFields, kStatusFields);
+         kProjectorFields, kSoundFields, kExternalProtocolFields, kExtensionModuleFields,
+         kConsoleSerialPortsFields, kStatusFields);
 
 // The field named `name` ("ext.light{}.box" for an array). Used where a page binds its controls; an
 // unknown name stops the build.

@@ -1,7 +1,7 @@
 // The tray shows the icon drawn for each of the agent's states, sharp in the sizes trays use.
 
 #include "AgentTestSupport.h"
-#include "agent/TrayCtrl.h"
+#include "agent/TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@ namespace {
 
 TEST(TrayIcons, EveryStateHasItsOwnIconInEveryTraySize) {
     test::EnsureQtApplication();
-    CTrayCtrl tray;
+    TrayIcon tray;
     std::vector<QImage> drawn;
-    for (int state : {CTrayCtrl::kIconWarning, CTrayCtrl::kIconConnected, CTrayCtrl::kIconShutDown,
-                      CTrayCtrl::kIconSearching}) {
+    for (int state : {TrayIcon::kIconWarning, TrayIcon::kIconConnected, TrayIcon::kIconShutDown,
+                      TrayIcon::kIconSearching}) {
         tray.SetIcon(state);
         const QIcon icon = tray.Icon();
         ASSERT_FALSE(icon.isNull()) << state;
@@ -30,7 +30,7 @@ TEST(TrayIcons, EveryStateHasItsOwnIconInEveryTraySize) {
         for (const QImage& other : drawn) EXPECT_NE(image, other) << state << " looks like another state";
         drawn.push_back(image);
     }
-    tray.SetIcon(CTrayCtrl::kIconHidden);
+    tray.SetIcon(TrayIcon::kIconHidden);
     EXPECT_TRUE(tray.Icon().isNull());
 }
 

@@ -26,7 +26,7 @@ class IniReadTest : public testing::TestWithParam<ReadCase> {};
 TEST_P(IniReadTest, FindsTheValueLikeThePrivateProfileFunctions) {
     TempFolder folder;
     WriteFile(folder.File("a.ini"), GetParam().text);
-    CIniFile file(folder.File("a.ini"));
+    IniFile file(folder.File("a.ini"));
     EXPECT_EQ(file.ReadString(GetParam().section, GetParam().key, "<default>", 100), GetParam().expected);
 }
 
@@ -50,13 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IniFileTest, MissingFileGivesTheDefault) {
     TempFolder folder;
-    EXPECT_EQ(CIniFile(folder.File("none.ini")).ReadString("S", "k", "Korean", 1023), "Korean");
+    EXPECT_EQ(IniFile(folder.File("none.ini")).ReadString("S", "k", "Korean", 1023), "Korean");
 }
 
 TEST(IniFileTest, ValueIsCutToTheCallersLimitAtACharacterBoundary) {
     TempFolder folder;
     WriteFile(folder.File("a.ini"), "[S]\nascii=abcdef\nkorean=가나다라\n");
-    CIniFile file(folder.File("a.ini"));
+    IniFile file(folder.File("a.ini"));
     EXPECT_EQ(file.ReadString("S", "ascii", "", 4), "abcd");
     EXPECT_EQ(file.ReadString("S", "korean", "", 2), "가나");
     EXPECT_EQ(file.ReadString("S", "missing", "default", 3), "def");
@@ -64,7 +64,7 @@ TEST(IniFileTest, ValueIsCutToTheCallersLimitAtACharacterBoundary) {
 
 TEST(IniFileTest, WritingCreatesFileAndSection) {
     TempFolder folder;
-    CIniFile file(folder.File("new.ini"));
+    IniFile file(folder.File("new.ini"));
     ASSERT_TRUE(file.WriteString("VELMOR.ZEP UTILITY", "Language", "English"));
     EXPECT_EQ(ReadFile(file.path()), "[VELMOR.ZEP UTILITY]\nLanguage=English\n");
     EXPECT_EQ(file.ReadString("velmor.zep utility", "language", "", 100), "English");
@@ -74,7 +74,7 @@ TEST(IniFileTest, WritingReplacesOnlyTheKeyLineAndKeepsEverythingElse) {
     TempFolder folder;
     const std::string before = "\xEF\xBB\xBF; settings\r\n[A]\r\nx=1\r\n\r\n[B]\r\nLanguage=Korean\r\ny = 2\r\n";
     WriteFile(folder.File("a.ini"), before);
-    CIniFile file(folder.File("a.ini"));
+    IniFile file(folder.File("a.ini"));
     ASSERT_TRUE(file.WriteString("b", "LANGUAGE", "English"));
     EXPECT_EQ(ReadFile(file.path()),
               "\xEF\xBB\xBF; settings\r\n[A]\r\nx=1\r\n\r\n[B]\r\nLANGUAGE=English\r\ny = 2\r\n");
@@ -83,7 +83,7 @@ TEST(IniFileTest, WritingReplacesOnlyTheKeyLineAndKeepsEverythingElse) {
 TEST(IniFileTest, WritingAddsANewKeyAfterTheSectionsLastEntry) {
     TempFolder folder;
     WriteFile(folder.File("a.ini"), "[A]\nx=1\n\n[B]\ny=2");
-    CIniFile file(folder.File("a.ini"));
+    IniFile file(folder.File("a.ini"));
     ASSERT_TRUE(file.WriteString("A", "z", "3"));
     ASSERT_TRUE(file.WriteString("C", "w", "4"));
     EXPECT_EQ(ReadFile(file.path()), "[A]\nx=1\nz=3\n\n[B]\ny=2\n[C]\nw=4\n");
@@ -91,13 +91,13 @@ TEST(IniFileTest, WritingAddsANewKeyAfterTheSectionsLastEntry) {
 
 TEST(IniFileTest, WritingIntoAMissingFolderFailsWithoutCreatingAnything) {
     TempFolder folder;
-    EXPECT_FALSE(CIniFile(folder.File("no/such/a.ini")).WriteString("S", "k", "v"));
+    EXPECT_FALSE(IniFile(folder.File("no/such/a.ini")).WriteString("S", "k", "v"));
 }
 
 TEST(IniFileTest, RefusesTextsThatWouldWriteOtherLinesOrKeys) {
     TempFolder folder;
     WriteFile(folder.File("a.ini"), "[S]\nk=v\n");
-    CIniFile file(folder.File("a.ini"));
+    IniFile file(folder.File("a.ini"));
     EXPECT_FALSE(file.WriteString("S", "k", "x\n[Other]\nkey=1"));
     EXPECT_FALSE(file.WriteString("S", "k=1", "x"));
     EXPECT_FALSE(file.WriteString("S]x", "k", "x"));
@@ -108,7 +108,7 @@ TEST(IniFileTest, RefusesTextsThatWouldWriteOtherLinesOrKeys) {
 TEST(IniFileTest, EnumeratesSectionsAndKeysOnceEachInFileOrder) {
     TempFolder folder;
     WriteFile(folder.File("a.ini"), "[S]\nb=1\na=2\nB=3\n[T]\n[s]\nc=4\n");
-    CIniFile file(folder.File("a.ini"));
+    IniFile file(folder.File("a.ini"));
     EXPECT_EQ(file.SectionNames(), (std::vector<std::string>{"S", "T"}));
     EXPECT_EQ(file.KeyNames("s"), (std::vector<std::string>{"b", "a"}));
 }

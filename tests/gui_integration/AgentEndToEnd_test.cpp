@@ -57,7 +57,7 @@ protected:
     }
 
     void TearDown() override {
-        CAgentLink::Install(nullptr);
+        AgentLink::Install(nullptr);
         EndAgent();
         if (peer) peer->Stop();
         MainFormTest::TearDown();
@@ -94,12 +94,12 @@ TEST_F(AgentEndToEnd, ThePagesUpdateStartsTheAgentWhichRegistersThenReloadsAndEn
     SeedConsole();
     CreateForm();
     ASSERT_TRUE(ConnectToConsole());
-    CAgentLink link(function, CAgentLink::StandardEnvironment(app), CAgentLink::StandardActions(form.get()));
-    CAgentLink::Install(&link);
+    AgentLink link(function, AgentLink::StandardEnvironment(app), AgentLink::StandardActions(form.get()));
+    AgentLink::Install(&link);
 
     // What the power page does when the PC-off time changes.
     ASSERT_EQ(UpdateAgentSettings(5), AgentUpdate::Started);
-    const CIniFile file(folder.File("data/VELMOR/KAVRO-WOL.ini"));
+    const IniFile file(folder.File("data/VELMOR/KAVRO-WOL.ini"));
     EXPECT_EQ(file.ReadString("DEFAULT", "SYS_HAID", "", 64), "00:1E:5A:00:00:01");
     EXPECT_EQ(file.ReadString("DEFAULT", "WOL_HAID", "", 64), FormatHaid(pcAddress));
     EXPECT_EQ(file.ReadString("DEFAULT", "OFF_TIME", "", 64), "5");

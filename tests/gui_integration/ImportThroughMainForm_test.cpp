@@ -4,9 +4,9 @@
 #include "integration/ConsoleLogReading.h"
 #include "integration/SimulatedConsoleFixture.h"
 
-#include "transport/KavroHComm.h"
+#include "transport/SerialConsoleLink.h"
 #include "utility/ConfigFileActions.h"
-#include "utility/MainApp.h"
+#include "utility/UtilityApp.h"
 #include "utility/MainForm.h"
 #include "utility/QtApp.h"
 
@@ -61,14 +61,14 @@ TEST_F(ImportThroughMainForm, WritesWhatZepCliImportWrites) {
     const uint8_t changed = 0;
     console->Memory().Write(0x003, &changed, 1);
 
-    CMainApp app;
-    CKavroHFunc guiFunction;
-    CKavroHComm serial;
-    CKavroHSock udp;
+    UtilityApp app;
+    ConsoleFunctions guiFunction;
+    SerialConsoleLink serial;
+    UdpConsoleLink udp;
     serial.events = &guiFunction;
     udp.events = &guiFunction;
-    CMainForm form(app, guiFunction, serial, udp);
-    CConfigFileActions::Dialogs dialogs;
+    MainForm form(app, guiFunction, serial, udp);
+    ConfigFileActions::Dialogs dialogs;
     dialogs.openFileName = [&file](QWidget*, const QString&, const QString&, const QString&) {
         return QString::fromStdString(file);
     };
@@ -82,7 +82,7 @@ TEST_F(ImportThroughMainForm, WritesWhatZepCliImportWrites) {
         for (const SettingDifference& difference : differences) shownDifferences.push_back(difference.name.toStdString());
         return true; // "Import"
     };
-    CConfigFileActions::AttachTo(form, guiFunction, dialogs);
+    ConfigFileActions::AttachTo(form, guiFunction, dialogs);
 
     auto* ports = qobject_cast<QComboBox*>(form.control(1135));
     ASSERT_NE(ports, nullptr);

@@ -4,11 +4,11 @@
 
 #include "integration/SimulatedConsoleFixture.h"
 
-#include "transport/KavroHComm.h"
-#include "utility/MainApp.h"
+#include "transport/SerialConsoleLink.h"
+#include "utility/UtilityApp.h"
 #include "utility/MainForm.h"
 #include "utility/QtApp.h"
-#include "utility/pages/system/TabPageSTARTUP.h"
+#include "utility/pages/system/StartupPage.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -34,14 +34,14 @@ TEST_F(PagesWhileTheLinkWorks, TwoHundredWritesReachALossyConsoleWhileThePagesRe
     StartConsole();
     FillConsoleMemory();
 
-    CMainApp app;
-    CKavroHFunc guiFunction;
-    CKavroHComm serial;
-    CKavroHSock udp;
+    UtilityApp app;
+    ConsoleFunctions guiFunction;
+    SerialConsoleLink serial;
+    UdpConsoleLink udp;
     serial.events = &guiFunction;
     udp.events = &guiFunction;
     udp.OverrideReplyTimeout(200ms); // a dropped request costs this, not a whole second
-    CMainForm form(app, guiFunction, serial, udp);
+    MainForm form(app, guiFunction, serial, udp);
 
     QTimer refresher;
     QObject::connect(&refresher, &QTimer::timeout, [&form] { form.Pages().RefreshAllPages(); });

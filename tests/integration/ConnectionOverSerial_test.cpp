@@ -9,7 +9,7 @@
 #include "protocol/CommandCatalogue.h"
 #include "simulator/PtyConsoleServer.h"
 #include "support/PtyPeer.h"
-#include "transport/KavroHComm.h"
+#include "transport/SerialConsoleLink.h"
 #include "transport/PortList.h"
 
 #include <cstdlib>
@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(server->Start(baudRate, error)) << error;
         SetPortSource([](std::vector<SerialPortEntry>&) { return 0; }); // never the machine's own ports
         SetPortMap("COM" + std::to_string(portNumber) + "=" + server->SlavePath());
-        CKavroHComm::SharedSearchState().baudIndex = 0;
+        SerialConsoleLink::SharedSearchState().baudIndex = 0;
 
         link.notifyTarget = &host;
         link.events = &function;
@@ -43,7 +43,7 @@ protected:
         link.SetRetryTimer([this](int id, std::chrono::milliseconds interval) { host.SetTimer(id, interval); },
                            [this](int id) { host.KillTimer(id); });
         host.SetTimerHandler([this](int id) {
-            if (id == CKavroHComm::kSearchRetryTimerId) link.OnSearchRetryTimer();
+            if (id == SerialConsoleLink::kSearchRetryTimerId) link.OnSearchRetryTimer();
         });
         host.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
             if (link.HandleHostMessage(message, wParam, lParam)) return 0;
@@ -98,9 +98,9 @@ protected:
 
     RecordingObserver observer;
     HeadlessHost host;
-    CKavroHFunc function;
+    ConsoleFunctions function;
     ConnectionSession session{function, observer};
-    CKavroHComm link; // destroyed first: its workers end before the host and function layer go
+    SerialConsoleLink link; // destroyed first: its workers end before the host and function layer go
 };
 
 TEST_F(ConnectionOverSerial, SearchFindsTheConsoleAtItsRateAndReadsEverySetting) {
@@ -113,7 +113,7 @@ TEST_F(ConnectionOverSerial, SearchFindsTheConsoleAtItsRateAndReadsEverySetting)
 
     // Heard only at 38400: the hellos at 115200 and 57600 never reached the console.
     EXPECT_EQ(CountLogged("rx  ", "FA 11 50 01"), 1);
-    EXPECT_EQ(CKavroHComm::SharedSearchState().baudIndex, 2u);
+    EXPECT_EQ(SerialConsoleLink::SharedSearchState().baudIndex, 2u);
     EXPECT_EQ(link.baudRate, 38400u);
     EXPECT_FALSE(link.IsSearching());
     EXPECT_EQ(function.ConnectedPortNumber(), 7);

@@ -103,11 +103,11 @@ TEST_F(ConnectionOverUdp, AnUnansweredHelloGoesOutThreeTimesThenNobodyIsThere) {
     ConnectAndSayHello();
     ASSERT_TRUE(PumpUntilEvent("not found", 5s));
     const auto timeouts = std::count_if(notifications.begin(), notifications.end(), [](const Notification& n) {
-        return n.message == Rwm().RWM_KAVROHFUNC__RXTIMEOUT;
+        return n.message == Messages().consoleTimeout;
     });
     EXPECT_EQ(timeouts, 1);
     const Notification& last = notifications.back();
-    EXPECT_EQ(last.message, Rwm().RWM_KAVROHFUNC__RXTIMEOUT);
+    EXPECT_EQ(last.message, Messages().consoleTimeout);
     EXPECT_EQ(last.lParam, kMsgHello);
     EXPECT_EQ(CountLogged("drop", "FA 11 50 01"), kHelloTries);
 }
@@ -118,7 +118,7 @@ TEST_F(ConnectionOverUdp, AConsoleThatHearsOnlyTheSecondHelloConnectsNormally) {
     const uint16_t port = server->Port();
     server->Stop(); // the first hello is lost on the way
     ConnectAndSayHello();
-    ASSERT_TRUE(Until([&] { return link.ReceiveLoop() != CWinSockWrapper::kNoReceiveLoop; }, 5s)) << "sent";
+    ASSERT_TRUE(Until([&] { return link.ReceiveLoop() != UdpSocket::kNoReceiveLoop; }, 5s)) << "sent";
     std::string error;
     ASSERT_TRUE(server->Start(port, error)) << error;
     ASSERT_TRUE(PumpUntilEvent("ready"));
@@ -134,7 +134,7 @@ TEST_F(ConnectionOverUdp, AConsoleFallingSilentMidReadIsReportedAfterFiveMissesO
     ConnectAndSayHello();
     ASSERT_TRUE(PumpUntilEvent("stopped answering", 10s));
     const Notification& last = notifications.back();
-    EXPECT_EQ(last.message, Rwm().RWM_KAVROHFUNC__RXTIMEOUT);
+    EXPECT_EQ(last.message, Messages().consoleTimeout);
     EXPECT_EQ(last.lParam, kMsgReadBlock);
     // Entry 18 (0x1300) was asked for five times, and nothing after it.
     EXPECT_EQ(CountLogged("drop", "FA 11 0A 00 13"), kBlockReadTries);
@@ -173,7 +173,7 @@ TEST_F(ConnectionOverUdp, ForgedRepliesFromAnotherSocketNeverReachTheImageOrTheE
     StartConsole();
     FillConsoleMemory();
     ConnectAndSayHello();
-    ASSERT_TRUE(Until([&] { return link.ReceiveLoop() != CWinSockWrapper::kNoReceiveLoop; }, 5s));
+    ASSERT_TRUE(Until([&] { return link.ReceiveLoop() != UdpSocket::kNoReceiveLoop; }, 5s));
     sockaddr_in local{};
     socklen_t length = sizeof local;
     ASSERT_EQ(getsockname(link.SocketHandle(), reinterpret_cast<sockaddr*>(&local), &length), 0);
@@ -187,7 +187,7 @@ TEST_F(ConnectionOverUdp, ForgedRepliesFromAnotherSocketNeverReachTheImageOrTheE
     EXPECT_EQ(CountLogged("rx  ", "FA 11 0A"), kReadAllEntries);
     EXPECT_EQ(CountLogged("drop", "FA"), 0);
     EXPECT_TRUE(std::none_of(notifications.begin(), notifications.end(),
-                             [](const Notification& n) { return n.message == Rwm().RWM_KAVROHFUNC__RXTIMEOUT; }));
+                             [](const Notification& n) { return n.message == Messages().consoleTimeout; }));
 
     // The backup made from it is the console's, byte for byte.
     const std::filesystem::path file =
@@ -218,7 +218,7 @@ TEST_F(ConnectionOverUdp, ASilentConsoleIsGivenUpAfterThreeMissedKeepAlives) {
     ASSERT_TRUE(PumpUntilEvent("given up", 10s));
     EXPECT_EQ(CountLogged("drop", "FA 11 40 00"), 3);
     const Notification& last = notifications.back();
-    EXPECT_EQ(last.message, Rwm().RWM_KAVROHFUNC__RXTIMEOUT);
+    EXPECT_EQ(last.message, Messages().consoleTimeout);
     EXPECT_EQ(last.lParam, 0);
 }
 
@@ -251,11 +251,11 @@ TEST_F(ConnectionOverUdp, NothingIsReceivedBeforeTheHello) {
     ASSERT_EQ(link.Connect(Address()), 1);
     function.SetUdpLink(&link);
     host.PumpFor(50ms);
-    EXPECT_EQ(link.ReceiveLoop(), CWinSockWrapper::kNoReceiveLoop);
+    EXPECT_EQ(link.ReceiveLoop(), UdpSocket::kNoReceiveLoop);
     EXPECT_FALSE(server->SendUnsolicited(0x81)); // the console does not even know where the utility is
     ASSERT_EQ(function.SendHello(), 1);
     ASSERT_TRUE(PumpUntilEvent("answered", 5s));
-    EXPECT_EQ(link.ReceiveLoop(), CWinSockWrapper::kReceiveLoopRunning);
+    EXPECT_EQ(link.ReceiveLoop(), UdpSocket::kReceiveLoopRunning);
 }
 
 TEST_F(ConnectionOverUdp, UnsolicitedStatusRepliesReachTheImage) {
@@ -286,7 +286,7 @@ TEST_F(ConnectionOverUdp, DisconnectSaysGoodbyeToAnIdentifiedConsole) {
     function.Disconnect();
     EXPECT_EQ(CountLogged("rx  ", "FA 11 50 00"), 1);
     EXPECT_EQ(function.ActiveLink(), nullptr);
-    EXPECT_EQ(link.SocketState(), CWinSockWrapper::kNoSocket);
+    EXPECT_EQ(link.SocketState(), UdpSocket::kNoSocket);
     EXPECT_FALSE(link.WorkersRunning());
     EXPECT_FALSE(link.KeepAliveOn());
 }
@@ -297,7 +297,7 @@ TEST_F(ConnectionOverUdp, CloseLinkOfAnIdentifiedLinkSendsTheGoodbyeBeforeClosin
     link.CloseLink();
     ASSERT_TRUE(Until([&] { return CountLogged("rx  ", "FA 11 50 00") == 1; }, 5s));
     EXPECT_EQ(link.linkInfo.address, 0);
-    EXPECT_EQ(link.SocketState(), CWinSockWrapper::kNoSocket);
+    EXPECT_EQ(link.SocketState(), UdpSocket::kNoSocket);
 
     // A link that never identified anything leaves without a goodbye.
     ASSERT_EQ(link.Connect(Address()), 1);
@@ -313,7 +313,7 @@ TEST_F(ConnectionOverUdp, GivingUpFromTheWatcherWhileTheOwnerDisconnectsDoesNotD
     link.OverrideReplyTimeout(20ms);
     host.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
         if (link.HandleHostMessage(message, wParam, lParam)) return 0;
-        if (message == Rwm().RWM_KAVROHFUNC__RXTIMEOUT) {
+        if (message == Messages().consoleTimeout) {
             function.Disconnect();
             observer.events.push_back("disconnected");
         }

@@ -4,12 +4,12 @@
 
 #include "common/HeadlessHost.h"
 #include "protocol/ConnectionSession.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/SettingsMap.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/SimulatedConsole.h"
 #include "simulator/UdpConsoleServer.h"
-#include "transport/KavroHSock.h"
+#include "transport/UdpConsoleLink.h"
 
 #include <gtest/gtest.h>
 
@@ -147,9 +147,9 @@ protected:
     RecordingObserver observer;
     std::vector<Notification> notifications; // what the function layer told the window
     HeadlessHost host;
-    CKavroHFunc function;
+    ConsoleFunctions function;
     ConnectionSession session{function, observer};
-    CKavroHSock link; // destroyed first: its workers end before the host and function layer go
+    UdpConsoleLink link; // destroyed first: its workers end before the host and function layer go
 };
 
 } // namespace zep::test

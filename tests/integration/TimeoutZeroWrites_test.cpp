@@ -5,9 +5,9 @@
 #include "common/HeadlessHost.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "support/RecordingLink.h"
-#include "transport/KavroHSock.h"
+#include "transport/UdpConsoleLink.h"
 #include "transport/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +50,8 @@ protected:
 
     LoopbackPeer console;
     HeadlessHost host;
-    CKavroHFunc function;
-    CKavroHSock link; // destroyed first: its workers end before the function layer goes
+    ConsoleFunctions function;
+    UdpConsoleLink link; // destroyed first: its workers end before the function layer goes
 };
 
 TEST_F(TimeoutZeroWrites, TheMovesAnswersDoNotCompleteALostPageWrite) {

@@ -107,7 +107,7 @@ protected:
 };
 
 TEST_P(ProtocolFileValueTest, CommandSurvivesExportAndImportInBothModes) {
-    const CIniFile file(folder.File("PROJECTOR-X.ini"));
+    const IniFile file(folder.File("PROJECTOR-X.ini"));
     for (ByteTextMode mode : {ByteTextMode::Hex, ByteTextMode::Characters}) {
         const std::string shown = FormatByteText(GetParam(), mode);
         ASSERT_TRUE(file.WriteString("PROJECTOR", "POWER_ON", ProtocolFileValue(shown)));
@@ -133,7 +133,7 @@ TEST(ProtocolFileValueTest, OnlyTextsTheReaderWouldChangeAreWrapped) {
 
 TEST(ProtocolFileValueTest, TextTypedWithBlanksAtItsEndsIsKeptAsTyped) {
     testing_support::TempFolder folder;
-    const CIniFile file(folder.File("p.ini"));
+    const IniFile file(folder.File("p.ini"));
     for (const char* typed : {" 41 42", "41 42 ", "\t41", " \" A \" "}) {
         ASSERT_TRUE(file.WriteString("PROJECTOR", "LAMP_CHECK", ProtocolFileValue(typed)));
         EXPECT_EQ(file.ReadString("PROJECTOR", "LAMP_CHECK", "", 1023), typed);

@@ -5,7 +5,7 @@
 
 #include "protocol/CommandCatalogue.h"
 #include "protocol/HexRecord.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/SettingsMap.h"
 #include "support/RecordingLink.h"
 
@@ -91,7 +91,7 @@ protected:
 
     std::filesystem::path dir;
     RecordingLink link;
-    CKavroHFunc function;
+    ConsoleFunctions function;
     ImportHooks hooks;
     std::vector<long> slept;
     size_t sentBeforeSleep = 0;
@@ -259,7 +259,7 @@ TEST_F(ConfigTransferTest, ExportThenImportUnchangedAsksAboutTheNetworkAndRewrit
 
 TEST_F(ConfigTransferTest, AnExportThatCannotCreateItsFileSaysSo) {
     EXPECT_EQ(ExportConfiguration(function, dir / "no-such-folder" / "x.cfg"), ExportStatus::CannotCreate);
-    CKavroHFunc unconnected;
+    ConsoleFunctions unconnected;
     EXPECT_EQ(ExportConfiguration(unconnected, dir / "x.cfg"), ExportStatus::NoSettings);
     EXPECT_FALSE(std::filesystem::exists(dir / "x.cfg"));
 }

@@ -50,7 +50,7 @@ protected:
 
     TempFolder root;
     FirmwarePackageOptions options;
-    CSTM32Fw image;
+    FirmwareImage image;
 };
 
 struct UnitCase {

@@ -5,7 +5,7 @@
 
 #include "protocol/FirmwareUpload.h"
 
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "support/RecordingLink.h"
 
 #include <gmock/gmock.h>
@@ -72,14 +72,14 @@ public:
     bool handBack = false;
 };
 
-CSTM32Fw ImageOf(size_t size) {
+FirmwareImage ImageOf(size_t size) {
     const std::string path = testing::TempDir() + "/VELMOR.ZEP_v2.4.0.1.bin";
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + (i >> 8));
     std::FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-    CSTM32Fw image;
+    FirmwareImage image;
     image.Load(path);
     std::remove(path.c_str());
     return image;
@@ -114,8 +114,8 @@ protected:
     }
 
     WaitingLink link;
-    CKavroHFunc function;
-    CSTM32Fw image;
+    ConsoleFunctions function;
+    FirmwareImage image;
     FirmwareUpload upload{function};
 };
 
@@ -247,7 +247,7 @@ TEST_F(FirmwareUploadTest, NothingIsSentAfterStop) {
 }
 
 TEST_F(FirmwareUploadTest, NothingStartsWithoutALinkOrAnImage) {
-    EXPECT_FALSE(upload.Start(CSTM32Fw(), 0x11));
+    EXPECT_FALSE(upload.Start(FirmwareImage(), 0x11));
     function.SetUdpLink(nullptr);
     EXPECT_FALSE(upload.Start(ImageOf(10), 0x11));
     EXPECT_EQ(link.Count(), 0u);

@@ -165,12 +165,12 @@ struct RecordingHandler {
     }
 };
 
-size_t Drain(CSafeBuffer& buffer, RecordingHandler& handler) {
+size_t Drain(LockedByteQueue& buffer, RecordingHandler& handler) {
     return DrainReceived(buffer, std::ref(handler), std::chrono::microseconds(0));
 }
 
 TEST(DrainReceived, SkipsGarbageOneByteAtATimeAndDecodesWhatFollows) {
-    CSafeBuffer buffer;
+    LockedByteQueue buffer;
     const Bytes keepAlive{0xFA, 0x11, 0x80, 0x00, 0x11, 0xFB};
     const Bytes hello = Reply(0x11, 0x90, {0x01});
     Bytes stream{0x00, 0xFA, 0x13, 0x80};
@@ -187,7 +187,7 @@ TEST(DrainReceived, SkipsGarbageOneByteAtATimeAndDecodesWhatFollows) {
 
 TEST(DrainReceived, AnIncompleteFrameWaitsForTheRestOfItsBytes) {
     const Bytes block = Block(256, 267);
-    CSafeBuffer buffer;
+    LockedByteQueue buffer;
     RecordingHandler handler;
     buffer.Append(block.data(), 100);
     EXPECT_EQ(Drain(buffer, handler), 0u);
@@ -203,7 +203,7 @@ TEST(DrainReceived, AFalseStartInsideGarbageDoesNotSwallowTheRealFrame) {
     Bytes stream{0xFA, 0x11, 0x85};
     stream.insert(stream.end(), keepAlive.begin(), keepAlive.end());
     stream.resize(stream.size() + 40, 0x00);
-    CSafeBuffer buffer;
+    LockedByteQueue buffer;
     buffer.Append(stream.data(), stream.size());
     RecordingHandler handler;
     Drain(buffer, handler);
@@ -215,11 +215,11 @@ TEST(FrameLog, WritesHeaderNumberLengthAndBytesInOneLine) {
     SetDebugLogEnabled(true);
     SetDebugLogSink([&](std::string_view text) { lines.emplace_back(text); });
     const Bytes frame{0xFA, 0x11, 0x45, 0x56, 0xFB};
-    LogFrame("CKavroHSock::TxD", 0x05, frame.data(), frame.size());
+    LogFrame("UdpConsoleLink::TxD", 0x05, frame.data(), frame.size());
     SetDebugLogSink(nullptr);
     SetDebugLogEnabled(false);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].substr(lines[0].find('>') + 1), "CKavroHSock::TxD [0x05][005] >> FA 11 45 56 FB\n");
+    EXPECT_EQ(lines[0].substr(lines[0].find('>') + 1), "UdpConsoleLink::TxD [0x05][005] >> FA 11 45 56 FB\n");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "protocol/ModuleRecord.h"
 
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "support/RecordingLink.h"
 
 #include <gmock/gmock.h>
@@ -23,7 +23,7 @@ Bytes ModuleData(uint8_t mainId, uint8_t moduleId, const std::string& answer) {
 
 TEST(ModuleRecord, EveryQueuedAnswerIsTakenWithItsKind) {
     test::RecordingLink link;
-    CKavroHFunc function;
+    ConsoleFunctions function;
     function.SetUdpLink(&link);
     for (const Bytes& frame : {ModuleData(0x40, 0x20, "PWR=1\r"), ModuleData(0x40, 0x40, "OK\r"),
                                ModuleData(0x10, 0x11, "?"), ModuleData(0x20, 0x00, "")}) {
@@ -40,7 +40,7 @@ TEST(ModuleRecord, EveryQueuedAnswerIsTakenWithItsKind) {
 }
 
 TEST(ModuleRecord, ARecordStillBeingAppendedStaysUntilItIsWhole) {
-    CSafeBuffer queue;
+    LockedByteQueue queue;
     const uint8_t header[3] = {0x40, 3, 0};
     queue.Append(header, sizeof header);
     queue.Append("AB", 2);

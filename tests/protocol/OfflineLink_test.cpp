@@ -5,7 +5,7 @@
 
 #include "common/TempFolder.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ protected:
         return path;
     }
     testing_support::TempFolder folder;
-    COfflineLink link;
+    OfflineLink link;
 };
 
 TEST_F(OfflineLinkTest, AnOpenedFileIsAConsoleReadCompletely) {
@@ -81,7 +81,7 @@ TEST_F(OfflineLinkTest, AnOpenedFileIsAConsoleReadCompletely) {
     EXPECT_EQ(int{link.linkInfo.readAllComplete}, 1); // a copy: the field is packed
     EXPECT_EQ(link.image[16 + 1], 0x5A);
 
-    CKavroHFunc function;
+    ConsoleFunctions function;
     function.SetSerialLink(&link);
     EXPECT_TRUE(function.IsDeviceReady());
     EXPECT_TRUE(function.IsTlk3300Model()); // the chosen model byte

@@ -44,7 +44,7 @@ TEST(ProjectorProtocolFile, EveryCommandReadsBackAsItWasShown) {
     EXPECT_EQ(read.commands, written.commands);
 
     // Older programs read the inputs under their old names.
-    const CIniFile file(path);
+    const IniFile file(path);
     EXPECT_EQ(file.ReadString("PROJECTOR", "INPUT_RGB", "", 1023), "' I 1 '");
     EXPECT_EQ(file.ReadString("PROJECTOR", "INPUT_VIDEO", "", 1023), "CR LF");
     EXPECT_THAT(ReadFile(path), testing::StartsWith("[PROJECTOR]"));

@@ -4,7 +4,7 @@
 #include "protocol/SettingsBackup.h"
 
 #include "common/TempFolder.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "support/RecordingLink.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ protected:
 
     TempFolder data;
     test::RecordingLink link;
-    CKavroHFunc function;
+    ConsoleFunctions function;
 };
 
 TEST_F(SettingsBackupTest, TheFileIsNamedAfterTheUnitAndTheTimeInBackups) {

@@ -2,7 +2,7 @@
 // write: a burst of slider moves followed by a page write, with the answers arriving in every order
 // the console and the link can produce.
 
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 
 #include "protocol/CommandCatalogue.h"
 #include "support/RecordingLink.h"
@@ -44,7 +44,7 @@ protected:
 
     std::chrono::steady_clock::time_point now{};
     RecordingLink link;
-    CKavroHFunc function;
+    ConsoleFunctions function;
 };
 
 TEST_F(UnawaitedRepliesTest, TheSlidersAnswersLeaveTheQueuedWriteWaitingForItsOwn) {
@@ -99,7 +99,7 @@ TEST_F(UnawaitedRepliesTest, EveryAnswerIsStillActedOnAndPosted) {
     SliderMove(1);
     WriteAnswered();
     ASSERT_EQ(target.notifications.size(), 1u);
-    EXPECT_EQ(target.notifications[0].message, Rwm().RWM_KAVROHFUNC__RXDATA);
+    EXPECT_EQ(target.notifications[0].message, Messages().consoleReply);
     EXPECT_EQ(target.notifications[0].wParam, kMsgWriteBlock);
 }
 

@@ -4,7 +4,7 @@
 #include "simulator/ProjectorPeer.h"
 
 #include "protocol/FrameCodec.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "simulator/SimulatedConsole.h"
 
 #include <gmock/gmock.h>

@@ -40,12 +40,12 @@ protected:
         SetPortMap("");
     }
     virtual int64_t OnMessage(MessageId message, uint64_t wParam, int64_t lParam) {
-        if (message == Rwm().RWM_SERIALPORT__RXDATA) {
+        if (message == Messages().serialBytesReceived) {
             ++dataNotifications;
             lastHeld = lParam;
             EXPECT_EQ(wParam, 7u);
         }
-        if (message == Rwm().RWM_SERIALPORT__RXTIMEOUT) {
+        if (message == Messages().serialTimeout) {
             ++timeouts;
             EXPECT_EQ(wParam, 7u);
             EXPECT_EQ(lParam, 0x17);
@@ -59,7 +59,7 @@ protected:
     std::atomic<bool> replyReceived{false};
     std::atomic<int> retryCount{0};
     ManualResetEvent replyEvent;
-    CSerialPort port{CSerialPort::RequestState{&expected, &replyReceived, &retryCount, &replyEvent}};
+    SerialPort port{SerialPort::RequestState{&expected, &replyReceived, &retryCount, &replyEvent}};
     HeadlessHost host;
     int dataNotifications = 0;
     int64_t lastHeld = 0;
@@ -246,9 +246,9 @@ TEST_F(SerialPortTest, PortCanBeCreatedAgainAfterClose) {
 }
 
 // When the transmit worker calls the idle callback (it waits for that moment, or for a record).
-class IdlePort : public CSerialPort {
+class IdlePort : public SerialPort {
 public:
-    using CSerialPort::IdleCallbackDue;
+    using SerialPort::IdleCallbackDue;
 };
 
 TEST(SerialPortIdle, CallbackIsDueAnIntervalAfterTheLastWriteAndAnyWriteMovesIt) {

@@ -7,7 +7,7 @@
 #include "common/IniFile.h"
 #include "common/TempFolder.h"
 #include "common/qt/LocalEndpoint.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/SettingsMap.h"
 #include "support/RecordingLink.h"
 #include "utility/ConfigFileActions.h"
@@ -69,15 +69,15 @@ protected:
         control = static_cast<uint8_t>(on ? control | 0x02 : control & ~0x02);
     }
     std::string Key(const char* key) const {
-        return CIniFile(folder.File("KAVRO-WOL.ini")).ReadString("DEFAULT", key, "<missing>", 1024);
+        return IniFile(folder.File("KAVRO-WOL.ini")).ReadString("DEFAULT", key, "<missing>", 1024);
     }
-    CAgentLink Link() { return CAgentLink(function, environment, actions); }
+    AgentLink Link() { return AgentLink(function, environment, actions); }
 
     TempFolder folder;
     test::RecordingLink link;
-    CKavroHFunc function;
-    CAgentLink::Environment environment;
-    CAgentLink::Actions actions;
+    ConsoleFunctions function;
+    AgentLink::Environment environment;
+    AgentLink::Actions actions;
     std::vector<std::string> calls;
     bool agentRunning = true;
     bool agentStartable = true;
@@ -144,7 +144,7 @@ TEST_F(AgentLinkTest, WithoutADataFolderTheAgentIsStillTold) {
 }
 
 TEST_F(AgentLinkTest, IfChangedLeavesAnAgentAloneWhoseFileIsCurrent) {
-    CAgentLink agentLink = Link();
+    AgentLink agentLink = Link();
     EXPECT_EQ(agentLink.UpdateAgentSettingsIfChanged(-1), AgentUpdate::Reloaded) << "no file yet";
     calls.clear();
     EXPECT_EQ(agentLink.UpdateAgentSettingsIfChanged(-1), AgentUpdate::Unchanged);
@@ -158,27 +158,27 @@ TEST_F(AgentLinkTest, IfChangedLeavesAnAgentAloneWhoseFileIsCurrent) {
 
 TEST_F(AgentLinkTest, PagesReachTheInstalledLinkWithoutTheMainFrame) {
     EXPECT_EQ(UpdateAgentSettings(-1), AgentUpdate::Refused) << "none installed";
-    CAgentLink agentLink = Link();
-    CAgentLink::Install(&agentLink);
+    AgentLink agentLink = Link();
+    AgentLink::Install(&agentLink);
     EXPECT_EQ(UpdateAgentSettings(15), AgentUpdate::Reloaded);
     EXPECT_EQ(UpdateAgentSettingsIfChanged(15), AgentUpdate::Unchanged);
-    CAgentLink::Install(nullptr);
+    AgentLink::Install(nullptr);
     EXPECT_EQ(Key("OFF_TIME"), "15");
 }
 
 TEST_F(AgentLinkTest, TheStandardActionsSendReloadToTheAgentsEndpoint) {
     test::TestApp();
-    CLocalEndpoint agent;
+    LocalEndpoint agent;
     const QString name =
         QString::fromStdString("kavro-wol-test-" + std::filesystem::path(folder.path()).filename().string());
     ASSERT_TRUE(agent.Claim(name));
     QByteArrayList requests;
-    QObject::connect(&agent, &CLocalEndpoint::requestReceived,
+    QObject::connect(&agent, &LocalEndpoint::requestReceived,
                      [&](const QByteArray& line) { requests << line; });
     environment.agentEndpoint = name;
     environment.agentProgram = QString::fromStdString(folder.File("no-such-agent"));
     QWidget owner;
-    CAgentLink::Actions standard = CAgentLink::StandardActions(&owner);
+    AgentLink::Actions standard = AgentLink::StandardActions(&owner);
     bool reported = false;
     standard.reportNotFound = [&reported] { reported = true; };
     actions = standard;
@@ -194,7 +194,7 @@ TEST_F(AgentLinkTest, TheStandardActionsSendReloadToTheAgentsEndpoint) {
 TEST_F(AgentLinkTest, AnImportThatChangesTheConsolesMacUpdatesTheAgent) {
     test::TestApp();
     QWidget owner;
-    CConfigFileActions::Dialogs dialogs;
+    ConfigFileActions::Dialogs dialogs;
     dialogs.openFileName = [this](QWidget*, const QString&, const QString&, const QString&) {
         return QString::fromStdString(folder.File("room.cfg"));
     };
@@ -202,10 +202,10 @@ TEST_F(AgentLinkTest, AnImportThatChangesTheConsolesMacUpdatesTheAgent) {
     dialogs.error = [](QWidget*, const char*, const QString&) {};
     dialogs.information = [](QWidget*, const char*) {};
     dialogs.differences = [](QWidget*, const std::vector<SettingDifference>&, const QString&, bool) { return true; };
-    CConfigFileActions fileActions(&owner, function, dialogs);
+    ConfigFileActions fileActions(&owner, function, dialogs);
     fileActions.SetPause([](std::chrono::milliseconds) {});
-    CAgentLink agentLink = Link();
-    CAgentLink::Install(&agentLink);
+    AgentLink agentLink = Link();
+    AgentLink::Install(&agentLink);
     const std::u16string unit = u"ZEP-1000";
     std::copy(unit.begin(), unit.end(), link.linkInfo.name1);
 
@@ -219,7 +219,7 @@ TEST_F(AgentLinkTest, AnImportThatChangesTheConsolesMacUpdatesTheAgent) {
     calls.clear();
     fileActions.ImportConfiguration(); // the same file again: nothing the agent uses changes
     EXPECT_TRUE(calls.empty());
-    CAgentLink::Install(nullptr);
+    AgentLink::Install(nullptr);
 }
 
 } // namespace

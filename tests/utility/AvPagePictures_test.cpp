@@ -5,7 +5,7 @@
 
 #include "utility/MainFormFixture.h"
 
-#include "utility/MainFrm.h"
+#include "utility/MainWindow.h"
 #include "utility/PageContainer.h"
 
 #include <QDir>
@@ -49,20 +49,20 @@ TEST_P(AvPagePictures, SavedWhenAsked) {
         ~RestoreFont() { QApplication::setFont(font); }
     } restoreFont{testFont};
     CreateForm();
-    CMainFrm frame(app, form.release());
-    CMainForm& mainForm = *frame.findChild<CMainForm*>();
+    MainWindow frame(app, form.release());
+    MainForm& mainForm = *frame.findChild<MainForm*>();
     form.reset(&mainForm); // for the fixture's helpers; the frame owns it
     struct GiveBack {
-        std::unique_ptr<CMainForm>& form;
+        std::unique_ptr<MainForm>& form;
         ~GiveBack() { (void)form.release(); }
     } giveBack{form};
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     ASSERT_TRUE(ConnectToConsole());
-    CPageContainer& pages = mainForm.Pages();
+    PageContainer& pages = mainForm.Pages();
     for (const char* language : {"English", "Korean"}) {
         mainForm.SelectLanguage(language);
-        for (int tab : {int(CPageContainer::kTabHdmi), 9, 10, int(CPageContainer::kTabTlk3300)}) {
+        for (int tab : {int(PageContainer::kTabHdmi), 9, 10, int(PageContainer::kTabControllerTest)}) {
             if (!pages.IsTabShown(tab)) continue;
             pages.setCurrentIndex(tab);
             QTest::qWait(100);

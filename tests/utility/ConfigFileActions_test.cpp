@@ -4,7 +4,7 @@
 #include "utility/ConfigFileActions.h"
 
 #include "protocol/CommandCatalogue.h"
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/SettingsMap.h"
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"
@@ -66,7 +66,7 @@ protected:
             differences = listed;
             return importAnswer;
         };
-        actions = std::make_unique<CConfigFileActions>(&form, function, dialogs);
+        actions = std::make_unique<ConfigFileActions>(&form, function, dialogs);
         actions->SetPause([this](std::chrono::milliseconds d) { paused.push_back(d.count()); });
     }
     void TearDown() override {
@@ -79,9 +79,9 @@ protected:
     QApplication& app = test::TestApp(); // before any widget
     QWidget form;
     test::RecordingLink link;
-    CKavroHFunc function;
-    CConfigFileActions::Dialogs dialogs;
-    std::unique_ptr<CConfigFileActions> actions;
+    ConsoleFunctions function;
+    ConfigFileActions::Dialogs dialogs;
+    std::unique_ptr<ConfigFileActions> actions;
     std::filesystem::path dir;
     QString nextFile;
     bool answer = false;
@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_F(ConfigFileActionsTest, ExportWritesTheFileAndTheNextDialogOpensInItsFolder) {
-    QSignalSpy exported(actions.get(), &CConfigFileActions::configurationExported);
+    QSignalSpy exported(actions.get(), &ConfigFileActions::configurationExported);
     nextFile = Path("room.cfg");
     actions->ExportConfiguration();
     ASSERT_TRUE(std::filesystem::exists(dir / "room.cfg"));
@@ -112,7 +112,7 @@ TEST_F(ConfigFileActionsTest, ExportWritesTheFileAndTheNextDialogOpensInItsFolde
 }
 
 TEST_F(ConfigFileActionsTest, AnExportThatCannotCreateItsFileTellsTheUser) {
-    QSignalSpy exported(actions.get(), &CConfigFileActions::configurationExported);
+    QSignalSpy exported(actions.get(), &ConfigFileActions::configurationExported);
     nextFile = Path("no-such-folder/room.cfg");
     actions->ExportConfiguration();
     EXPECT_THAT(shown, testing::ElementsAre("error IDS_MSG_ENVFILE_CREATE_ERROR"));
@@ -121,7 +121,7 @@ TEST_F(ConfigFileActionsTest, AnExportThatCannotCreateItsFileTellsTheUser) {
 }
 
 TEST_F(ConfigFileActionsTest, ACancelledExportDoesNothing) {
-    QSignalSpy exported(actions.get(), &CConfigFileActions::configurationExported);
+    QSignalSpy exported(actions.get(), &ConfigFileActions::configurationExported);
     actions->ExportConfiguration();
     EXPECT_EQ(exported.count(), 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir));
@@ -231,7 +231,7 @@ TEST_F(ComparisonTest, CompareWithFileListsTheDifferencesAndNeverWrites) {
 
 TEST_F(ConfigFileActionsTest, TheFactoryResetButtonAsksFirstAndReadsEverySettingAgainOnceCarriedOut) {
     QPushButton button(&form);
-    QObject::connect(&button, &QPushButton::clicked, actions.get(), &CConfigFileActions::FactoryReset);
+    QObject::connect(&button, &QPushButton::clicked, actions.get(), &ConfigFileActions::FactoryReset);
     answer = false;
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_THAT(shown, testing::ElementsAre("question IDS_MSG_FACTORYRESET_ASK"));

@@ -8,7 +8,7 @@
 #include "utility/ConfigFileActions.h"
 #include "utility/Language.h"
 #include "utility/PageContainer.h"
-#include "utility/pages/system/TabPageSTARTUP.h"
+#include "utility/pages/system/StartupPage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -54,13 +54,13 @@ TEST_F(FactoryResetThroughMainForm, AskedAndCarriedOutItReadsEverySettingAgain) 
     memory[0x001] ^= 0x04; // ... but the one that announces a second unit
     console->Memory().Restore(memory);
     CreateForm();
-    CConfigFileActions::Dialogs dialogs = CConfigFileActions::StandardDialogs();
+    ConfigFileActions::Dialogs dialogs = ConfigFileActions::StandardDialogs();
     bool answer = false;
     dialogs.question = [&](QWidget*, const char* key) {
         asked.push_back(key);
         return answer;
     };
-    CConfigFileActions::AttachTo(*form, function, dialogs);
+    ConfigFileActions::AttachTo(*form, function, dialogs);
     AcceptMessageBoxes();
     ASSERT_TRUE(ConnectToConsole());
     ASSERT_EQ(Beep().isChecked(), (memory[kBeepAddress] & 1) != 0);

@@ -8,7 +8,7 @@
 #include "support/FirmwarePackageFile.h"
 #include "utility/ConfigFileActions.h"
 #include "utility/PageContainer.h"
-#include "utility/update/TabPageUPDATE.h"
+#include "utility/update/UpdatePage.h"
 
 #include <gmock/gmock.h>
 
@@ -38,14 +38,14 @@ TEST_F(FirmwareThroughMainForm, TheUpdatePageUploadsAPackageAndPutsTheSettingsBa
     const std::vector<uint8_t> settings = console->Memory().Snapshot();
 
     CreateForm();
-    CConfigFileActions::Dialogs fileDialogs = CConfigFileActions::StandardDialogs();
+    ConfigFileActions::Dialogs fileDialogs = ConfigFileActions::StandardDialogs();
     fileDialogs.question = [this](QWidget*, const char* key) {
         boxes.push_back(key);
         return false; // the network settings stay as the console has them
     };
     fileDialogs.error = [this](QWidget*, const char* key, const QString&) { boxes.push_back(key); };
-    CConfigFileActions::AttachTo(*form, function, fileDialogs);
-    CTabPageUPDATE& page = *form->Pages().update;
+    ConfigFileActions::AttachTo(*form, function, fileDialogs);
+    UpdatePage& page = *form->Pages().update;
     const std::string package = folder.File("VELMOR.ZEP_v2.4.0.0.zip");
     WriteZip(package, {{"VELMOR.ZEP_v2.4.0.0.bin", SomeImage(5000)}});
     page.dialogs.openPackage = [&](QWidget*, const QString&, const QString&) { return QString::fromStdString(package); };
@@ -58,11 +58,11 @@ TEST_F(FirmwareThroughMainForm, TheUpdatePageUploadsAPackageAndPutsTheSettingsBa
     };
 
     ASSERT_TRUE(ConnectToConsole());
-    form->Pages().setCurrentIndex(CPageContainer::kTabUpdate);
-    QTest::mouseClick(page.control(CTabPageUPDATE::kBrowse), Qt::LeftButton);
+    form->Pages().setCurrentIndex(PageContainer::kTabUpdate);
+    QTest::mouseClick(page.control(UpdatePage::kBrowse), Qt::LeftButton);
     EXPECT_THAT(boxes, testing::ElementsAre("IDS_MSG_UPDATE_DATARESET"));
-    ASSERT_TRUE(page.control(CTabPageUPDATE::kUpgrade)->isEnabled());
-    QTest::mouseClick(page.control(CTabPageUPDATE::kUpgrade), Qt::LeftButton);
+    ASSERT_TRUE(page.control(UpdatePage::kUpgrade)->isEnabled());
+    QTest::mouseClick(page.control(UpdatePage::kUpgrade), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Saw("IDS_FWMSG_UPLOAD_COMPLETED"); }, 30000));
 
     uint8_t unit = 0;

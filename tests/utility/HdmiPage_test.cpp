@@ -1,7 +1,7 @@
 // The HDMI page: which groups each model offers (a table), what a user change writes byte by byte,
 // item texts and values from the language file, and that filling the page never writes.
 
-#include "utility/pages/av/TabPageHDMI4.h"
+#include "utility/pages/av/HdmiPage.h"
 
 #include "common/DebugLog.h"
 #include "common/TempFolder.h"
@@ -61,9 +61,9 @@ protected:
         SetDebugLogEnabled(false);
     }
 
-    CTabPageHDMI4& Open(int model) {
+    HdmiPage& Open(int model) {
         link.image[kImgModelByte] = ModelByte(model);
-        page = std::make_unique<CTabPageHDMI4>(function);
+        page = std::make_unique<HdmiPage>(function);
         page->show();
         page->LoadCaptions();
         page->Refresh();
@@ -94,8 +94,8 @@ protected:
 
     testing_support::TempFolder folder;
     RecordingLink link;
-    CKavroHFunc function;
-    std::unique_ptr<CTabPageHDMI4> page;
+    ConsoleFunctions function;
+    std::unique_ptr<HdmiPage> page;
 };
 
 // ---- The model rules.

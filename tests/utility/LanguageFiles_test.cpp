@@ -97,7 +97,7 @@ TEST_P(LanguageFileTest, DefinesEveryKeyForItsUse) {
 TEST_P(LanguageFileTest, HoldsNoKeyTheUtilityDoesNotUse) {
     std::set<std::string> known;
     for (const RequiredLanguageKey& required : RequiredLanguageKeys()) known.insert(required.key);
-    for (const std::string& key : CIniFile(m_path).KeyNames("STRING")) {
+    for (const std::string& key : IniFile(m_path).KeyNames("STRING")) {
         EXPECT_TRUE(known.count(key) == 1) << key << " in " << m_path << " is not a known key (misspelt?)";
     }
 }

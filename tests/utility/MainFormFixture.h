@@ -6,9 +6,9 @@
 #include "simulator/ConsoleService.h"
 #include "simulator/SimulatedConsole.h"
 #include "simulator/UdpConsoleServer.h"
-#include "transport/KavroHComm.h"
-#include "transport/KavroHSock.h"
-#include "utility/MainApp.h"
+#include "transport/SerialConsoleLink.h"
+#include "transport/UdpConsoleLink.h"
+#include "utility/UtilityApp.h"
 #include "utility/MainForm.h"
 #include "utility/QtApp.h"
 
@@ -66,8 +66,8 @@ protected:
     std::string Address() const { return "127.0.0.1:" + std::to_string(server->Port()); }
 
     void CreateForm() {
-        form = std::make_unique<CMainForm>(app, function, serial, udp);
-        QObject::connect(form.get(), &CMainForm::statusTextChanged,
+        form = std::make_unique<MainForm>(app, function, serial, udp);
+        QObject::connect(form.get(), &MainForm::statusTextChanged,
                          [this](const QString& text, const QColor& colour) { statuses.push_back({text, colour}); });
     }
 
@@ -101,11 +101,11 @@ protected:
     };
 
     testing_support::TempFolder folder;
-    CMainApp app;
-    CKavroHFunc function;
-    CKavroHComm serial;
-    CKavroHSock udp;
-    std::unique_ptr<CMainForm> form;
+    UtilityApp app;
+    ConsoleFunctions function;
+    SerialConsoleLink serial;
+    UdpConsoleLink udp;
+    std::unique_ptr<MainForm> form;
     std::vector<Status> statuses;
 
     sim::ConsoleConfig config;

@@ -5,8 +5,8 @@
 
 #include "transport/PortList.h"
 #include "utility/Language.h"
-#include "utility/MainFrm.h"
-#include "utility/pages/system/TabPageSTARTUP.h"
+#include "utility/MainWindow.h"
+#include "utility/pages/system/StartupPage.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,11 +20,12 @@ namespace {
 
 TEST_F(MainFormTest, BeforeConnectingOnlyTheTabsAreVisibleAndNothingCanBeUsed) {
     CreateForm();
-    CPageContainer& pages = form->Pages();
+    PageContainer& pages = form->Pages();
     EXPECT_FALSE(pages.isEnabled());
-    EXPECT_EQ(pages.currentIndex(), CPageContainer::kTabStartup);
-    for (int tab = 0; tab < CPageContainer::kPageCount; ++tab) {
-        const bool modelDependent = tab == CPageContainer::kTabHdmi || tab == CPageContainer::kTabTlk3300;
+    EXPECT_EQ(pages.currentIndex(), PageContainer::kTabStartup);
+    for (int tab = 0; tab < PageContainer::kPageCount; ++tab) {
+        const bool modelDependent =
+            tab == PageContainer::kTabHdmi || tab == PageContainer::kTabControllerTest;
         EXPECT_EQ(pages.IsTabShown(tab), !modelDependent) << "tab " << tab;
     }
     EXPECT_FALSE(pages.startup->control(1811)->isEnabled());
@@ -41,8 +42,8 @@ TEST_F(MainFormTest, ConnectingShowsTheReadingProgressAndEnablesThePages) {
     EXPECT_TRUE(form->Pages().isEnabled());
     EXPECT_TRUE(form->control(1031)->isEnabled());
     EXPECT_TRUE(form->Pages().startup->IsReady());
-    EXPECT_TRUE(form->Pages().IsTabShown(CPageContainer::kTabHdmi)); // model 1 has an HDMI switch
-    EXPECT_FALSE(form->Pages().IsTabShown(CPageContainer::kTabTlk3300));
+    EXPECT_TRUE(form->Pages().IsTabShown(PageContainer::kTabHdmi)); // model 1 has an HDMI switch
+    EXPECT_FALSE(form->Pages().IsTabShown(PageContainer::kTabControllerTest));
     EXPECT_FALSE(Ports().isEnabled());
     EXPECT_TRUE(form->StatusText().isEmpty());
 
@@ -51,7 +52,7 @@ TEST_F(MainFormTest, ConnectingShowsTheReadingProgressAndEnablesThePages) {
     std::vector<int> percents;
     for (const Status& status : statuses) {
         if (!status.text.startsWith(reading + " [")) continue;
-        EXPECT_EQ(status.colour, CMainForm::kProgressColour);
+        EXPECT_EQ(status.colour, MainForm::kProgressColour);
         percents.push_back(status.text.mid(reading.size() + 2).chopped(2).toInt());
     }
     ASSERT_EQ(percents.size(), 64u);
@@ -73,9 +74,9 @@ TEST_P(ModelTabsTest, TabsFollowTheModelCode) {
     StartConsole();
     CreateForm();
     ASSERT_TRUE(ConnectToConsole());
-    EXPECT_EQ(form->Pages().IsTabShown(CPageContainer::kTabHdmi), GetParam().hdmiShown);
-    EXPECT_EQ(form->Pages().IsTabShown(CPageContainer::kTabTlk3300), GetParam().tlkShown);
-    EXPECT_EQ(form->Pages().tabText(CPageContainer::kTabTlk3300), "TLK-3300");
+    EXPECT_EQ(form->Pages().IsTabShown(PageContainer::kTabHdmi), GetParam().hdmiShown);
+    EXPECT_EQ(form->Pages().IsTabShown(PageContainer::kTabControllerTest), GetParam().tlkShown);
+    EXPECT_EQ(form->Pages().tabText(PageContainer::kTabControllerTest), "TLK-3300");
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelTabsTest,
@@ -87,17 +88,17 @@ TEST_F(MainFormTest, OldFirmwareShowsOnlyTheUpdateTabAndADisconnectBringsTheOthe
     StartConsole();
     CreateForm();
     TypeAndConnect(QString::fromStdString(Address()));
-    CPageContainer& pages = form->Pages();
+    PageContainer& pages = form->Pages();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pages.isEnabled(); }, 10000));
-    for (int tab = 0; tab < CPageContainer::kPageCount; ++tab)
-        EXPECT_EQ(pages.IsTabShown(tab), tab == CPageContainer::kTabUpdate) << "tab " << tab;
-    EXPECT_EQ(pages.currentIndex(), CPageContainer::kTabUpdate);
+    for (int tab = 0; tab < PageContainer::kPageCount; ++tab)
+        EXPECT_EQ(pages.IsTabShown(tab), tab == PageContainer::kTabUpdate) << "tab " << tab;
+    EXPECT_EQ(pages.currentIndex(), PageContainer::kTabUpdate);
     EXPECT_TRUE(Received("FA 11 0A").empty()); // no read-all
 
     QTest::mouseClick(&ConnectButton(), Qt::LeftButton);
     EXPECT_FALSE(pages.isEnabled());
-    EXPECT_TRUE(pages.IsTabShown(CPageContainer::kTabStartup));
-    EXPECT_EQ(pages.currentIndex(), CPageContainer::kTabStartup);
+    EXPECT_TRUE(pages.IsTabShown(PageContainer::kTabStartup));
+    EXPECT_EQ(pages.currentIndex(), PageContainer::kTabStartup);
 }
 
 TEST_F(MainFormTest, DisconnectSaysGoodbyeWithoutHoldingTheWindowAndKeepsTheAddressInTheList) {
@@ -116,13 +117,13 @@ TEST_F(MainFormTest, DisconnectSaysGoodbyeWithoutHoldingTheWindowAndKeepsTheAddr
     EXPECT_TRUE(QTest::qWaitFor([this] { return function.ActiveLink() == nullptr; }, 3000));
     EXPECT_EQ(Received("FA 11 50 00").size(), 1u);
     EXPECT_FALSE(form->SayingGoodbye());
-    EXPECT_EQ(udp.SocketState(), CWinSockWrapper::kNoSocket);
+    EXPECT_EQ(udp.SocketState(), UdpSocket::kNoSocket);
 }
 
 TEST_F(MainFormTest, ClosingTheWindowWhileConnectedSaysGoodbyeFirstThenCloses) {
     StartConsole();
-    auto* owned = new CMainForm(app, function, serial, udp);
-    CMainFrm frame(app, owned); // owns the form
+    auto* owned = new MainForm(app, function, serial, udp);
+    MainWindow frame(app, owned); // owns the form
     frame.show();
     auto* ports = qobject_cast<QComboBox*>(owned->control(1135));
     ports->setEditText(QString::fromStdString(Address()));
@@ -161,7 +162,7 @@ TEST_F(MainFormTest, AConsoleThatStopsAnsweringMidReadIsReportedAndDisconnected)
     EXPECT_TRUE(QTest::qWaitFor([this] { return function.ActiveLink() == nullptr; }, 3000));
     EXPECT_TRUE(Ports().isEnabled());
     EXPECT_FALSE(form->Pages().isEnabled());
-    QTest::qWait(CMainForm::kStatusShortMs + 200);
+    QTest::qWait(MainForm::kStatusShortMs + 200);
     EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_NOANSWER")) << "it stays until the user acts";
 }
 
@@ -274,11 +275,12 @@ TEST_F(MainFormTest, ChangingTheLanguageRelabelsWithoutChangingWhatIsShown) {
     QComboBox& languages = *qobject_cast<QComboBox*>(form->control(10068));
     ASSERT_GE(languages.findText("English"), 0);
     std::vector<bool> shown;
-    for (int tab = 0; tab < CPageContainer::kPageCount; ++tab) shown.push_back(form->Pages().IsTabShown(tab));
+    for (int tab = 0; tab < PageContainer::kPageCount; ++tab) shown.push_back(form->Pages().IsTabShown(tab));
     form->SelectLanguage("English");
     EXPECT_EQ(form->Pages().tabText(0), LangText("IDD_PAGESTARTUP"));
     EXPECT_EQ(qobject_cast<QPushButton*>(form->control(1033))->text(), LangText("IDC_BUTTON_FACTORYRESET"));
-    for (int tab = 0; tab < CPageContainer::kPageCount; ++tab) EXPECT_EQ(form->Pages().IsTabShown(tab), shown[tab]);
+    for (int tab = 0; tab < PageContainer::kPageCount; ++tab)
+        EXPECT_EQ(form->Pages().IsTabShown(tab), shown[tab]);
     EXPECT_EQ(app.RememberedLanguage(), "English");
 }
 

@@ -1,7 +1,7 @@
 // The motor page on a recording link: the interlocks' pairs of bits, the delays and times, the
 // manual moves in the page's own MotorControl layout and the run-time measurement.
 
-#include "utility/pages/system/TabPageMOTOR.h"
+#include "utility/pages/system/MotorPage.h"
 
 #include "utility/PageTestFixture.h"
 
@@ -14,9 +14,9 @@ namespace {
 using testing::ElementsAre;
 
 // The measurement's one-second ticks, without waiting for them.
-class MotorPage : public CTabPageMOTOR {
+class TickingMotorPage : public MotorPage {
 public:
-    using CTabPageMOTOR::CTabPageMOTOR;
+    using MotorPage::MotorPage;
     void Tick(Motor motor, int times) {
         for (int i = 0; i < times; ++i) OnMeasureTick(motor);
     }
@@ -24,7 +24,7 @@ public:
 
 Bytes MotorFrame(uint8_t select, uint8_t state) { return RequestFrame(0x52, {select, state}); }
 
-class MotorPageTest : public PageTest<MotorPage> {
+class MotorPageTest : public PageTest<TickingMotorPage> {
 protected:
     void Seed() override {
         Set("motor.screen_down.projector1", "on");
@@ -121,7 +121,7 @@ TEST_F(MotorPageTest, AMeasuredRunBecomesTheLoweringAndRaisingTime) {
     EXPECT_FALSE(Enabled(2809));
     EXPECT_FALSE(Enabled(2810));
     EXPECT_TRUE(Enabled(2811));
-    P().Tick(CTabPageMOTOR::kScreen, 37);
+    P().Tick(MotorPage::kScreen, 37);
     link.ClearSent();
     Click(2811);
     EXPECT_THAT(link.Frames(),

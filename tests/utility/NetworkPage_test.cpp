@@ -2,7 +2,7 @@
 // refresh shows, and the faults a page of fixed-size byte fields invites (Korean texts, host:port,
 // texts without their zero, addresses in use that only a device record brings).
 
-#include "utility/pages/system/TabPageNETWORK.h"
+#include "utility/pages/system/NetworkPage.h"
 
 #include "utility/PageTestFixture.h"
 
@@ -22,7 +22,7 @@ constexpr size_t kWebBlock = 661;    // console 835-995
 constexpr size_t kTcpBlock = 596;    // console 770-834
 constexpr size_t kInUse = 898;       // addresses in use, 20 bytes
 
-class NetworkPageTest : public PageTest<CTabPageNETWORK> {
+class NetworkPageTest : public PageTest<NetworkPage> {
 protected:
     void Seed() override {
         Set("network.mac", "00:11:22:33:44:55");
@@ -104,7 +104,7 @@ TEST_F(NetworkPageTest, TheServerPortShowsAfterTheAddressUnlessItIsTheUsualOne) 
     for (const auto& [port, shown] : {std::pair{"80", "monitor.example"}, {"0", "monitor.example"},
                                       {"8080", "monitor.example:8080"}, {"1", "monitor.example:1"}}) {
         Set("network.web.server_port", port);
-        P().Refresh(CTabPageNETWORK::kWebClient);
+        P().Refresh(NetworkPage::kWebClient);
         EXPECT_EQ(Text(2941), shown) << port;
     }
 }
@@ -243,7 +243,7 @@ TEST_F(NetworkPageTest, KoreanTextsAreBoundInBytesAndStayInsideTheirBlock) {
 TEST_F(NetworkPageTest, AStoredTextWithoutItsZeroIsReadOnlyWithinItsField) {
     // A 64-byte path with no zero, the index right behind it.
     std::fill_n(link.image.begin() + 900 - 174, 64, 'p');
-    P().Refresh(CTabPageNETWORK::kWebClient);
+    P().Refresh(NetworkPage::kWebClient);
     EXPECT_EQ(Text(2943), QString(64, 'p'));
     EXPECT_EQ(Text(2945), "ROOM-101");
 }
@@ -304,14 +304,14 @@ TEST_F(NetworkPageTest, AMacEndingInFFFFFFGetsARandomSuffixOnce) {
 }
 
 TEST_F(NetworkPageTest, TheLampsFollowTheMonitoringStatus) {
-    EXPECT_EQ(W<CLamp>(2946)->State(), LampState::Off);
+    EXPECT_EQ(W<Lamp>(2946)->State(), LampState::Off);
     link.image[873] = 0x02;
     P().ShowLinkIndicators();
-    EXPECT_EQ(W<CLamp>(2946)->State(), LampState::Off);
-    EXPECT_EQ(W<CLamp>(2961)->State(), LampState::On);
+    EXPECT_EQ(W<Lamp>(2946)->State(), LampState::Off);
+    EXPECT_EQ(W<Lamp>(2961)->State(), LampState::On);
     link.linkInfo.address = 0;
     P().Refresh();
-    EXPECT_EQ(W<CLamp>(2961)->State(), LampState::Off);
+    EXPECT_EQ(W<Lamp>(2961)->State(), LampState::Off);
     Click(2931);
     EXPECT_TRUE(link.sent.empty()); // no console: nothing is applied
 }

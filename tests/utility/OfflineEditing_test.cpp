@@ -9,10 +9,10 @@
 #include "utility/AgentLink.h"
 #include "utility/ConfigFileActions.h"
 #include "utility/Language.h"
-#include "utility/MainFrm.h"
+#include "utility/MainWindow.h"
 #include "utility/PageContainer.h"
-#include "utility/SettingsComparison.h"
-#include "utility/pages/system/TabPageSTARTUP.h"
+#include "utility/SettingsComparisonDialog.h"
+#include "utility/pages/system/StartupPage.h"
 
 #include <QAbstractButton>
 
@@ -29,7 +29,7 @@ constexpr uint32_t kPowerOnStateAddress = 0x001;
 constexpr int kModelWithHdmi = 0;         // indexes into kOfflineModels
 constexpr int kModelWithoutHdmi = 1;
 constexpr int kModelTlk3300 = 2;
-using UnsavedEdits = CConfigFileActions::Dialogs::UnsavedEdits;
+using UnsavedEdits = ConfigFileActions::Dialogs::UnsavedEdits;
 
 class OfflineEditingTest : public MainFormTest {
 protected:
@@ -70,7 +70,7 @@ protected:
 
     void CreateOfflineForm() {
         CreateForm();
-        CConfigFileActions::AttachTo(*form, function, dialogs)->SetPause([](std::chrono::milliseconds) {});
+        ConfigFileActions::AttachTo(*form, function, dialogs)->SetPause([](std::chrono::milliseconds) {});
     }
 
     // The simulated console's settings, exported as an installer would have saved them, and the
@@ -104,7 +104,7 @@ protected:
     }
     std::string Path(const char* name) const { return folder.File(name); }
 
-    CConfigFileActions::Dialogs dialogs;
+    ConfigFileActions::Dialogs dialogs;
     QString fileToOpen;
     QString fileToSave;
     int model = kModelWithHdmi;
@@ -138,17 +138,17 @@ TEST_F(OfflineEditingTest, AnEditSavedOfflineChangesThatFieldOnlyAndReachesTheCo
     EXPECT_FALSE(form->control(1033)->isEnabled());
     EXPECT_TRUE(form->control(1034)->isEnabled()); // the file compares with another one
     EXPECT_TRUE(form->control(1036)->isEnabled());
-    EXPECT_FALSE(form->Pages().IsTabShown(CPageContainer::kTabUpdate)); // no firmware goes into a file
+    EXPECT_FALSE(form->Pages().IsTabShown(PageContainer::kTabUpdate)); // no firmware goes into a file
 
     QTest::mouseClick(&StartupButton(kStartModeTwo), Qt::LeftButton);
-    EXPECT_GT(form->OfflineLink().DroppedFrames(), 0u); // the page wrote as it does to a console
+    EXPECT_GT(form->Offline().DroppedFrames(), 0u); // the page wrote as it does to a console
     Click(1036);                                         // Save
     EXPECT_THAT(asked, testing::ElementsAre("open", "model"));
     const std::vector<SettingDifference> saved = DescribeDifferences(ImageOf(original).data(), ImageOf(edited).data());
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].name, "startup.power_on_state");
     EXPECT_TRUE(ConsoleReceived().empty()) << "nothing reaches the console while offline";
-    EXPECT_EQ(udp.SocketState(), CWinSockWrapper::kNoSocket);
+    EXPECT_EQ(udp.SocketState(), UdpSocket::kNoSocket);
     EXPECT_FALSE(serial.IsOpen());
 
     // Connect: saved, so nothing is asked; once read, the console is offered the file.
@@ -189,9 +189,9 @@ TEST_F(OfflineEditingTest, UnsavedEditsAreAskedAboutBeforeConnectingOrClosing) {
     std::copy_n(u"ZEP-SIM", 7, info.name1);
     ASSERT_TRUE(WriteConfigurationFile(file, BuildConfigurationText(info, image)));
     const std::string unchanged = BuildConfigurationText(info, image);
-    auto* owned = new CMainForm(app, function, serial, udp);
-    CConfigFileActions::AttachTo(*owned, function, dialogs);
-    CMainFrm frame(app, owned);
+    auto* owned = new MainForm(app, function, serial, udp);
+    ConfigFileActions::AttachTo(*owned, function, dialogs);
+    MainWindow frame(app, owned);
     frame.show();
     fileToOpen = QString::fromStdString(file);
     QTest::mouseClick(owned->control(1035), Qt::LeftButton);
@@ -271,8 +271,8 @@ TEST_P(OfflineModelTest, TheChosenModelDecidesTheTabsAndTheAgentFileIsLeftAlone)
     OpenOffline(file);
     ASSERT_TRUE(form->IsOffline());
     EXPECT_EQ(suggestedModel, kModelTlk3300); // the unit name says TLK-3300
-    EXPECT_EQ(form->Pages().IsTabShown(CPageContainer::kTabHdmi), GetParam().hdmiShown);
-    EXPECT_EQ(form->Pages().IsTabShown(CPageContainer::kTabTlk3300), GetParam().tlkShown);
+    EXPECT_EQ(form->Pages().IsTabShown(PageContainer::kTabHdmi), GetParam().hdmiShown);
+    EXPECT_EQ(form->Pages().IsTabShown(PageContainer::kTabControllerTest), GetParam().tlkShown);
     // The agent on this PC follows the console it is connected to, never a file.
     EXPECT_FALSE(ReadAgentFields(function).has_value());
 }
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Models, OfflineModelTest,
 
 TEST_F(OfflineEditingTest, TheBottomRowKeepsTheWindowAtItsSizeInEveryLanguage) {
     CreateForm();
-    CMainFrm frame(app, form.release());
+    MainWindow frame(app, form.release());
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     const int width = frame.width();

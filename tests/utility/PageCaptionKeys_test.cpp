@@ -18,10 +18,10 @@ TEST(PageCaptionKeys, AreAllRequiredOfTheLanguageFiles) {
     TestApp();
     std::set<std::string> required;
     for (const auto& key : testing_support::RequiredLanguageKeys()) required.insert(key.key);
-    CKavroHFunc function;
-    CPageContainer pages(function);
+    ConsoleFunctions function;
+    PageContainer pages(function);
     int checked = 0;
-    for (int tab = 0; tab < CPageContainer::kPageCount; ++tab) {
+    for (int tab = 0; tab < PageContainer::kPageCount; ++tab) {
         for (const ControlDef& spec : pages.Page(tab)->Controls()) {
             if (spec.captionKey.empty()) continue;
             EXPECT_TRUE(required.count(std::string(spec.captionKey))) << "tab " << tab << ": " << spec.captionKey;

@@ -3,7 +3,7 @@
 
 #include "utility/MainFormFixture.h"
 
-#include "utility/MainFrm.h"
+#include "utility/MainWindow.h"
 #include "utility/PageContainer.h"
 #include "utility/pages/SettingsPage.h"
 
@@ -14,13 +14,13 @@ namespace {
 
 TEST_F(MainFormTest, EveryPageFitsTheWindowInEveryLanguage) {
     CreateForm();
-    CMainFrm frame(app, form.release()); // the frame owns the form from here on
+    MainWindow frame(app, form.release()); // the frame owns the form from here on
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    CPageContainer& pages = *frame.findChild<CPageContainer*>();
+    PageContainer& pages = *frame.findChild<PageContainer*>();
     for (const char* language : {"English", "Korean"}) {
         frame.Form().SelectLanguage(language);
-        for (int tab = 0; tab < CPageContainer::kPageCount; ++tab) {
+        for (int tab = 0; tab < PageContainer::kPageCount; ++tab) {
             auto* scroll = qobject_cast<QScrollArea*>(pages.widget(tab));
             ASSERT_NE(scroll, nullptr);
             const int needed = pages.Page(tab)->minimumSizeHint().width();

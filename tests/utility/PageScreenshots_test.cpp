@@ -6,7 +6,7 @@
 
 #include "utility/ConfigFileActions.h"
 #include "utility/PageScreenshots.h"
-#include "utility/pages/av/TabPageSOUND.h"
+#include "utility/pages/av/SoundPage.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -47,22 +47,22 @@ TEST_F(MainFormTest, AnExportLeavesEighteenPicturesOfThePagesBesideTheFile) {
     form->resize(1120, 760);
     form->show();
     ASSERT_TRUE(ConnectToConsole());
-    CPageContainer& pages = form->Pages();
-    ASSERT_FALSE(pages.IsTabShown(CPageContainer::kTabHdmi));
-    pages.setCurrentIndex(CPageContainer::kTabSound);
+    PageContainer& pages = form->Pages();
+    ASSERT_FALSE(pages.IsTabShown(PageContainer::kTabHdmi));
+    pages.setCurrentIndex(PageContainer::kTabSound);
     QTest::mouseClick(&pages.sound->ChannelButton(4), Qt::LeftButton); // MIC#1
     pages.setCurrentIndex(5);
     const size_t modeChanges = Received("FA 11 56").size();
 
     const std::string folderName = folder.File("site.v2");
     std::filesystem::create_directories(folderName);
-    CConfigFileActions::Dialogs dialogs;
+    ConfigFileActions::Dialogs dialogs;
     dialogs.saveFileName = [&](QWidget*, const QString&, const QString&, const QString&) {
         return QString::fromStdString(folderName + "/room1.cfg");
     };
     std::vector<std::string> errors;
     dialogs.error = [&](QWidget*, const char* key, const QString&) { errors.push_back(key); };
-    CConfigFileActions::AttachTo(*form, function, dialogs)->ExportConfiguration();
+    ConfigFileActions::AttachTo(*form, function, dialogs)->ExportConfiguration();
     EXPECT_TRUE(errors.empty());
 
     std::vector<QImage> pictures;
@@ -81,9 +81,9 @@ TEST_F(MainFormTest, AnExportLeavesEighteenPicturesOfThePagesBesideTheFile) {
 
     // The form as it was, and not a frame more to the console.
     EXPECT_EQ(pages.currentIndex(), 5);
-    EXPECT_FALSE(pages.IsTabShown(CPageContainer::kTabHdmi));
+    EXPECT_FALSE(pages.IsTabShown(PageContainer::kTabHdmi));
     EXPECT_EQ(pages.sound->CurrentChannel(), 4);
-    for (int channel = 0; channel < CTabPageSOUND::kChannels; ++channel)
+    for (int channel = 0; channel < SoundPage::kChannels; ++channel)
         EXPECT_EQ(pages.sound->ChannelButton(channel).isChecked(), channel == 4) << channel;
     EXPECT_EQ(Received("FA 11 56").size(), modeChanges);
 }

@@ -61,7 +61,7 @@ protected:
     static void Settle() { QTest::qWait(kEditSettleMs + 200); }
 
     RecordingLink link;
-    CKavroHFunc function;
+    ConsoleFunctions function;
     std::unique_ptr<Page> page_; // made once the application exists
 };
 

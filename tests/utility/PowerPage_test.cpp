@@ -2,7 +2,7 @@
 // byte, the agent's waiting time in a settings file of a temporary data folder, and the agent's update
 // recorded instead of run.
 
-#include "utility/pages/system/TabPageDEF.h"
+#include "utility/pages/system/PowerPage.h"
 
 #include "common/TempFolder.h"
 #include "protocol/SettingsMap.h"
@@ -11,7 +11,7 @@
 #include "utility/Language.h"
 #include "utility/QtApp.h"
 #include "utility/controls/CheckList.h"
-#include "utility/controls/NumSpinCtrl.h"
+#include "utility/controls/DecimalSpinBox.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -92,18 +92,18 @@ protected:
         console.image[At(0x0D1)] = 7;
     }
     void MakePage() {
-        page_ = std::make_unique<CTabPageDEF>(function);
+        page_ = std::make_unique<PowerPage>(function);
         page_->SetNetworkSource(&adapters);
         page_->updateAgentSettings = [this](int offTime) { agentUpdates.push_back(offTime); };
         page_->LoadCaptions();
         page_->show();
         page_->Refresh();
     }
-    CTabPageDEF& Page() { return *page_; }
+    PowerPage& Page() { return *page_; }
     QAbstractButton& Button(int id) { return *Page().controlAs<QAbstractButton>(id); }
     // Clicks near the left edge, where a check box has its box however wide its layout made it.
     void Click(int id) { QTest::mouseClick(&Button(id), Qt::LeftButton, {}, QPoint(6, Button(id).height() / 2)); }
-    CCheckList& Adapters() { return *Page().controlAs<CCheckList>(2276); }
+    CheckList& Adapters() { return *Page().controlAs<CheckList>(2276); }
     void ClickAdapter(int row) {
         Adapters().scrollToTop();
         QTest::mouseClick(Adapters().viewport(), Qt::LeftButton, {},
@@ -115,10 +115,10 @@ protected:
 
     testing_support::TempFolder data;
     RecordingLink link;
-    CKavroHFunc function;
+    ConsoleFunctions function;
     TwoAdapters adapters;
     std::vector<int> agentUpdates;
-    std::unique_ptr<CTabPageDEF> page_; // made once the application exists
+    std::unique_ptr<PowerPage> page_; // made once the application exists
 };
 
 TEST_F(PowerPageTest, RefreshFillsEveryControlFromTheImageAndWritesNothing) {
@@ -206,7 +206,7 @@ TEST_F(PowerPageTest, TheDcModeDecidesWhetherTheDelaysCanBeSet) {
 }
 
 TEST_F(PowerPageTest, TheCardTimeGoesOutAtOnceInMillisecondsLowByteFirst) {
-    auto* spin = Page().controlAs<CNumSpinCtrl>(2257);
+    auto* spin = Page().controlAs<DecimalSpinBox>(2257);
     spin->StepBy(1);
     EXPECT_EQ(Page().controlAs<QLineEdit>(2256)->text(), "1.4");
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x070, {0x78, 0x05})));
@@ -285,7 +285,7 @@ TEST_F(PowerPageTest, TheWaitingTimeGoesToTheAgentsFileAtOnceAndTheAgentReloadsO
     ASSERT_TRUE(QTest::qWaitFor([this] { return !agentUpdates.empty(); }, 3000));
     EXPECT_THAT(agentUpdates, ElementsAre(11));
     EXPECT_TRUE(link.sent.empty()); // nothing for the console
-    EXPECT_EQ(CTabPageDEF::ReadOffTime(), 11);
+    EXPECT_EQ(PowerPage::ReadOffTime(), 11);
 
     // The next refresh shows what the file holds.
     testing_support::WriteFile(AgentFile(), "[DEFAULT]\nOFF_TIME=75\n");

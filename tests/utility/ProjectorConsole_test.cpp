@@ -5,12 +5,12 @@
 
 #include "utility/MainFormFixture.h"
 
-#include "utility/MainFrm.h"
+#include "utility/MainWindow.h"
 #include "utility/PageContainer.h"
 #include "utility/controls/CheckList.h"
-#include "utility/pages/av/SubPROJ2.h"
-#include "utility/pages/av/SubPROJRS232.h"
-#include "utility/pages/av/TabPagePROJ.h"
+#include "utility/pages/av/ProjectorInfraredPanel.h"
+#include "utility/pages/av/ProjectorSerialPanel.h"
+#include "utility/pages/av/ProjectorPage.h"
 
 #include <QAbstractButton>
 #include <QTabWidget>
@@ -38,10 +38,10 @@ void Put(sim::SimulatedConsole& console, uint32_t address, std::vector<uint8_t> 
 
 class ProjectorConsoleTest : public MainFormTest {
 protected:
-    CTabPagePROJ& Projector(int index) {
+    ProjectorPage& Projector(int index) {
         return *(index == 0 ? form->Pages().projector1 : form->Pages().projector2);
     }
-    CCheckList& CodeList() { return *Projector(0).controlAs<CCheckList>(9003); }
+    CheckList& CodeList() { return *Projector(0).controlAs<CheckList>(9003); }
     void ClickRow(int row) {
         QTest::mouseClick(CodeList().viewport(), Qt::LeftButton, {},
                           CodeList().visualItemRect(CodeList().topLevelItem(row)).center());
@@ -122,15 +122,15 @@ TEST_F(ProjectorConsoleTest, Screenshots) {
     Put(*console, 0x4000, {0x01});
     Put(*console, 0x4080, {0x01});
     CreateForm();
-    CMainFrm frame(app, form.release()); // the frame owns the form from here on
+    MainWindow frame(app, form.release()); // the frame owns the form from here on
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    auto* mainForm = frame.findChild<CMainForm*>();
+    auto* mainForm = frame.findChild<MainForm*>();
     qobject_cast<QComboBox*>(mainForm->control(1135))->lineEdit()->setText(QString::fromStdString(Address()));
     QTest::mouseClick(qobject_cast<QPushButton*>(mainForm->control(1136)), Qt::LeftButton);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return mainForm->Pages().isEnabled() && function.IsDeviceReady(); }, 20000));
-    CPageContainer& pages = mainForm->Pages();
+    PageContainer& pages = mainForm->Pages();
     for (const char* language : {"English", "Korean"}) {
         mainForm->SelectLanguage(language);
         for (const auto& [tab, name] :
@@ -144,7 +144,7 @@ TEST_F(ProjectorConsoleTest, Screenshots) {
         method->setCurrentIndex(method->findData(0));
         emit method->activated(method->currentIndex());
         pages.setCurrentIndex(kProjector1Tab);
-        auto* list = pages.projector1->controlAs<CCheckList>(9003);
+        auto* list = pages.projector1->controlAs<CheckList>(9003);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->topLevelItem(4)).center());
         QTest::qWait(200);

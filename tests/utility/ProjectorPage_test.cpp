@@ -2,7 +2,7 @@
 // handed to the link checked byte by byte, protocol files through the real INI module, and the
 // projectors' answers through the page container.
 
-#include "utility/pages/av/TabPagePROJ.h"
+#include "utility/pages/av/ProjectorPage.h"
 
 #include "common/IniFile.h"
 #include "common/TempFolder.h"
@@ -14,9 +14,9 @@
 #include "utility/PageContainer.h"
 #include "utility/QtApp.h"
 #include "utility/RequiredLanguageKeys.h"
-#include "utility/controls/NumSpinCtrl.h"
-#include "utility/pages/av/SubPROJ2.h"
-#include "utility/pages/av/SubPROJRS232.h"
+#include "utility/controls/DecimalSpinBox.h"
+#include "utility/pages/av/ProjectorInfraredPanel.h"
+#include "utility/pages/av/ProjectorSerialPanel.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -64,10 +64,10 @@ protected:
         SetFirmware({2, 0, 3, 0});
         Seed();
         function.SetUdpLink(&link);
-        page1 = std::make_unique<CTabPagePROJ>(function, 0);
-        page2 = std::make_unique<CTabPagePROJ>(function, 1);
-        for (CTabPagePROJ* page : {page1.get(), page2.get()}) {
-            page->Rs232Panel().SetDialogs(Dialogs());
+        page1 = std::make_unique<ProjectorPage>(function, 0);
+        page2 = std::make_unique<ProjectorPage>(function, 1);
+        for (ProjectorPage* page : {page1.get(), page2.get()}) {
+            page->SerialPanel().SetDialogs(Dialogs());
             page->resize(1100, 900);
             page->show();
             page->LoadCaptions(); // captions, then a refresh
@@ -117,8 +117,8 @@ protected:
         return Bytes(bytes.begin(), bytes.end());
     }
 
-    CConfigFileActions::Dialogs Dialogs() {
-        CConfigFileActions::Dialogs dialogs;
+    ConfigFileActions::Dialogs Dialogs() {
+        ConfigFileActions::Dialogs dialogs;
         dialogs.openFileName = [this](QWidget*, const QString& folderShown, const QString&, const QString&) {
             dialogFolder = folderShown;
             return openFile;
@@ -131,34 +131,34 @@ protected:
         return dialogs;
     }
 
-    template <typename W> W* On(CTabPagePROJ& page, int id) { return page.controlAs<W>(id); }
+    template <typename W> W* On(ProjectorPage& page, int id) { return page.controlAs<W>(id); }
     // What a user's pick in a list does.
-    void Choose(CTabPagePROJ& page, int id, int value) {
+    void Choose(ProjectorPage& page, int id, int value) {
         auto* combo = On<QComboBox>(page, id);
         const int index = combo->findData(value);
         ASSERT_GE(index, 0) << id << " has no item " << value;
         combo->setCurrentIndex(index);
         emit combo->activated(index);
     }
-    void Click(CTabPagePROJ& page, int id) {
+    void Click(ProjectorPage& page, int id) {
         auto* button = On<QAbstractButton>(page, id);
         // On the button's face: a check box reacts on its box and text only.
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     }
     // Types a command into a slot edit and leaves it with Enter.
-    void TypeCommand(CTabPagePROJ& page, int id, const QString& text) {
+    void TypeCommand(ProjectorPage& page, int id, const QString& text) {
         auto* edit = On<QLineEdit>(page, id);
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
-    QString Text(CTabPagePROJ& page, int id) {
+    QString Text(ProjectorPage& page, int id) {
         if (auto* edit = On<QLineEdit>(page, id)) return edit->text();
         if (auto* combo = On<QComboBox>(page, id)) return combo->currentText();
         return On<QLabel>(page, id)->text();
     }
-    QStringList Items(CTabPagePROJ& page, int id) {
+    QStringList Items(ProjectorPage& page, int id) {
         QStringList items;
         auto* combo = On<QComboBox>(page, id);
         for (int i = 0; i < combo->count(); ++i)
@@ -167,9 +167,9 @@ protected:
     }
 
     RecordingLink link;
-    CKavroHFunc function;
-    std::unique_ptr<CTabPagePROJ> page1;
-    std::unique_ptr<CTabPagePROJ> page2;
+    ConsoleFunctions function;
+    std::unique_ptr<ProjectorPage> page1;
+    std::unique_ptr<ProjectorPage> page2;
     testing_support::TempFolder folder;
     QByteArray oldDataRoot;
     QString openFile;
@@ -184,9 +184,9 @@ TEST_F(ProjectorPageTest, RefreshShowsTheImageAndNeitherItNorALanguageChangeWrit
     EXPECT_EQ(Text(*page1, 2704), QStringLiteral("PJ-ROOM101"));
     EXPECT_EQ(Items(*page1, 2706), (QStringList{"RS-232", "IR"}));
     EXPECT_EQ(Text(*page1, 2706), QStringLiteral("RS-232"));
-    EXPECT_TRUE(page1->Rs232Panel().isVisible());
+    EXPECT_TRUE(page1->SerialPanel().isVisible());
     EXPECT_FALSE(page1->InfraredPanel()->isVisible());
-    EXPECT_TRUE(page1->Rs232Panel().IsReady());
+    EXPECT_TRUE(page1->SerialPanel().IsReady());
     EXPECT_EQ(Text(*page1, 8012), QStringLiteral("02 50 4F 4E 03"));
     EXPECT_EQ(Text(*page1, 8072), QStringLiteral("02 42 03"));
     EXPECT_EQ(Text(*page1, 8093), QStringLiteral("9600"));
@@ -216,14 +216,14 @@ TEST_F(ProjectorPageTest, TheControlMethodSwitchesThePanelAndKeepsTheFlagsOtherB
     Choose(*page1, 2706, 0); // IR
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x116, {0x80})));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
-    EXPECT_FALSE(page1->Rs232Panel().isVisible());
+    EXPECT_FALSE(page1->SerialPanel().isVisible());
     EXPECT_TRUE(page1->InfraredPanel()->isVisible());
 }
 
 TEST_F(ProjectorPageTest, AnUnusedSecondPortDisablesThePanelAndClearsTheFlagBit) {
     Choose(*page2, 2706, 0); // UNUSED
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x516, {0x00})));
-    EXPECT_TRUE(page2->Rs232Panel().isVisible());
+    EXPECT_TRUE(page2->SerialPanel().isVisible());
     for (int id : {8012, 8093, 8020, 8106})
         EXPECT_FALSE(page2->control(id)->isEnabled()) << id;
     Choose(*page2, 2706, 2); // RS-485
@@ -250,7 +250,7 @@ TEST_F(ProjectorPageTest, FirmwareTooOldForProjector2SaysSoAndStillShowsItsPanel
     EXPECT_EQ(Text(*page2, 2701), LangText("IDC_PAGEPROJ_HEADER_FW"));
     for (int id : {2703, 2704, 2706, 2707, 2708})
         EXPECT_FALSE(page2->control(id)->isEnabled()) << id;
-    EXPECT_TRUE(page2->Rs232Panel().isVisible());
+    EXPECT_TRUE(page2->SerialPanel().isVisible());
     // The transmit wait needs 2.0.3.0 on both pages.
     EXPECT_FALSE(page2->control(8142)->isEnabled());
     SetFirmware({2, 0, 3, 0});
@@ -281,9 +281,9 @@ TEST_F(ProjectorPageTest, EveryCaptionKeyOfThePanelsIsARequiredLanguageKey) {
     std::set<std::string> required;
     for (const auto& key : testing_support::RequiredLanguageKeys()) required.insert(key.key);
     int checked = 0;
-    for (const SettingsPanel* panel : {static_cast<const SettingsPanel*>(&page1->Rs232Panel()),
+    for (const SettingsPanel* panel : {static_cast<const SettingsPanel*>(&page1->SerialPanel()),
                                        static_cast<const SettingsPanel*>(page1->InfraredPanel()),
-                                       static_cast<const SettingsPanel*>(&page2->Rs232Panel())}) {
+                                       static_cast<const SettingsPanel*>(&page2->SerialPanel())}) {
         for (const ControlDef& spec : panel->Controls()) {
             if (spec.captionKey.empty()) continue;
             EXPECT_TRUE(required.count(std::string(spec.captionKey))) << spec.captionKey;
@@ -340,11 +340,11 @@ TEST_F(ProjectorPageTest, ATestWritesItsCommandAndAsksThatProjector) {
 }
 
 TEST_F(ProjectorPageTest, TimingsAreWrittenFromTheirShownValue) {
-    page1->controlAs<CNumSpinCtrl>(8007)->StepBy(-7); // 1.5 s − 0.7 s = 0.8 s: eight tenths
+    page1->controlAs<DecimalSpinBox>(8007)->StepBy(-7); // 1.5 s − 0.7 s = 0.8 s: eight tenths
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x119, {8})));
     EXPECT_EQ(link.sent[0].timeoutMs, 300u);
     link.ClearSent();
-    page1->controlAs<CNumSpinCtrl>(8113)->StepBy(3); // power check every 30 s: units of 10 s
+    page1->controlAs<DecimalSpinBox>(8113)->StepBy(3); // power check every 30 s: units of 10 s
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x11B, {3})));
 }
 
@@ -433,7 +433,7 @@ TEST_F(ProjectorPageTest, ExportAndImportGiveTheSameCommandsInEitherMode) {
         Click(*page2, 2707);
         EXPECT_EQ(SlotOf("projector2.rs232.power_on.command"), Slot(quoted)) << charMode;
         EXPECT_EQ(SlotOf("projector2.rs232.lamp_check.reply_format"), Slot(blanks)) << charMode;
-        EXPECT_EQ(CIniFile(folder.File("pj.ini")).ReadString("PROJECTOR", "SERIAL_INFO", "", 100),
+        EXPECT_EQ(IniFile(folder.File("pj.ini")).ReadString("PROJECTOR", "SERIAL_INFO", "", 100),
                   "115200,8,1,0");
         link.ClearSent();
     }
@@ -444,7 +444,7 @@ TEST_F(ProjectorPageTest, Projector1HasAProtocolFileOnlyOverRs232) {
     Set("projector1.method", 0);
     page1->Refresh();
     int configurationImports = 0;
-    QObject::connect(page1.get(), &CTabPagePROJ::configurationImportRequested,
+    QObject::connect(page1.get(), &ProjectorPage::configurationImportRequested,
                      [&] { ++configurationImports; });
     saveFile = QString::fromStdString(folder.File("never.ini"));
     Click(*page1, 2708);
@@ -457,7 +457,7 @@ TEST_F(ProjectorPageTest, Projector1HasAProtocolFileOnlyOverRs232) {
 TEST_F(ProjectorPageTest, WithoutAConsoleNothingIsWritten) {
     link.linkInfo.address = 0;
     page1->Refresh();
-    page1->Rs232Panel().Refresh();
+    page1->SerialPanel().Refresh();
     TypeCommand(*page1, 8012, QStringLiteral("41"));
     Click(*page1, 8018);
     Click(*page1, 2707);
@@ -471,7 +471,7 @@ TEST_F(ProjectorPageTest, WithoutAConsoleNothingIsWritten) {
 // Answers of both projectors (or two of one) may arrive before the window handles the first
 // notification: every one reaches its own panel.
 TEST_F(ProjectorPageTest, EveryQueuedAnswerReachesItsProjectorsPanel) {
-    CPageContainer pages(function);
+    PageContainer pages(function);
     pages.RefreshAllPages();
     auto answer = [&](uint8_t mainId, uint8_t module, const std::string& text) {
         Bytes payload{mainId, module, static_cast<uint8_t>(text.size()), 0};

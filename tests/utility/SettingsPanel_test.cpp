@@ -11,7 +11,7 @@
 #include "utility/Language.h"
 #include "utility/QtApp.h"
 #include "utility/controls/CheckList.h"
-#include "utility/controls/NumSpinCtrl.h"
+#include "utility/controls/DecimalSpinBox.h"
 #include "utility/controls/TimePicker.h"
 
 #include <QCheckBox>
@@ -62,13 +62,13 @@ size_t At(const Field& field) { return schema::ImageOffset({&field}); }
 
 class InnerPanel : public SettingsPanel {
 public:
-    explicit InnerPanel(CKavroHFunc& function)
+    explicit InnerPanel(ConsoleFunctions& function)
         : SettingsPanel(function, {Check(900, {&kSensor}).Key("IDC_CHECK_SENSOR_PD")}) {}
 };
 
 class EveryKindPanel : public SettingsPanel {
 public:
-    explicit EveryKindPanel(CKavroHFunc& function)
+    explicit EveryKindPanel(ConsoleFunctions& function)
         : SettingsPanel(function,
                         {
                             Caption(100, "IDC_STATIC_STARTUP_POWERON"),
@@ -85,7 +85,7 @@ public:
                             MacAddress(114, {&kMac}).Timing(WriteTiming::OnApply, 0).Section(2),
                             TimeField(115, {&kTime}),
                             LampControl(116, "IDC_STATIC_AMP_DELAY"),
-                            CheckList(117),
+                            CheckListControl(117),
                             Button(118, "IDC_BUTTON_CONNECT"),
                         }),
           inner(new InnerPanel(function)) {
@@ -135,7 +135,7 @@ protected:
     template <typename W> W* Control(int id) { return panel->controlAs<W>(id); }
 
     RecordingLink link;
-    CKavroHFunc function;
+    ConsoleFunctions function;
     std::unique_ptr<EveryKindPanel> panel;
 };
 
@@ -149,7 +149,7 @@ TEST_F(SettingsPanelTest, RefreshAndLanguageChangesNeverWrite) {
     EXPECT_EQ(Control<QLineEdit>(112)->text(), QStringLiteral("ROOM 101"));
     EXPECT_EQ(Control<QLineEdit>(113)->text(), QStringLiteral("192.168.0.10"));
     EXPECT_EQ(Control<QLineEdit>(114)->text(), QStringLiteral("A0:A1:A2:A3:A4:A5"));
-    EXPECT_EQ(Control<CTimePicker>(115)->time(), QTime(7, 30));
+    EXPECT_EQ(Control<TimePicker>(115)->time(), QTime(7, 30));
     const QString english = Control<QComboBox>(104)->itemText(2);
 
     for (const char* language : {"Korean", "English", "Korean"}) {
@@ -201,7 +201,7 @@ TEST_F(SettingsPanelTest, AnEditedNumberIsWrittenOnceItSettles) {
 }
 
 TEST_F(SettingsPanelTest, DecimalSpinsWriteTheExactValueOfTheirText) {
-    auto* card = Control<CNumSpinCtrl>(108);
+    auto* card = Control<DecimalSpinBox>(108);
     EXPECT_EQ(panel->control(107), Control<QLineEdit>(107));
     card->StepBy(1); // 1.4 s: written at once ...
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x070, {0x78, 0x05})));
@@ -209,7 +209,7 @@ TEST_F(SettingsPanelTest, DecimalSpinsWriteTheExactValueOfTheirText) {
     EXPECT_EQ(link.sent.size(), 1u);
 
     link.ClearSent();
-    auto* tenths = Control<CNumSpinCtrl>(110);
+    auto* tenths = Control<DecimalSpinBox>(110);
     tenths->StepBy(-7); // 1.5 − 0.7 = 0.8 s, in tenths 8 (a sum of doubles would truncate to 7)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x119, {8})));
@@ -261,7 +261,7 @@ TEST_F(SettingsPanelTest, HeldEditsReachTheConsoleOnlyWhenThePageAppliesThem) {
 }
 
 TEST_F(SettingsPanelTest, TimesKeepTheSwitchBitsAndAnImpossibleTimeWaitsForTheUser) {
-    auto* picker = Control<CTimePicker>(115);
+    auto* picker = Control<TimePicker>(115);
     picker->setTime(QTime(8, 0));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x0A0, {static_cast<uint8_t>(8 << 6), 0b1000'1010})));
@@ -282,10 +282,10 @@ TEST_F(SettingsPanelTest, TimesKeepTheSwitchBitsAndAnImpossibleTimeWaitsForTheUs
 
 TEST_F(SettingsPanelTest, LampsChecklistsButtonsAndInnerPanels) {
     panel->SetLamp(116, LampState::Fault, QStringLiteral("door #1: interlock fault"));
-    EXPECT_EQ(Control<CLamp>(116)->State(), LampState::Fault);
-    EXPECT_EQ(Control<CLamp>(116)->toolTip(), QStringLiteral("door #1: interlock fault"));
+    EXPECT_EQ(Control<Lamp>(116)->State(), LampState::Fault);
+    EXPECT_EQ(Control<Lamp>(116)->toolTip(), QStringLiteral("door #1: interlock fault"));
 
-    auto* list = Control<CCheckList>(117);
+    auto* list = Control<CheckList>(117);
     list->SetColumns({}, {20, 0});
     list->AddRow({QString(), QStringLiteral("eth0")});
     list->AddRow({QString(), QStringLiteral("eth1")}, true);
@@ -337,7 +337,7 @@ TEST_F(SettingsPanelTest, AFieldOfALargeRegionIsWrittenAtItsAddress) {
 // A number edit whose range starts above 0, with and without the framework's clamping.
 class NumberPanel : public SettingsPanel {
 public:
-    NumberPanel(CKavroHFunc& function, bool clamp)
+    NumberPanel(ConsoleFunctions& function, bool clamp)
         : SettingsPanel(function, {clamp ? Number(200, 201, {&kDelay}).Range(5, 31).ClampTyped()
                                          : Number(200, 201, {&kDelay}).Range(5, 31),
                                    Check(202, {&kFlag})}) {}

@@ -1,7 +1,7 @@
 // The sound page with its channel panels and both equalisers: real widgets clicked, dragged and
 // typed into, the frames handed to the link checked byte by byte.
 
-#include "utility/pages/av/TabPageSOUND.h"
+#include "utility/pages/av/SoundPage.h"
 
 #include "protocol/PeqResponse.h"
 #include "support/RecordingLink.h"
@@ -9,10 +9,10 @@
 #include "utility/LanguageFileForTests.h"
 #include "utility/QtApp.h"
 #include "utility/RequiredLanguageKeys.h"
-#include "utility/pages/av/SubGEQ.h"
-#include "utility/pages/av/SubPEQ.h"
-#include "utility/pages/av/SubSND.h"
-#include "utility/pages/av/WndPEQ.h"
+#include "utility/pages/av/GraphicEqPanel.h"
+#include "utility/pages/av/ParametricEqPanel.h"
+#include "utility/pages/av/ChannelPanel.h"
+#include "utility/pages/av/PeqCurveView.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -64,14 +64,14 @@ protected:
         link.image[kMicOptions] = 0b1010'0000;  // graphic equalisers, phantom power and compressor off
         link.image[kLiveChannel] = kAux1;
         function.SetUdpLink(&link);
-        page_ = std::make_unique<CTabPageSOUND>(function);
+        page_ = std::make_unique<SoundPage>(function);
         page_->resize(1100, 700);
         page_->LoadCaptions();
         page_->show();
         page_->Refresh();
     }
 
-    CTabPageSOUND& Page() { return *page_; }
+    SoundPage& Page() { return *page_; }
     uint8_t& Record(int channel, int byte) { return link.image[kRecords + 6 * channel + byte]; }
     uint8_t& Band(int mic, int band, int byte) { return link.image[kParametric + 20 * mic + 4 * band + byte]; }
     void SetBand(int mic, int band, uint16_t frequency, uint8_t q, int8_t gain) {
@@ -85,7 +85,7 @@ protected:
         QTest::mouseClick(&Page().ChannelButton(channel), Qt::LeftButton);
         link.ClearSent();
     }
-    CSubSND& Channel(int channel) { return Page().ChannelPanel(channel); }
+    ChannelPanel& Channel(int channel) { return Page().Channel(channel); }
     template <typename Widget> Widget& In(SettingsPanel& panel, int id) {
         Widget* widget = panel.controlAs<Widget>(id);
         EXPECT_NE(widget, nullptr) << id;
@@ -111,8 +111,8 @@ protected:
     void UseParametric() { link.image[kMicOptions] |= 0x02; }
 
     RecordingLink link;
-    CKavroHFunc function;
-    std::unique_ptr<CTabPageSOUND> page_;
+    ConsoleFunctions function;
+    std::unique_ptr<SoundPage> page_;
 };
 
 // ---- Channels
@@ -179,7 +179,7 @@ TEST_F(SoundPageTest, WithoutAConsoleNothingIsChosenOrSent) {
     link.linkInfo.address = 0;
     Page().Refresh();
     EXPECT_EQ(Page().CurrentChannel(), -1);
-    for (int channel = 0; channel < CTabPageSOUND::kChannels; ++channel) {
+    for (int channel = 0; channel < SoundPage::kChannels; ++channel) {
         EXPECT_FALSE(Page().ChannelButton(channel).isChecked());
         EXPECT_FALSE(Channel(channel).isVisible());
     }
@@ -313,7 +313,7 @@ TEST_F(SoundPageTest, AGraphicBandRunsFromPlus15AtTheTopToMinus15AtTheBottomWrit
 TEST_F(SoundPageTest, BandsNeverSetShowTheirDefaultsAndWriteNothing) {
     UseParametric();
     Choose(kMic2); // MIC#2's bands are all zero
-    CSubPEQ& peq = Page().ParametricPanel(1);
+    ParametricEqPanel& peq = Page().ParametricPanel(1);
     const int frequencies[] = {30, 100, 360, 1500, 6000};
     for (int band = 0; band < kPeqBandCount; ++band) {
         EXPECT_EQ(peq.List().item(band, 1)->text().toInt(), frequencies[band]);
@@ -321,7 +321,7 @@ TEST_F(SoundPageTest, BandsNeverSetShowTheirDefaultsAndWriteNothing) {
         EXPECT_EQ(peq.List().item(band, 2)->text(), QStringLiteral("0"));
     }
     EXPECT_EQ(peq.SelectedBand(), 0);
-    QTest::mouseClick(&In<QPushButton>(peq, CSubPEQ::kDefaultAllId), Qt::LeftButton);
+    QTest::mouseClick(&In<QPushButton>(peq, ParametricEqPanel::kDefaultAllId), Qt::LeftButton);
     EXPECT_TRUE(link.sent.empty());
     EXPECT_EQ(Band(1, 0, 0), 0); // the image still mirrors the console
 }
@@ -332,12 +332,12 @@ TEST_F(SoundPageTest, FlattenAllAndDefaultAllWriteWhatDiffersBandByBand) {
     SetBand(0, 1, 250, 10, 3);
     SetBand(0, 3, 4000, 5, -2);
     Choose(kMic1);
-    CSubPEQ& peq = Page().ParametricPanel(0);
-    QTest::mouseClick(&In<QPushButton>(peq, CSubPEQ::kFlattenAllId), Qt::LeftButton);
+    ParametricEqPanel& peq = Page().ParametricPanel(0);
+    QTest::mouseClick(&In<QPushButton>(peq, ParametricEqPanel::kFlattenAllId), Qt::LeftButton);
     EXPECT_THAT(link.Frames(),
                 ElementsAre(WriteRequestFrame(BandAddress(0, 1) + 3, {0}), WriteRequestFrame(BandAddress(0, 3) + 3, {0})));
     link.ClearSent();
-    QTest::mouseClick(&In<QPushButton>(peq, CSubPEQ::kDefaultAllId), Qt::LeftButton);
+    QTest::mouseClick(&In<QPushButton>(peq, ParametricEqPanel::kDefaultAllId), Qt::LeftButton);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(BandAddress(0, 3) + 2, {10})));
     EXPECT_THAT(Timeouts(), ElementsAre(1000u));
     EXPECT_EQ(peq.List().item(3, 3)->text(), QStringLiteral("10"));
@@ -353,8 +353,8 @@ protected:
         SpreadBands(0);
         Choose(kMic1);
     }
-    CSubPEQ& Peq() { return Page().ParametricPanel(0); }
-    CWndPEQ& Graph() { return Peq().Graph(); }
+    ParametricEqPanel& Peq() { return Page().ParametricPanel(0); }
+    PeqCurveView& Graph() { return Peq().Graph(); }
     void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons held) {
         QMouseEvent event(type, QPointF(at), Graph().mapToGlobal(QPointF(at)),
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
@@ -443,9 +443,9 @@ TEST_F(PeqGraphTest, TheCurveAndHandlesArePaintedWhereTheBandsAre) {
 // ---- Screenshots and captions
 
 TEST_F(SoundPageTest, ASingleChannelForAPictureSendsNothingAndComesBack) {
-    for (int channel = 0; channel < CTabPageSOUND::kChannels; ++channel) {
+    for (int channel = 0; channel < SoundPage::kChannels; ++channel) {
         Page().ShowSingleChannel(channel);
-        for (int other = 0; other < CTabPageSOUND::kChannels; ++other) {
+        for (int other = 0; other < SoundPage::kChannels; ++other) {
             EXPECT_EQ(Page().ChannelButton(other).isVisible(), other == channel);
             EXPECT_EQ(Channel(other).isVisible(), other == channel);
         }
@@ -455,7 +455,7 @@ TEST_F(SoundPageTest, ASingleChannelForAPictureSendsNothingAndComesBack) {
     EXPECT_EQ(Page().CurrentChannel(), kAux1);
     EXPECT_TRUE(Channel(kAux1).isVisible());
     EXPECT_FALSE(Channel(kMic2).isVisible());
-    for (int channel = 0; channel < CTabPageSOUND::kChannels; ++channel) {
+    for (int channel = 0; channel < SoundPage::kChannels; ++channel) {
         EXPECT_TRUE(Page().ChannelButton(channel).isVisible());
         EXPECT_EQ(Page().ChannelButton(channel).isChecked(), channel == kAux1);
     }

@@ -1,6 +1,6 @@
 // The start-up page: real widgets clicked, the frames handed to the link checked byte by byte.
 
-#include "utility/pages/system/TabPageSTARTUP.h"
+#include "utility/pages/system/StartupPage.h"
 
 #include "protocol/FrameCodec.h"
 #include "support/RecordingLink.h"
@@ -34,18 +34,18 @@ protected:
         link.image[At(7)] = 0x5A;
         link.image[At(14)] = 0b1010'0111; // delay 7 s, upper bits 101
         function.SetUdpLink(&link);
-        page_ = std::make_unique<CTabPageSTARTUP>(function);
+        page_ = std::make_unique<StartupPage>(function);
         Page().show();
         Page().Refresh();
     }
-    CTabPageSTARTUP& Page() { return *page_; }
+    StartupPage& Page() { return *page_; }
     void SetFirmware(Bytes version) { std::copy(version.begin(), version.end(), link.linkInfo.version1); }
     QAbstractButton& Button(int id) { return *Page().controlAs<QAbstractButton>(id); }
     void Click(int id) { QTest::mouseClick(&Button(id), Qt::LeftButton); }
 
     RecordingLink link;
-    CKavroHFunc function;
-    std::unique_ptr<CTabPageSTARTUP> page_; // made once the application exists
+    ConsoleFunctions function;
+    std::unique_ptr<StartupPage> page_; // made once the application exists
 };
 
 TEST_F(StartupPageTest, RefreshFillsEveryControlFromTheImage) {

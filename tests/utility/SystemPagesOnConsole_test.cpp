@@ -8,11 +8,11 @@
 #include "protocol/schema/Schema.h"
 #include "simulator/ReportedState.h"
 #include "utility/Language.h"
-#include "utility/MainFrm.h"
+#include "utility/MainWindow.h"
 #include "utility/controls/Lamp.h"
-#include "utility/pages/system/TabPageEXT.h"
-#include "utility/pages/system/TabPageMOTOR.h"
-#include "utility/pages/system/TabPageNETWORK.h"
+#include "utility/pages/system/ExtensionModulePage.h"
+#include "utility/pages/system/MotorPage.h"
+#include "utility/pages/system/NetworkPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,7 +71,7 @@ protected:
     void ShowConnected() {
         CreateForm();
         shown = form.get();
-        frame = std::make_unique<CMainFrm>(app, form.release());
+        frame = std::make_unique<MainWindow>(app, form.release());
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
         auto* ports = qobject_cast<QComboBox*>(shown->control(1135));
@@ -84,7 +84,7 @@ protected:
     static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
     static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
 
-    CPageContainer& Pages() { return shown->Pages(); }
+    PageContainer& Pages() { return shown->Pages(); }
 
     // A classroom as an installer leaves it.
     void SeedClassroom() {
@@ -119,8 +119,8 @@ protected:
         Seed("ext.switch4.option1", "on");
     }
 
-    CMainForm* shown = nullptr;
-    std::unique_ptr<CMainFrm> frame;
+    MainForm* shown = nullptr;
+    std::unique_ptr<MainWindow> frame;
 };
 
 TEST_F(SystemPagesOnConsole, PicturesOfThePagesInBothLanguages) {
@@ -129,8 +129,9 @@ TEST_F(SystemPagesOnConsole, PicturesOfThePagesInBothLanguages) {
     Report(sim::SetMonitoringStatus(*console, 0x01));
     Report(sim::SetDoorFault(*console, 2, sim::DoorFault::CommunicationPack));
     Report(sim::SetLightFaults(*console, 0x04));
-    Click(Pages().extension->control(2337)); // light box #1 on
-    ASSERT_TRUE(WaitFor([&] { return Pages().extension->controlAs<CLamp>(2336)->State() == LampState::On; }));
+    Click(Pages().extensionModule->control(2337)); // light box #1 on
+    ASSERT_TRUE(
+        WaitFor([&] { return Pages().extensionModule->controlAs<Lamp>(2336)->State() == LampState::On; }));
 
     const char* bin = std::getenv("ZEP_BIN_DIR");
     ASSERT_NE(bin, nullptr);
@@ -159,7 +160,7 @@ TEST_F(SystemPagesOnConsole, NetworkSectionsReachTheConsoleAndTheAddressesInUseF
     Seed("network.ip", "10.0.0.7");
     Seed("network.subnet", "255.0.0.0");
     ShowConnected();
-    CTabPageNETWORK& page = *Pages().network;
+    NetworkPage& page = *Pages().network;
     auto* ip = page.controlAs<QLineEdit>(2919);
     EXPECT_EQ(ip->text(), "10.0.0.7");
 
@@ -182,14 +183,14 @@ TEST_F(SystemPagesOnConsole, NetworkSectionsReachTheConsoleAndTheAddressesInUseF
 
     Report(sim::SetMonitoringStatus(*console, 0x03));
     EXPECT_TRUE(WaitFor([&] {
-        return page.controlAs<CLamp>(2946)->State() == LampState::On &&
-               page.controlAs<CLamp>(2961)->State() == LampState::On;
+        return page.controlAs<Lamp>(2946)->State() == LampState::On &&
+               page.controlAs<Lamp>(2961)->State() == LampState::On;
     }));
 }
 
 TEST_F(SystemPagesOnConsole, MotorInterlocksAndMovesReachTheConsole) {
     ShowConnected();
-    CTabPageMOTOR& page = *Pages().motor;
+    MotorPage& page = *Pages().motor;
     Click(page.control(2861)); // raise the lift when the projector turns off
     ASSERT_TRUE(WaitFor([&] { return Held("motor.lift_up.projector1") == "1"; }));
     auto* projector = page.controlAs<QComboBox>(2862);
@@ -206,8 +207,8 @@ TEST_F(SystemPagesOnConsole, DoorsLightsAndFaultsShowOnTheLampsAsTheConsoleRepor
     Seed("ext.door1.used", "on");
     Seed("ext.light1.box", "1");
     ShowConnected();
-    CTabPageEXT& page = *Pages().extension;
-    const auto lamp = [&](int id) { return page.controlAs<CLamp>(id); };
+    ExtensionModulePage& page = *Pages().extensionModule;
+    const auto lamp = [&](int id) { return page.controlAs<Lamp>(id); };
     // The session identified the second unit: its name and firmware follow the module's text.
     EXPECT_TRUE(WaitFor([&] { return page.controlAs<QLabel>(2307)->text().contains("ZEP-SIM-2"); }));
     EXPECT_EQ(lamp(2308)->State(), LampState::On);

@@ -5,8 +5,8 @@
 
 #include "common/TempFolder.h"
 #include "utility/PageContainer.h"
-#include "utility/pages/system/TabPageDEF.h"
-#include "utility/pages/system/TabPageTOUCHLCD.h"
+#include "utility/pages/system/PowerPage.h"
+#include "utility/pages/system/TouchLcdPage.h"
 
 #include <QAbstractButton>
 
@@ -21,7 +21,7 @@ TEST_F(MainFormTest, ThePowerPagesClicksReachTheConsole) {
     std::vector<int> agentUpdates;
     form->Pages().power->updateAgentSettings = [&](int offTime) { agentUpdates.push_back(offTime); };
     ASSERT_TRUE(ConnectToConsole());
-    CTabPageDEF& page = *form->Pages().power;
+    PowerPage& page = *form->Pages().power;
     ASSERT_TRUE(page.IsReady());
     const uint8_t before = console->Memory().Read(8, 1).front();
 
@@ -43,7 +43,7 @@ TEST_F(MainFormTest, AClockWithImpossibleFieldsIsSetAndThenTheSchedulesCanBeChan
     StartConsole();
     CreateForm();
     ASSERT_TRUE(ConnectToConsole());
-    CTabPageTOUCHLCD& page = *form->Pages().touchLcd;
+    TouchLcdPage& page = *form->Pages().touchLcd;
     EXPECT_FALSE(page.control(1859)->isHidden());
 
     // The clock tick finds hour 25 and sets the console's clock from this PC; the console's answer

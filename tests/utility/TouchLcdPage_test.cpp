@@ -1,7 +1,7 @@
 // The touch LCD and schedules page: real widgets clicked, the frames handed to the link checked byte by
 // byte, and the clock display and the input-loss rule as the console's replies drive them.
 
-#include "utility/pages/system/TabPageTOUCHLCD.h"
+#include "utility/pages/system/TouchLcdPage.h"
 
 #include "protocol/CommandCatalogue.h"
 #include "protocol/SettingsMap.h"
@@ -57,7 +57,7 @@ protected:
         SetWord(0x0A4, 25 << 6);                 // OFF #3 at hour 25: no clock has it
         function.SetUdpLink(&link);
         function.SetDeviceClock(kRunningClock);
-        page_ = std::make_unique<CTabPageTOUCHLCD>(function);
+        page_ = std::make_unique<TouchLcdPage>(function);
         Page().askQuestion = [this](QWidget*, const char* key) {
             questions.push_back(key);
             return answer;
@@ -75,19 +75,19 @@ protected:
         link.image[At(address)] = static_cast<uint8_t>(word);
         link.image[At(address) + 1] = static_cast<uint8_t>(word >> 8);
     }
-    CTabPageTOUCHLCD& Page() { return *page_; }
+    TouchLcdPage& Page() { return *page_; }
     QAbstractButton& Button(int id) { return *Page().controlAs<QAbstractButton>(id); }
     // Clicks near the left edge, where a check box has its box however wide its layout made it.
     void Click(int id) { QTest::mouseClick(&Button(id), Qt::LeftButton, {}, QPoint(6, Button(id).height() / 2)); }
-    CTimePicker& Picker(int id) { return *Page().controlAs<CTimePicker>(id); }
+    TimePicker& Picker(int id) { return *Page().controlAs<TimePicker>(id); }
     bool Shown(int id) { return Page().control(id)->isVisible(); }
     bool Enabled(int id) { return Page().control(id)->isEnabled(); }
 
     RecordingLink link;
-    CKavroHFunc function;
+    ConsoleFunctions function;
     std::vector<std::string> questions;
     bool answer = false;
-    std::unique_ptr<CTabPageTOUCHLCD> page_; // made once the application exists
+    std::unique_ptr<TouchLcdPage> page_; // made once the application exists
 };
 
 TEST_F(TouchLcdPageTest, RefreshFillsEveryControlFromTheImageAndWritesNothing) {

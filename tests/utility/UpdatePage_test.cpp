@@ -3,7 +3,7 @@
 // package, and the upload with its backup, its progress, its failures and the offer to import the
 // backup again.
 
-#include "utility/update/TabPageUPDATE.h"
+#include "utility/update/UpdatePage.h"
 
 #include "common/TempFolder.h"
 #include "protocol/SettingsMap.h"
@@ -13,8 +13,8 @@
 #include "utility/LanguageFileForTests.h"
 #include "utility/QtApp.h"
 #include "utility/controls/Lamp.h"
-#include "utility/controls/ProgTextCtrl.h"
-#include "utility/update/SubSERIALPORT.h"
+#include "utility/controls/TextProgressBar.h"
+#include "utility/update/ConsoleSerialPortsPanel.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -60,7 +60,7 @@ protected:
                  {0x114, 6}, {0x115, 0b0000'1000}, {0x11A, 0x20}})
             link.image[At(address)] = value;
         function.SetUdpLink(&link);
-        page = std::make_unique<CTabPageUPDATE>(function);
+        page = std::make_unique<UpdatePage>(function);
         page->dialogs.openPackage = [this](QWidget*, const QString&, const QString&) { return chosenPackage; };
         page->dialogs.error = [this](QWidget*, const char* key, const QString&) { boxes.push_back(key); };
         page->dialogs.information = [this](QWidget*, const char* key, const QString&) { boxes.push_back(key); };
@@ -105,7 +105,7 @@ protected:
     void Upgrade(const std::string& entry, size_t size) {
         ASSERT_GT(page->LoadPackage(QString::fromStdString(Package(entry, size))), 0u);
         link.ClearSent();
-        Click(CTabPageUPDATE::kUpgrade);
+        Click(UpdatePage::kUpgrade);
         ASSERT_TRUE(QTest::qWaitFor([this] { return !link.Frames().empty(); }, 10000));
     }
     // The console asks for `offset`; waits until the frame that answers it is out.
@@ -121,8 +121,8 @@ protected:
     TempFolder files;
     int packages = 0;
     RecordingLink link;
-    CKavroHFunc function;
-    std::unique_ptr<CTabPageUPDATE> page;
+    ConsoleFunctions function;
+    std::unique_ptr<UpdatePage> page;
     QString chosenPackage;
     std::vector<std::string> boxes;
     bool answer = false;
@@ -164,13 +164,13 @@ TEST_F(UpdatePageTest, TheUnitAndItsFirmwareShowAsTheModelWantsWithoutWritingAny
 }
 
 TEST_F(UpdatePageTest, TheFactorySetIndicatorAndButtonsFollowTheStatusByteUnitAndFirmware) {
-    EXPECT_EQ(ControlAs<CLamp>(CTabPageUPDATE::kFactoryIndicator)->State(), LampState::Off);
+    EXPECT_EQ(ControlAs<Lamp>(UpdatePage::kFactoryIndicator)->State(), LampState::Off);
     EXPECT_FALSE(Control(10017)->isEnabled());
     EXPECT_FALSE(Control(10018)->isEnabled());
     link.image[10] = 0x01; // a user factory set is stored
     page->ShowFirmwareInformation();
-    EXPECT_EQ(ControlAs<CLamp>(CTabPageUPDATE::kFactoryIndicator)->State(), LampState::On);
-    EXPECT_EQ(Control(CTabPageUPDATE::kFactoryIndicator)->toolTip(), LangText("IDC_MSG_FACTORYDATA_SAVED"));
+    EXPECT_EQ(ControlAs<Lamp>(UpdatePage::kFactoryIndicator)->State(), LampState::On);
+    EXPECT_EQ(Control(UpdatePage::kFactoryIndicator)->toolTip(), LangText("IDC_MSG_FACTORYDATA_SAVED"));
     EXPECT_TRUE(Control(10017)->isEnabled());
     EXPECT_TRUE(Control(10018)->isEnabled());
     EXPECT_TRUE(Control(10016)->isVisible());
@@ -178,7 +178,7 @@ TEST_F(UpdatePageTest, TheFactorySetIndicatorAndButtonsFollowTheStatusByteUnitAn
     std::copy_n(std::array<uint8_t, 4>{2, 3, 9, 0}.begin(), 4, link.linkInfo.version1);
     page->Refresh();
     EXPECT_FALSE(Control(10016)->isVisible());
-    EXPECT_FALSE(Control(CTabPageUPDATE::kFactoryIndicator)->isVisible());
+    EXPECT_FALSE(Control(UpdatePage::kFactoryIndicator)->isVisible());
     std::copy_n(std::array<uint8_t, 4>{2, 3, 9, 3}.begin(), 4, link.linkInfo.version1);
     link.image[At(0x000)] = 0x12;
     page->Refresh();
@@ -188,18 +188,19 @@ TEST_F(UpdatePageTest, TheFactorySetIndicatorAndButtonsFollowTheStatusByteUnitAn
     std::copy_n(std::array<uint8_t, 4>{1, 9, 0, 0}.begin(), 4, link.linkInfo.version1);
     page->Refresh();
     EXPECT_FALSE(Control(10016)->isVisible());
-    EXPECT_FALSE(Control(CSubSERIALPORT::kFrame)->isVisible());
+    EXPECT_FALSE(Control(ConsoleSerialPortsPanel::kFrame)->isVisible());
 }
 
 TEST_F(UpdatePageTest, WithoutAConsoleNothingIsShownAndNothingCanBeSent) {
     ASSERT_GT(page->LoadPackage(QString::fromStdString(Package("VELMOR.ZEP_v2.4.0.1.bin", 600))), 0u);
-    EXPECT_TRUE(Control(CTabPageUPDATE::kUpgrade)->isEnabled());
+    EXPECT_TRUE(Control(UpdatePage::kUpgrade)->isEnabled());
     link.linkInfo.address = 0;
     page->Refresh();
     EXPECT_TRUE(Text(10003).isEmpty());
-    EXPECT_TRUE(ControlAs<QLineEdit>(CTabPageUPDATE::kPathEdit)->text().isEmpty());
-    EXPECT_FALSE(Control(CTabPageUPDATE::kUpgrade)->isEnabled());
-    for (int id : {10015, 10016, 10017, CSubSERIALPORT::ApplyId(0), CSubSERIALPORT::CheckId(0, 1)}) {
+    EXPECT_TRUE(ControlAs<QLineEdit>(UpdatePage::kPathEdit)->text().isEmpty());
+    EXPECT_FALSE(Control(UpdatePage::kUpgrade)->isEnabled());
+    for (int id :
+         {10015, 10016, 10017, ConsoleSerialPortsPanel::ApplyId(0), ConsoleSerialPortsPanel::CheckId(0, 1)}) {
         Control(id)->setEnabled(true);
         Click(id);
     }
@@ -248,18 +249,22 @@ TEST_F(UpdatePageTest, SerialRowsFollowTheUnitKind) {
     for (const Case& c : cases) {
         link.image[At(0x000)] = c.unit;
         page->Refresh();
-        for (int r = 0; r < CSubSERIALPORT::kRows; ++r) {
-            EXPECT_EQ(Text(CSubSERIALPORT::RowBase(r)).toStdString(), c.labels[size_t(r)]);
-            EXPECT_EQ(Control(CSubSERIALPORT::ListId(r, 0))->isEnabled(), c.lineSettable[size_t(r)]) << r;
-            EXPECT_EQ(Control(CSubSERIALPORT::ApplyId(r))->isEnabled(), c.lineSettable[size_t(r)]) << r;
-            for (int col = 0; col < CSubSERIALPORT::kColumns; ++col) {
+        for (int r = 0; r < ConsoleSerialPortsPanel::kRows; ++r) {
+            EXPECT_EQ(Text(ConsoleSerialPortsPanel::RowBase(r)).toStdString(), c.labels[size_t(r)]);
+            EXPECT_EQ(Control(ConsoleSerialPortsPanel::ListId(r, 0))->isEnabled(), c.lineSettable[size_t(r)])
+                << r;
+            EXPECT_EQ(Control(ConsoleSerialPortsPanel::ApplyId(r))->isEnabled(), c.lineSettable[size_t(r)])
+                << r;
+            for (int col = 0; col < ConsoleSerialPortsPanel::kColumns; ++col) {
                 if (col == 6) continue;
-                EXPECT_EQ(Control(CSubSERIALPORT::CheckId(r, col))->isEnabled(), col != r) << r << "," << col;
+                EXPECT_EQ(Control(ConsoleSerialPortsPanel::CheckId(r, col))->isEnabled(), col != r)
+                    << r << "," << col;
             }
         }
-        EXPECT_EQ(ControlAs<QAbstractButton>(CSubSERIALPORT::CheckId(0, 2))->text().toStdString(),
+        EXPECT_EQ(ControlAs<QAbstractButton>(ConsoleSerialPortsPanel::CheckId(0, 2))->text().toStdString(),
                   c.labels[2].substr(0, c.labels[2].size() - 2));
-        EXPECT_EQ(page->control(CSubSERIALPORT::CheckId(0, 6)), nullptr) << "column 6 has no check box";
+        EXPECT_EQ(page->control(ConsoleSerialPortsPanel::CheckId(0, 6)), nullptr)
+            << "column 6 has no check box";
     }
     EXPECT_TRUE(Control(2511)->isVisible());
     EXPECT_TRUE(Control(2638)->isVisible()); // the last check box of the last row
@@ -271,37 +276,42 @@ TEST_F(UpdatePageTest, SerialRowsFollowTheUnitKind) {
 }
 
 TEST_F(UpdatePageTest, SerialListsAndBoxesShowEachPortsRecord) {
-    auto value = [this](int r, int column) { return ControlAs<QComboBox>(CSubSERIALPORT::ListId(r, column))->currentData(); };
+    auto value = [this](int r, int column) {
+        return ControlAs<QComboBox>(ConsoleSerialPortsPanel::ListId(r, column))->currentData();
+    };
     EXPECT_EQ(value(0, 0).toInt(), 4);
-    EXPECT_EQ(ControlAs<QComboBox>(CSubSERIALPORT::ListId(0, 0))->currentText(), "9600");
-    EXPECT_EQ(ControlAs<QComboBox>(CSubSERIALPORT::ListId(kRow232, 0))->currentText(), "115200");
-    EXPECT_EQ(ControlAs<QComboBox>(CSubSERIALPORT::ListId(kRow232, 1))->currentText(), "9");
-    EXPECT_EQ(ControlAs<QComboBox>(CSubSERIALPORT::ListId(kRow232, 2))->currentText(), "2");
-    EXPECT_EQ(ControlAs<QComboBox>(CSubSERIALPORT::ListId(kRow232, 3))->currentText(), "EVEN");
-    EXPECT_EQ(ControlAs<QComboBox>(CSubSERIALPORT::ListId(kRowProj, 0))->currentText(), "19200"); // 0x114
-    EXPECT_EQ(ControlAs<QComboBox>(CSubSERIALPORT::ListId(kRowProj, 3))->currentText(), "ODD");   // 0x115
+    EXPECT_EQ(ControlAs<QComboBox>(ConsoleSerialPortsPanel::ListId(0, 0))->currentText(), "9600");
+    EXPECT_EQ(ControlAs<QComboBox>(ConsoleSerialPortsPanel::ListId(kRow232, 0))->currentText(), "115200");
+    EXPECT_EQ(ControlAs<QComboBox>(ConsoleSerialPortsPanel::ListId(kRow232, 1))->currentText(), "9");
+    EXPECT_EQ(ControlAs<QComboBox>(ConsoleSerialPortsPanel::ListId(kRow232, 2))->currentText(), "2");
+    EXPECT_EQ(ControlAs<QComboBox>(ConsoleSerialPortsPanel::ListId(kRow232, 3))->currentText(), "EVEN");
+    EXPECT_EQ(ControlAs<QComboBox>(ConsoleSerialPortsPanel::ListId(kRowProj, 0))->currentText(),
+              "19200"); // 0x114
+    EXPECT_EQ(ControlAs<QComboBox>(ConsoleSerialPortsPanel::ListId(kRowProj, 3))->currentText(),
+              "ODD"); // 0x115
     // Port 1's mask 0x04 is port 3, the "232" column; port 6's mask 0x20 is itself.
-    EXPECT_TRUE(ControlAs<QAbstractButton>(CSubSERIALPORT::CheckId(0, 1))->isChecked());
-    EXPECT_TRUE(ControlAs<QAbstractButton>(CSubSERIALPORT::CheckId(kRowProj, kRowProj))->isChecked());
-    EXPECT_TRUE(ControlAs<QAbstractButton>(CSubSERIALPORT::CheckId(kRow232, 0))->isChecked());
+    EXPECT_TRUE(ControlAs<QAbstractButton>(ConsoleSerialPortsPanel::CheckId(0, 1))->isChecked());
+    EXPECT_TRUE(
+        ControlAs<QAbstractButton>(ConsoleSerialPortsPanel::CheckId(kRowProj, kRowProj))->isChecked());
+    EXPECT_TRUE(ControlAs<QAbstractButton>(ConsoleSerialPortsPanel::CheckId(kRow232, 0))->isChecked());
 }
 
 TEST_F(UpdatePageTest, SerialClicksWriteTheBytesOfTheirPort) {
     // 9600, 8 bits, stop "1", NONE on port 1: index 4, and bits 0-4 clear (5-7 as read).
-    Choose(CSubSERIALPORT::ListId(0, 3), 0);
+    Choose(ConsoleSerialPortsPanel::ListId(0, 3), 0);
     EXPECT_TRUE(link.sent.empty()) << "a list choice waits for the apply button";
-    Click(CSubSERIALPORT::ApplyId(0));
+    Click(ConsoleSerialPortsPanel::ApplyId(0));
     // The "PAD" box (column 2, port 2) of the "232" row toggles bit 1 of port 3's mask at 0x098.
-    Click(CSubSERIALPORT::CheckId(kRow232, 2));
-    Click(CSubSERIALPORT::CheckId(kRow232, 2));
+    Click(ConsoleSerialPortsPanel::CheckId(kRow232, 2));
+    Click(ConsoleSerialPortsPanel::CheckId(kRow232, 2));
     // The PROJ row is port 6: its mask lives at 0x11A; on a unit 0x12 its "D#2" column is port 4.
-    Click(CSubSERIALPORT::CheckId(kRowProj, 0));
+    Click(ConsoleSerialPortsPanel::CheckId(kRowProj, 0));
     link.image[At(0x000)] = 0x12;
     page->Refresh();
-    Click(CSubSERIALPORT::CheckId(kRowProj, 1));
+    Click(ConsoleSerialPortsPanel::CheckId(kRowProj, 1));
     // On a unit 0x12 the "D#2" row is port 4 (0x099); its line settings are free to change.
-    Choose(CSubSERIALPORT::ListId(1, 0), 10);
-    Click(CSubSERIALPORT::ApplyId(1));
+    Choose(ConsoleSerialPortsPanel::ListId(1, 0), 10);
+    Click(ConsoleSerialPortsPanel::ApplyId(1));
     EXPECT_THAT(link.Frames(),
                 ElementsAre(WriteRequestFrame(0x090, {4, 0b1110'0000}), WriteRequestFrame(0x098, {0x03}), WriteRequestFrame(0x098, {0x01}),
                             WriteRequestFrame(0x11A, {0x21}), WriteRequestFrame(0x11A, {0x29}),
@@ -314,27 +324,27 @@ TEST_F(UpdatePageTest, AListWithoutAChoiceKeepsWhatTheConsoleHolds) {
     link.image[At(0x090)] = 0xFF;
     link.image[At(0x091)] = 0xFF;
     page->Refresh();
-    EXPECT_EQ(ControlAs<QComboBox>(CSubSERIALPORT::ListId(0, 0))->currentIndex(), -1);
+    EXPECT_EQ(ControlAs<QComboBox>(ConsoleSerialPortsPanel::ListId(0, 0))->currentIndex(), -1);
     // ... and applying the other lists writes its bits back as they were.
-    Choose(CSubSERIALPORT::ListId(0, 1), 0);
-    Click(CSubSERIALPORT::ApplyId(0));
+    Choose(ConsoleSerialPortsPanel::ListId(0, 1), 0);
+    Click(ConsoleSerialPortsPanel::ApplyId(0));
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x090, {0xFF, 0xFE})));
 }
 
 TEST_F(UpdatePageTest, NoChoiceOfAnEarlierConsoleReachesTheNextOne) {
-    Choose(CSubSERIALPORT::ListId(0, 0), 11); // chosen, never applied
+    Choose(ConsoleSerialPortsPanel::ListId(0, 0), 11); // chosen, never applied
     // Another console, whose port 1 was never set.
     link.image[At(0x090)] = 0xFF;
     page->Refresh();
-    EXPECT_EQ(ControlAs<QComboBox>(CSubSERIALPORT::ListId(0, 0))->currentIndex(), -1);
-    Click(CSubSERIALPORT::ApplyId(0));
+    EXPECT_EQ(ControlAs<QComboBox>(ConsoleSerialPortsPanel::ListId(0, 0))->currentIndex(), -1);
+    Click(ConsoleSerialPortsPanel::ApplyId(0));
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x090, {0xFF, 0b1110'0000})));
     // A console of a kind the panel does not know: nothing selected, nothing to press.
     link.image[At(0x000)] = 0x13;
     page->Refresh();
-    EXPECT_EQ(ControlAs<QComboBox>(CSubSERIALPORT::ListId(kRow232, 0))->currentIndex(), -1);
-    EXPECT_FALSE(Control(CSubSERIALPORT::ApplyId(0))->isEnabled());
-    EXPECT_FALSE(ControlAs<QAbstractButton>(CSubSERIALPORT::CheckId(0, 1))->isChecked());
+    EXPECT_EQ(ControlAs<QComboBox>(ConsoleSerialPortsPanel::ListId(kRow232, 0))->currentIndex(), -1);
+    EXPECT_FALSE(Control(ConsoleSerialPortsPanel::ApplyId(0))->isEnabled());
+    EXPECT_FALSE(ControlAs<QAbstractButton>(ConsoleSerialPortsPanel::CheckId(0, 1))->isChecked());
 }
 
 // ---- Packages
@@ -357,11 +367,11 @@ TEST_F(UpdatePageTest, APackageIsLoadedOrRefusedAndTheDataResetNoticeShowsWhenIt
         std::copy(c.console.begin(), c.console.end(), link.linkInfo.version1);
         boxes.clear();
         chosenPackage = QString::fromStdString(Package(c.entry, 1000));
-        Click(CTabPageUPDATE::kBrowse);
+        Click(UpdatePage::kBrowse);
         EXPECT_EQ(boxes, c.boxes) << c.entry;
-        EXPECT_EQ(Control(CTabPageUPDATE::kUpgrade)->isEnabled(), c.blocks != 0) << c.entry;
-        EXPECT_EQ(ControlAs<QLineEdit>(CTabPageUPDATE::kPathEdit)->text(), c.blocks ? chosenPackage : QString());
-        const auto* progress = ControlAs<CProgTextCtrl>(CTabPageUPDATE::kProgress);
+        EXPECT_EQ(Control(UpdatePage::kUpgrade)->isEnabled(), c.blocks != 0) << c.entry;
+        EXPECT_EQ(ControlAs<QLineEdit>(UpdatePage::kPathEdit)->text(), c.blocks ? chosenPackage : QString());
+        const auto* progress = ControlAs<TextProgressBar>(UpdatePage::kProgress);
         EXPECT_EQ(progress->Maximum(), static_cast<int>(c.blocks));
         EXPECT_EQ(progress->Text(), c.blocks ? LangText("IDC_PROGRESS_FWPROC1") : QString());
     }
@@ -371,28 +381,28 @@ TEST_F(UpdatePageTest, APackageIsLoadedOrRefusedAndTheDataResetNoticeShowsWhenIt
     // Cancelled: nothing changes.
     chosenPackage.clear();
     boxes.clear();
-    Click(CTabPageUPDATE::kBrowse);
+    Click(UpdatePage::kBrowse);
     EXPECT_TRUE(boxes.empty());
 }
 
 // ---- The upload
 
 TEST_F(UpdatePageTest, AnUploadSavesTheSettingsFirstAndEndsWithTheConsolesAnswer) {
-    QSignalSpy disconnect(page.get(), &CTabPageUPDATE::disconnectRequested);
+    QSignalSpy disconnect(page.get(), &UpdatePage::disconnectRequested);
     Upgrade("VELMOR.ZEP_v2.4.0.1.bin", 600);
     // The backup is in the data folder, and the page says where.
     const QString backup = page->BackupPath();
     ASSERT_FALSE(backup.isEmpty());
     EXPECT_TRUE(backup.startsWith(QString::fromStdString(data.path() + "/VELMOR/backups/ZEP-SIM ")));
     EXPECT_TRUE(std::filesystem::exists(backup.toStdString()));
-    EXPECT_TRUE(Text(CTabPageUPDATE::kBackupNote).contains(backup));
-    for (int id : {CTabPageUPDATE::kPathEdit, CTabPageUPDATE::kBrowse, CTabPageUPDATE::kUpgrade})
+    EXPECT_TRUE(Text(UpdatePage::kBackupNote).contains(backup));
+    for (int id : {UpdatePage::kPathEdit, UpdatePage::kBrowse, UpdatePage::kUpgrade})
         EXPECT_FALSE(Control(id)->isEnabled()) << id;
     // Nothing else goes to the console meanwhile.
-    for (int id : {10016, CSubSERIALPORT::ApplyId(0), CSubSERIALPORT::CheckId(0, 1)})
+    for (int id : {10016, ConsoleSerialPortsPanel::ApplyId(0), ConsoleSerialPortsPanel::CheckId(0, 1)})
         EXPECT_FALSE(Control(id)->isEnabled()) << id;
 
-    const auto* progress = ControlAs<CProgTextCtrl>(CTabPageUPDATE::kProgress);
+    const auto* progress = ControlAs<TextProgressBar>(UpdatePage::kProgress);
     Ack(256);
     EXPECT_EQ(progress->GetPos(), 1);
     EXPECT_EQ(progress->Text(), "Uploading firmware... 33%");
@@ -407,7 +417,7 @@ TEST_F(UpdatePageTest, AnUploadSavesTheSettingsFirstAndEndsWithTheConsolesAnswer
 
     page->OnUploadResult(0);
     EXPECT_EQ(disconnect.count(), 1);
-    EXPECT_TRUE(Control(CSubSERIALPORT::ApplyId(0))->isEnabled());
+    EXPECT_TRUE(Control(ConsoleSerialPortsPanel::ApplyId(0))->isEnabled());
     EXPECT_THAT(boxes, ElementsAre("IDS_FWMSG_UPLOAD_COMPLETED"));
     EXPECT_EQ(link.linkInfo.address, 0x11);
     page->OnUploadResult(0); // a second answer belongs to no upload
@@ -437,21 +447,21 @@ TEST_F(UpdatePageTest, FailuresReadyThePageAgainAndOfferTheBackup) {
     for (const Case& c : cases) {
         boxes.clear();
         answer = true;
-        QSignalSpy restore(page.get(), &CTabPageUPDATE::restoreRequested);
+        QSignalSpy restore(page.get(), &UpdatePage::restoreRequested);
         Upgrade("VELMOR.PNX_v2.4.0.1.bin", 300);
         c.fail();
         EXPECT_THAT(boxes, ElementsAre(c.message, "IDS_FWMSG_RESTORE_ASK")) << c.what;
         ASSERT_EQ(restore.count(), 1) << c.what;
         EXPECT_EQ(restore.at(0).at(0).toString(), page->BackupPath());
         EXPECT_EQ(link.linkInfo.address, 0x11) << c.what;
-        EXPECT_TRUE(Control(CTabPageUPDATE::kUpgrade)->isEnabled()) << c.what;
-        EXPECT_EQ(ControlAs<CProgTextCtrl>(CTabPageUPDATE::kProgress)->GetPos(), 0) << c.what;
+        EXPECT_TRUE(Control(UpdatePage::kUpgrade)->isEnabled()) << c.what;
+        EXPECT_EQ(ControlAs<TextProgressBar>(UpdatePage::kProgress)->GetPos(), 0) << c.what;
     }
 }
 
 TEST_F(UpdatePageTest, AfterAnUpdateThatResetsTheSettingsTheBackupIsOfferedOnceTheConsoleIsBack) {
     std::copy_n(std::array<uint8_t, 4>{2, 3, 9, 0}.begin(), 4, link.linkInfo.version1);
-    QSignalSpy restore(page.get(), &CTabPageUPDATE::restoreRequested);
+    QSignalSpy restore(page.get(), &UpdatePage::restoreRequested);
     Upgrade("VELMOR.ZEP_v2.4.0.0.bin", 300);
     Ack(300);
     page->OnUploadResult(0);
@@ -484,13 +494,13 @@ TEST_F(UpdatePageTest, AfterAnUpdateThatResetsTheSettingsTheBackupIsOfferedOnceT
 TEST_F(UpdatePageTest, WithoutABackupTheUploadWaitsForTheUsersWord) {
     testing_support::WriteFile(data.path() + "/VELMOR", "a file where the data folder should be");
     ASSERT_GT(page->LoadPackage(QString::fromStdString(Package("VELMOR.ZEP_v2.4.0.1.bin", 300))), 0u);
-    Click(CTabPageUPDATE::kUpgrade); // answered no
+    Click(UpdatePage::kUpgrade); // answered no
     EXPECT_THAT(boxes, ElementsAre("IDS_FWMSG_BACKUP_FAILED"));
     QTest::qWait(100);
     EXPECT_TRUE(link.sent.empty());
-    EXPECT_TRUE(Control(CTabPageUPDATE::kUpgrade)->isEnabled());
+    EXPECT_TRUE(Control(UpdatePage::kUpgrade)->isEnabled());
     answer = true;
-    Click(CTabPageUPDATE::kUpgrade);
+    Click(UpdatePage::kUpgrade);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.Frames().empty(); }, 10000));
     EXPECT_TRUE(page->BackupPath().isEmpty());
 }
@@ -502,7 +512,7 @@ TEST_F(UpdatePageTest, ARefreshStopsAnUpload) {
     page->OnFirmwareAcknowledged(256);
     QTest::qWait(100);
     EXPECT_EQ(link.Frames().size(), 1u);
-    EXPECT_TRUE(Control(CTabPageUPDATE::kUpgrade)->isEnabled());
+    EXPECT_TRUE(Control(UpdatePage::kUpgrade)->isEnabled());
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 namespace zep {
 
-CCheckList::CCheckList(QWidget* parent) : QTreeWidget(parent) {
+CheckList::CheckList(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -14,7 +14,7 @@ CCheckList::CCheckList(QWidget* parent) : QTreeWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-void CCheckList::SetColumns(const QStringList& captions, const QList<int>& widths) {
+void CheckList::SetColumns(const QStringList& captions, const QList<int>& widths) {
     setColumnCount(static_cast<int>(std::max(captions.size(), widths.size())));
     setHeaderLabels(captions);
     setHeaderHidden(captions.isEmpty());
@@ -29,7 +29,7 @@ void CCheckList::SetColumns(const QStringList& captions, const QList<int>& width
     }
 }
 
-int CCheckList::AddRow(const QStringList& texts, bool checked, const QVariant& rowData) {
+int CheckList::AddRow(const QStringList& texts, bool checked, const QVariant& rowData) {
     auto* item = new QTreeWidgetItem(this, texts);
     // The check box is shown by the item and set by code only: a click is reported as rowClicked.
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -39,32 +39,32 @@ int CCheckList::AddRow(const QStringList& texts, bool checked, const QVariant& r
     return indexOfTopLevelItem(item);
 }
 
-void CCheckList::Clear() { clear(); }
+void CheckList::Clear() { clear(); }
 
-QString CCheckList::Text(int row, int column) const {
+QString CheckList::Text(int row, int column) const {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? item->text(column) : QString();
 }
 
-QVariant CCheckList::Data(int row) const {
+QVariant CheckList::Data(int row) const {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? item->data(0, Qt::UserRole) : QVariant();
 }
 
-bool CCheckList::IsChecked(int row) const {
+bool CheckList::IsChecked(int row) const {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item && item->checkState(0) == Qt::Checked;
 }
 
-void CCheckList::SetChecked(int row, bool checked) {
+void CheckList::SetChecked(int row, bool checked) {
     if (QTreeWidgetItem* item = topLevelItem(row)) item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-void CCheckList::CheckOnly(int row) {
+void CheckList::CheckOnly(int row) {
     for (int i = 0; i < RowCount(); ++i) SetChecked(i, i == row);
 }
 
-void CCheckList::mousePressEvent(QMouseEvent* event) {
+void CheckList::mousePressEvent(QMouseEvent* event) {
     QTreeWidget::mousePressEvent(event);
     if (event->button() != Qt::LeftButton) return;
     QTreeWidgetItem* item = itemAt(event->position().toPoint());

@@ -7,10 +7,10 @@
 
 namespace zep {
 
-class CCheckList : public QTreeWidget {
+class CheckList : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit CCheckList(QWidget* parent = nullptr);
+    explicit CheckList(QWidget* parent = nullptr);
 
     // Column captions and widths in pixels (0: the rest of the width). An empty caption list hides
     // the header.

@@ -15,17 +15,17 @@ std::optional<qlonglong> WholeNumber(const QString& text) {
 
 } // namespace
 
-CClampingSpinBox::CClampingSpinBox(QWidget* parent) : QSpinBox(parent) {
+ClampingSpinBox::ClampingSpinBox(QWidget* parent) : QSpinBox(parent) {
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
 }
 
-QValidator::State CClampingSpinBox::validate(QString& text, int& position) const {
+QValidator::State ClampingSpinBox::validate(QString& text, int& position) const {
     const std::optional<qlonglong> value = WholeNumber(text);
     if (!value) return QSpinBox::validate(text, position);
     return *value >= minimum() && *value <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
-void CClampingSpinBox::fixup(QString& text) const {
+void ClampingSpinBox::fixup(QString& text) const {
     if (const std::optional<qlonglong> value = WholeNumber(text))
         text = QString::number(std::clamp<qlonglong>(*value, minimum(), maximum()));
     else

@@ -7,10 +7,10 @@
 
 namespace zep {
 
-class CClampingSpinBox : public QSpinBox {
+class ClampingSpinBox : public QSpinBox {
     Q_OBJECT
 public:
-    explicit CClampingSpinBox(QWidget* parent = nullptr);
+    explicit ClampingSpinBox(QWidget* parent = nullptr);
 
 protected:
     QValidator::State validate(QString& text, int& position) const override;

@@ -5,15 +5,15 @@
 
 namespace zep {
 
-CLamp::CLamp(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+Lamp::Lamp(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
 
-void CLamp::SetState(LampState state) {
+void Lamp::SetState(LampState state) {
     if (state_ == state) return;
     state_ = state;
     update();
 }
 
-QColor CLamp::Colour() const {
+QColor Lamp::Colour() const {
     switch (state_) {
     case LampState::On:
         return QColor(40, 190, 60);
@@ -25,12 +25,12 @@ QColor CLamp::Colour() const {
     return QColor(160, 160, 160);
 }
 
-QSize CLamp::sizeHint() const {
+QSize Lamp::sizeHint() const {
     const int side = fontMetrics().height();
     return {side, side};
 }
 
-void CLamp::paintEvent(QPaintEvent*) {
+void Lamp::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int side = std::min(width(), height()) - 2;

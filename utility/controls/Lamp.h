@@ -8,10 +8,10 @@ namespace zep {
 
 enum class LampState { Off, On, Fault };
 
-class CLamp : public QWidget {
+class Lamp : public QWidget {
     Q_OBJECT
 public:
-    explicit CLamp(QWidget* parent = nullptr);
+    explicit Lamp(QWidget* parent = nullptr);
 
     void SetState(LampState state);
     LampState State() const { return state_; }

@@ -4,7 +4,7 @@
 
 namespace zep {
 
-CTimePicker::CTimePicker(QWidget* parent) : QTimeEdit(parent) {
+TimePicker::TimePicker(QWidget* parent) : QTimeEdit(parent) {
     setDisplayFormat(QStringLiteral("HH:mm"));
     setAlignment(Qt::AlignCenter);
     setKeyboardTracking(false);
@@ -15,7 +15,7 @@ CTimePicker::CTimePicker(QWidget* parent) : QTimeEdit(parent) {
     });
 }
 
-void CTimePicker::SetShownTime(std::optional<QTime> time) {
+void TimePicker::SetShownTime(std::optional<QTime> time) {
     setting_ = true;
     SetInvalid(!time.has_value());
     setTime(time.value_or(QTime(0, 0)));
@@ -24,11 +24,11 @@ void CTimePicker::SetShownTime(std::optional<QTime> time) {
     setting_ = false;
 }
 
-QString CTimePicker::textFromDateTime(const QDateTime& dateTime) const {
+QString TimePicker::textFromDateTime(const QDateTime& dateTime) const {
     return invalid_ ? QStringLiteral("--:--") : QTimeEdit::textFromDateTime(dateTime);
 }
 
-void CTimePicker::stepBy(int steps) {
+void TimePicker::stepBy(int steps) {
     if (invalid_) {
         // The first step from "--:--" starts from midnight and is a choice of its own.
         SetInvalid(false);
@@ -37,13 +37,13 @@ void CTimePicker::stepBy(int steps) {
     QTimeEdit::stepBy(steps);
 }
 
-void CTimePicker::focusInEvent(QFocusEvent* event) {
+void TimePicker::focusInEvent(QFocusEvent* event) {
     // Typing needs digits to type over; the mark stays until a time is chosen.
     if (invalid_) lineEdit()->setText(QTimeEdit::textFromDateTime(dateTime()));
     QTimeEdit::focusInEvent(event);
 }
 
-void CTimePicker::SetInvalid(bool invalid) {
+void TimePicker::SetInvalid(bool invalid) {
     invalid_ = invalid;
     // A pale red field marks it. A palette, not a style sheet: a style sheet would replace the
     // platform's arrows too.
@@ -56,7 +56,7 @@ void CTimePicker::SetInvalid(bool invalid) {
     setToolTip(invalid ? invalidTip_ : QString());
 }
 
-void CTimePicker::SetInvalidTip(const QString& tip) {
+void TimePicker::SetInvalidTip(const QString& tip) {
     invalidTip_ = tip;
     if (invalid_) setToolTip(tip);
 }

@@ -9,10 +9,10 @@
 
 namespace zep {
 
-class CTimePicker : public QTimeEdit {
+class TimePicker : public QTimeEdit {
     Q_OBJECT
 public:
-    explicit CTimePicker(QWidget* parent = nullptr);
+    explicit TimePicker(QWidget* parent = nullptr);
 
     // Shows the time, or "--:--" marked as invalid. Emits nothing.
     void SetShownTime(std::optional<QTime> time);

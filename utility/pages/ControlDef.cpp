@@ -32,7 +32,9 @@ ControlDef LampControl(int id, std::string_view tipKey) {
     return {.id = id, .kind = ControlKind::Lamp, .captionKey = tipKey};
 }
 
-ControlDef CheckList(int id) { return {.id = id, .kind = ControlKind::CheckList, .timing = WriteTiming::ByPage}; }
+ControlDef CheckListControl(int id) {
+    return {.id = id, .kind = ControlKind::CheckList, .timing = WriteTiming::ByPage};
+}
 
 ControlDef Check(int id, schema::FieldRef field) {
     ControlDef def = Bound(id, ControlKind::CheckBox, field, WriteTiming::AtOnce, kClickWriteTimeoutMs);

@@ -115,7 +115,7 @@ ControlDef Caption(int id, std::string_view key, TextRole role = TextRole::Instr
 ControlDef Button(int id, std::string_view key);
 // A lamp; its key, when given, is its tool tip.
 ControlDef LampControl(int id, std::string_view tipKey = {});
-ControlDef CheckList(int id);
+ControlDef CheckListControl(int id);
 
 // Bound controls. A check box takes the caption of its field (or of its element); a radio button the name
 // of its value.

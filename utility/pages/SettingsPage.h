@@ -1,6 +1,6 @@
 #pragma once
 // A settings page: a panel that is one tab of the page container. Pages and the panels inside them
-// share one framework (SettingsPanel.h); see utility/pages/system/TabPageSTARTUP.cpp for a page built
+// share one framework (SettingsPanel.h); see utility/pages/system/StartupPage.cpp for a page built
 // on it.
 
 #include "utility/pages/SettingsPanel.h"

@@ -5,7 +5,7 @@
 #include "utility/Language.h"
 #include "utility/controls/CheckList.h"
 #include "utility/controls/ClampingSpinBox.h"
-#include "utility/controls/NumSpinCtrl.h"
+#include "utility/controls/DecimalSpinBox.h"
 #include "utility/controls/TimePicker.h"
 
 #include <QButtonGroup>
@@ -98,7 +98,7 @@ QFrame* SeparatorLine(QWidget* parent) {
     return line;
 }
 
-SettingsPanel::SettingsPanel(CKavroHFunc& function, std::vector<ControlDef> controls, QWidget* parent)
+SettingsPanel::SettingsPanel(ConsoleFunctions& function, std::vector<ControlDef> controls, QWidget* parent)
     : QWidget(parent), function_(function), controls_(std::move(controls)) {
     std::map<std::pair<const schema::Field*, uint16_t>, QButtonGroup*> radioGroups;
     for (const ControlDef& def : controls_) {
@@ -138,7 +138,7 @@ QWidget* SettingsPanel::CreateWidget(const ControlDef& def) {
     case ControlKind::RadioButton:
         return new QRadioButton(this);
     case ControlKind::NumberEdit: {
-        QSpinBox* spin = def.clampTyped ? new CClampingSpinBox(this) : new QSpinBox(this);
+        QSpinBox* spin = def.clampTyped ? new ClampingSpinBox(this) : new QSpinBox(this);
         const bool ownRange = def.maximum >= def.minimum;
         spin->setRange(ownRange ? def.minimum : static_cast<int>(def.field->Minimum()),
                        ownRange ? def.maximum : static_cast<int>(def.field->Maximum()));
@@ -151,7 +151,7 @@ QWidget* SettingsPanel::CreateWidget(const ControlDef& def) {
         auto* edit = new QLineEdit(this);
         edit->setReadOnly(true);
         edit->setAlignment(Qt::AlignRight);
-        auto* spin = new CNumSpinCtrl(this);
+        auto* spin = new DecimalSpinBox(this);
         const bool ownRange = def.maximum >= def.minimum;
         spin->SetRangeAndDelta(Shown(def.field, ownRange ? def.minimum : def.field->Minimum()),
                                Shown(def.field, ownRange ? def.maximum : def.field->Maximum()), def.step);
@@ -189,11 +189,11 @@ QWidget* SettingsPanel::CreateWidget(const ControlDef& def) {
         return edit;
     }
     case ControlKind::TimeEdit:
-        return new CTimePicker(this);
+        return new TimePicker(this);
     case ControlKind::Lamp:
-        return new CLamp(this);
+        return new Lamp(this);
     case ControlKind::CheckList:
-        return new CCheckList(this);
+        return new CheckList(this);
     case ControlKind::PushButton:
         return new QPushButton(this);
     }
@@ -228,7 +228,8 @@ void SettingsPanel::ConnectUserChange(const ControlDef& def, QWidget* widget) {
         connect(static_cast<QSpinBox*>(widget), &QSpinBox::valueChanged, this, edited);
         break;
     case ControlKind::DecimalSpin:
-        connect(static_cast<CNumSpinCtrl*>(widgets_.at(def.buddyId)), &CNumSpinCtrl::valueChanged, this, edited);
+        connect(static_cast<DecimalSpinBox*>(widgets_.at(def.buddyId)), &DecimalSpinBox::valueChanged, this,
+                edited);
         break;
     case ControlKind::ComboBox:
         connect(static_cast<QComboBox*>(widget), &QComboBox::activated, this, edited);
@@ -261,10 +262,10 @@ void SettingsPanel::ConnectUserChange(const ControlDef& def, QWidget* widget) {
         connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this, edited);
         break;
     case ControlKind::TimeEdit:
-        connect(static_cast<CTimePicker*>(widget), &CTimePicker::timeChosen, this, edited);
+        connect(static_cast<TimePicker*>(widget), &TimePicker::timeChosen, this, edited);
         break;
     case ControlKind::CheckList:
-        connect(static_cast<CCheckList*>(widget), &CCheckList::rowClicked, this, [this, id] {
+        connect(static_cast<CheckList*>(widget), &CheckList::rowClicked, this, [this, id] {
             if (MayWrite()) OnUserChange(id);
         });
         break;
@@ -308,7 +309,7 @@ void SettingsPanel::LoadCaptions() {
             if (!def.captionKey.empty()) widget->setToolTip(CaptionText(def.captionKey));
             break;
         case ControlKind::TimeEdit:
-            static_cast<CTimePicker*>(widget)->SetInvalidTip(LangText("IDS_MSG_TIME_INVALID"));
+            static_cast<TimePicker*>(widget)->SetInvalidTip(LangText("IDS_MSG_TIME_INVALID"));
             break;
         default:
             break;
@@ -386,7 +387,7 @@ bool SettingsPanel::StoreFromControl(int id) {
         return StoreField(def->field, static_cast<QSlider*>(widget)->value());
     case ControlKind::DecimalSpin: {
         // From the shown text, not from a sum of doubles: 0.8 s in tenths is 8, never 7.
-        const auto* spin = controlAs<CNumSpinCtrl>(def->buddyId);
+        const auto* spin = controlAs<DecimalSpinBox>(def->buddyId);
         QString text = static_cast<QLineEdit*>(widget)->text().trimmed();
         text.replace(QLatin1Char(spin->Model().DecimalPoint()), QLatin1Char('.'));
         const std::optional<int64_t> raw = schema::ParseNumber(def->field, text.toStdString());
@@ -409,7 +410,7 @@ bool SettingsPanel::StoreFromControl(int id) {
     case ControlKind::MacEdit:
         return schema::Parse(image, def->field, static_cast<QLineEdit*>(widget)->text().toStdString(), error);
     case ControlKind::TimeEdit: {
-        const auto* picker = static_cast<CTimePicker*>(widget);
+        const auto* picker = static_cast<TimePicker*>(widget);
         if (picker->IsInvalid()) return false;
         return StoreField(def->field, picker->time().hour() * 60 + picker->time().minute());
     }
@@ -486,7 +487,7 @@ void SettingsPanel::FillControl(const ControlDef& def) {
         break;
     }
     case ControlKind::DecimalSpin: {
-        auto* spin = controlAs<CNumSpinCtrl>(def.buddyId);
+        auto* spin = controlAs<DecimalSpinBox>(def.buddyId);
         const QSignalBlocker quietSpin(spin);
         spin->SetPos(Shown(def.field, FieldValue(def.field)));
         break;
@@ -518,7 +519,7 @@ void SettingsPanel::FillControl(const ControlDef& def) {
         break;
     case ControlKind::TimeEdit: {
         const std::optional<schema::TimeOfDay> time = schema::GetTime(image, def.field);
-        static_cast<CTimePicker*>(widget)->SetShownTime(time ? std::optional(QTime(time->hour, time->minute))
+        static_cast<TimePicker*>(widget)->SetShownTime(time ? std::optional(QTime(time->hour, time->minute))
                                                              : std::nullopt);
         break;
     }
@@ -542,7 +543,7 @@ void SettingsPanel::ClearControl(const ControlDef& def) {
         break;
     }
     case ControlKind::Lamp:
-        static_cast<CLamp*>(widget)->SetState(LampState::Off);
+        static_cast<Lamp*>(widget)->SetState(LampState::Off);
         break;
     default:
         break;
@@ -598,7 +599,7 @@ void SettingsPanel::SetText(int id, const QString& text) {
 }
 
 void SettingsPanel::SetLamp(int id, LampState state, const QString& tip) {
-    if (auto* lamp = controlAs<CLamp>(id)) {
+    if (auto* lamp = controlAs<Lamp>(id)) {
         lamp->SetState(state);
         if (!tip.isNull()) lamp->setToolTip(tip);
     }

@@ -10,7 +10,7 @@
 // signals blocked, and user changes are taken from user signals, so a refresh or a language change
 // never writes to the console.
 
-#include "protocol/KavroHFunc.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/schema/FieldCodec.h"
 #include "utility/controls/Lamp.h"
 #include "utility/pages/ControlDef.h"
@@ -38,7 +38,7 @@ QFrame* SeparatorLine(QWidget* parent);
 class SettingsPanel : public QWidget {
     Q_OBJECT
 public:
-    SettingsPanel(CKavroHFunc& function, std::vector<ControlDef> controls, QWidget* parent = nullptr);
+    SettingsPanel(ConsoleFunctions& function, std::vector<ControlDef> controls, QWidget* parent = nullptr);
 
     // The widget of a control number, here or in a panel added with AddPanel (null when none).
     QWidget* control(int id) const;
@@ -74,7 +74,7 @@ protected:
     // The items of a drop-down list: the field's value names unless a page knows better.
     virtual std::vector<std::pair<int, QString>> ComboItems(const ControlDef& def) const;
 
-    CKavroHFunc& Function() const { return function_; }
+    ConsoleFunctions& Function() const { return function_; }
     // Whether user changes may act: ready, and a console identified.
     bool MayWrite() const;
     uint8_t* Image() const { return function_.GetSettingsImage(); }
@@ -126,7 +126,7 @@ private:
     void ClearControl(const ControlDef& def);
     bool InSection(const ControlDef& def, int section) const;
 
-    CKavroHFunc& function_;
+    ConsoleFunctions& function_;
     std::vector<ControlDef> controls_;
     std::map<int, QWidget*> widgets_;
     std::map<int, QTimer*> settleTimers_;
