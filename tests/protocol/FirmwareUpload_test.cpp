@@ -13,6 +13,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace zep {
 namespace {
@@ -73,7 +77,12 @@ public:
 };
 
 FirmwareImage ImageOf(size_t size) {
-    const std::string path = testing::TempDir() + "/VELMOR.ZEP_v2.4.0.1.bin";
+    // The name says the unit and version; the folder is this process's, since CTest runs the tests of
+    // this suite side by side in several processes.
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) /
+                                         ("zep-upload-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "VELMOR.ZEP_v2.4.0.1.bin").string();
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + (i >> 8));
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -81,7 +90,7 @@ FirmwareImage ImageOf(size_t size) {
     std::fclose(file);
     FirmwareImage image;
     image.Load(path);
-    std::remove(path.c_str());
+    std::filesystem::remove_all(folder);
     return image;
 }
 
