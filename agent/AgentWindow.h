@@ -6,9 +6,9 @@
 #include "agent/AgentSettings.h"
 #include "agent/CountdownPopup.h"
 #include "agent/PowerOff.h"
-#include "common/qt/QtNotifyTarget.h"
 #include "agent/TrayIcon.h"
 #include "common/AdapterSurvey.h"
+#include "common/qt/QtNotifyTarget.h"
 #include "transport/AgentConsoleLink.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 // kavro-wol: the agent that lets the classroom console switch this PC off.
-#include "agent/Autostart.h"
 #include "agent/AgentWindow.h"
+#include "agent/Autostart.h"
 #include "agent/PowerOff.h"
 #include "common/CommandLineOption.h"
 #include "common/DataPaths.h"

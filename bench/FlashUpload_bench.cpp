@@ -12,15 +12,15 @@
 #include "common/HeadlessHost.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/ConnectionSession.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/FirmwareUpload.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/ConsoleFunctions.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/PtyConsoleServer.h"
 #include "simulator/UdpConsoleServer.h"
+#include "transport/PortList.h"
 #include "transport/SerialConsoleLink.h"
 #include "transport/UdpConsoleLink.h"
-#include "transport/PortList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,9 +10,9 @@
 #include "protocol/ConsoleFunctions.h"
 #include "transport/SerialConsoleLink.h"
 #include "transport/UdpConsoleLink.h"
-#include "utility/UtilityApp.h"
 #include "utility/MainForm.h"
 #include "utility/MainWindow.h"
+#include "utility/UtilityApp.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -9,8 +9,8 @@
 #include "simulator/ConsoleService.h"
 #include "simulator/PtyConsoleServer.h"
 #include "simulator/SimulatedConsole.h"
-#include "transport/SerialConsoleLink.h"
 #include "transport/PortList.h"
+#include "transport/SerialConsoleLink.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "cli/ConsoleArguments.h"
 
+#include "transport/PortList.h"
 #include "transport/SerialConsoleLink.h"
 #include "transport/UdpConsoleLink.h"
-#include "transport/PortList.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -9,9 +9,9 @@
 
 #include "common/DataPaths.h"
 #include "protocol/CommandCatalogue.h"
-#include "protocol/FrameCodec.h"
 #include "protocol/FirmwarePackage.h"
 #include "protocol/FirmwareUpload.h"
+#include "protocol/FrameCodec.h"
 #include "protocol/SettingsBackup.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // zep-cli set: changes one setting and writes exactly what the utility's page writes for it (the
 // setting's block write, other bits of its bytes as the console holds them), then waits for the
-// console's answer. A bad name or value is refused before anything is sent.
+// console's answer. A bad name or value is refused before anything is sent, and so is a setting the
+// console does not have.
 
 #include "cli/CliCommand.h"
 #include "cli/ConsoleConnection.h"
@@ -8,6 +9,7 @@
 #include "cli/StatusLine.h"
 
 #include "protocol/ConsoleFunctions.h"
+#include "protocol/schema/Availability.h"
 #include "protocol/schema/FieldWrite.h"
 #include "protocol/schema/Schema.h"
 
@@ -47,6 +49,13 @@ int RunSet(const Arguments& given) {
     StatusLine status;
     if (const int result = ConnectForCommand("set", connection, status); result != kExitOk) return result;
     ConsoleFunctions& function = connection.Function();
+    // A setting this console's model, firmware or unit does not have is refused as the page hides
+    // or disables it.
+    if (const std::string lacking = schema::WhyUnavailable(setting, function.Facts()); !lacking.empty()) {
+        connection.Close();
+        std::fprintf(stderr, "zep-cli set: %s %s; nothing was sent\n", name.c_str(), lacking.c_str());
+        return kExitUsage;
+    }
     uint8_t* image = function.GetSettingsImage();
     schema::Parse(image, setting, text, error, translate);
     const schema::BlockWrite write = schema::WriteOf(setting);

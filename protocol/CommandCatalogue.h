@@ -33,18 +33,25 @@ enum RequestCode : uint8_t {
     kReqHdmiRoute = 0x6A,
 };
 
-// Message numbers (request code & 0x3F) the function layer and the links treat specially.
+// Message numbers (request code & 0x3F, reply code - 0x80): what a reply is, for the function layer,
+// the links and the window.
 enum MessageNumber : uint8_t {
     kMsgSystemCommand = 0,
-    kMsgDeviceRecord = 2,
-    kMsgIdentify = 5,
-    kMsgReadBlock = 10,
+    kMsgStatus = 1,         // 0x81: the status record, unasked too
+    kMsgDeviceRecord = 2,   // 0x82: the device record
+    kMsgLevels = 3,         // 0x83: channel levels and mutes, unasked too
+    kMsgNetworkStatus = 4,  // 0x84: the network link state
+    kMsgIdentify = 5,       // 0x85: unit name and firmware
+    kMsgLightStatus = 8,    // 0x88: the light module records
+    kMsgDoorStatus = 9,     // 0x89: the door status record
+    kMsgReadBlock = 10,     // 0x8A: a block of settings (also announced by the console)
     kMsgWriteBlock = 11,
     kMsgClock = 12,
     kMsgSetClock = 13,
-    kMsgFlashData = 14,
-    kMsgFlashStart = 15,
+    kMsgFlashData = 14,     // 0x8E: a firmware block taken; the value asks for the next offset
+    kMsgFlashStart = 15,    // 0x8F: the end of a firmware upload, with the console's verdict
     kMsgHello = 16,
+    kMsgModuleData = 48,    // 0xB0: what a device on a console port answered
 };
 
 // System command actions (request 0x40).
@@ -70,9 +77,5 @@ constexpr std::array<uint8_t, 3> kRtcEnableMarker{0xE5, 0xEE, 0xEF};
 constexpr uint8_t kNoClockYear = 0xC1;
 constexpr uint8_t kNoClockMonth = 0xC2;
 constexpr uint8_t kNoClockDay = 0xC3;
-
-// Firmware versions, big-endian as the console sends them.
-constexpr uint32_t kFirstReadableFirmware = 0x02000000; // older consoles only get the update page
-constexpr uint32_t kFirstFirmwareWithClock = 0x01090000;
 
 } // namespace zep

@@ -1,8 +1,8 @@
 #include "protocol/ConnectionSession.h"
 
 #include "protocol/CommandCatalogue.h"
-#include "protocol/FrameCodec.h"
 #include "protocol/ConsoleFunctions.h"
+#include "protocol/FrameCodec.h"
 #include "protocol/SettingsMap.h"
 
 namespace zep {

@@ -349,7 +349,7 @@ int64_t ConsoleFunctions::Identification(const uint8_t* frame) {
     }
 
     if (info.readAllComplete == 0) {
-        if (VersionNumber(frame + 23) < kFirstReadableFirmware) {
+        if (FirmwareVersion::From(frame + 23) < firmware::kSettings) {
             value = kValueFirmwareTooOld;
         } else {
             info.address = 0; // learnt again from the identification after the read-all
@@ -496,7 +496,7 @@ void ConsoleFunctions::ReadAllStep(int64_t address, bool resend) {
     if (info.readAllComplete == 0 && address == kReadAllEndMarker) {
         info.readAllIndex = 0;
         info.readAllComplete = 1;
-        if (VersionNumber(info.version1) >= kFirstFirmwareWithClock) RequestClock();
+        if (FirmwareVersion::From(info.version1) >= firmware::kClock) RequestClock();
         RequestDeviceInfo();
         link->SetKeepAlive(true);
         return;
@@ -534,30 +534,22 @@ bool ConsoleFunctions::IsDeviceReady() const {
     return info != nullptr && info->address != 0;
 }
 
-int ConsoleFunctions::CompareFirmwareVersion(uint8_t a, uint8_t b, uint8_t c, uint8_t d) const {
+FirmwareVersion ConsoleFunctions::Firmware() const {
     const LinkInformation* info = GetLinkInfo();
-    const uint32_t have = info ? VersionNumber(info->version1) : 0;
-    const uint8_t wanted[4] = {a, b, c, d};
-    const uint32_t want = VersionNumber(wanted);
-    return have < want ? -1 : have > want ? 1 : 0;
+    return info ? FirmwareVersion::From(info->version1) : FirmwareVersion{};
 }
 
 int ConsoleFunctions::ModelCode() const {
     const uint8_t* image = GetSettingsImage();
-    const uint8_t m = image ? image[kImgModelByte] : 0;
-    return ((m & 0x80) >> 2) | ((m & 0x60) >> 2) | (m & 0x07);
+    return ModelCodeOf(image ? image[kImgModelByte] : 0);
 }
 
-bool ConsoleFunctions::IsMultiviewModel() const { return ModelCode() == 1 || ModelCode() == 33; }
-bool ConsoleFunctions::IsDualOutputModel() const { return ModelCode() == 32; }
-bool ConsoleFunctions::IsMatrix4x4Model() const { return ModelCode() == 40; }
-bool ConsoleFunctions::IsTlk3300Model() const { return ModelCode() == 36; }
-bool ConsoleFunctions::IsAutoEdidModel() const { return ModelCode() == 5 || ModelCode() == 34; }
-bool ConsoleFunctions::HasNoHdmiSwitch() const {
-    const int code = ModelCode();
-    return code == 0 || code == 7 || code == 48;
+ConsoleFacts ConsoleFunctions::Facts() const {
+    const uint8_t* image = GetSettingsImage();
+    return {.firmware = Firmware(),
+            .modelByte = image ? image[kImgModelByte] : uint8_t{0},
+            .unit = image ? image[kImgUnitKind] : uint8_t{0}};
 }
-bool ConsoleFunctions::IsBaseModel() const { return ModelCode() == 0; }
 
 uint8_t ConsoleFunctions::GetChannelLevel(int channel) const {
     const uint8_t* image = GetSettingsImage();

@@ -6,6 +6,7 @@
 
 #include "common/LockedByteQueue.h"
 #include "protocol/ConsoleLink.h"
+#include "protocol/ConsoleModel.h"
 #include "protocol/LinkInformation.h"
 #include "protocol/UnawaitedReplies.h"
 
@@ -134,20 +135,13 @@ public:
     uint8_t* GetSettingsImage() const;
     LinkInformation* GetLinkInfo() const;
     bool IsDeviceReady() const;
-    // -1, 0 or 1 as the first unit's firmware is below, equal to or above a.b.c.d.
-    int CompareFirmwareVersion(uint8_t a, uint8_t b, uint8_t c, uint8_t d) const;
+    // The first unit's firmware (all zero without a link).
+    FirmwareVersion Firmware() const;
     int ModelCode() const;
+    // The console's model, firmware and unit, for asking what it has (protocol/ConsoleModel.h).
+    ConsoleFacts Facts() const;
     uint8_t GetChannelLevel(int channel) const;
     int ConnectedPortNumber() const;
-
-    // Model families, from the model code.
-    bool IsMultiviewModel() const;      // 1, 33: HDMI output #1 can show a multiview
-    bool IsDualOutputModel() const;     // 32: two HDMI output ports
-    bool IsMatrix4x4Model() const;      // 40: four-output HDMI matrix
-    bool IsTlk3300Model() const;        // 36: three-output matrix, TLK-3300 test panel
-    bool IsAutoEdidModel() const;       // 5, 34: resolution chosen among the EDID_AT presets
-    bool HasNoHdmiSwitch() const;       // 0, 7, 48: no HDMI page
-    bool IsBaseModel() const;           // 0
 
     LockedByteQueue& ModuleQueue() { return moduleQueue_; }
     const DeviceClock& GetDeviceClock() const { return deviceClock_; }

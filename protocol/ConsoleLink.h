@@ -9,9 +9,9 @@
 // handler and the time-out hook there. So the link information and the settings image are only ever
 // touched on the owner's thread, by the pages and by the replies alike.
 
+#include "common/LockedByteQueue.h"
 #include "common/ManualResetEvent.h"
 #include "common/NotifyTarget.h"
-#include "common/LockedByteQueue.h"
 #include "protocol/LinkInformation.h"
 
 #include <atomic>

@@ -34,6 +34,7 @@ using SettingsImage = std::array<uint8_t, kSettingsImageSize>;
 
 // Image bytes the function layer and the main form read by position.
 enum ImageOffset : size_t {
+    kImgUnitKind = 16,       // which unit answered: 0x11 the main unit, 0x12 a module
     kImgDeviceRecord = 850,  // 72 bytes from reply 0x82
     kImgProjectorStatus = 851, // bit 1 projector 1 on, bit 6 projector 2 on
     kImgCurrentSource = 852,   // bits 1-2: source 0..3

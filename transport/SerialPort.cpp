@@ -1,8 +1,8 @@
 #include "transport/SerialPort.h"
 
 #include "common/DebugLog.h"
-#include "common/ThreadName.h"
 #include "common/NotifyTarget.h"
+#include "common/ThreadName.h"
 #include "transport/PortList.h"
 
 #include <cerrno>

@@ -4,9 +4,9 @@
 // time and waits for each one's reply, and a time-out watcher that reports a reply that did not come.
 // Works on real serial devices and on pseudo-terminals (where the modem-control lines do not exist).
 
+#include "common/LockedByteQueue.h"
 #include "common/ManualResetEvent.h"
 #include "common/NotifyTarget.h"
-#include "common/LockedByteQueue.h"
 
 #include <atomic>
 #include <chrono>

@@ -7,8 +7,8 @@
 // and time-outs decided on its thread. (The user interface calls this connection "TCP"; on the
 // wire it is UDP.)
 
-#include "protocol/ConsoleLink.h"
 #include "common/LockedByteQueue.h"
+#include "protocol/ConsoleLink.h"
 #include "transport/UdpSocket.h"
 
 #include <atomic>

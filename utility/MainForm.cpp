@@ -2,10 +2,11 @@
 
 #include "common/CommandLineOption.h"
 #include "common/DebugLog.h"
+#include "protocol/CommandCatalogue.h"
 #include "transport/ConsoleAddress.h"
+#include "transport/PortList.h"
 #include "transport/SerialConsoleLink.h"
 #include "transport/UdpConsoleLink.h"
-#include "transport/PortList.h"
 #include "utility/DeviceList.h"
 #include "utility/Language.h"
 #include "utility/UtilityApp.h"
@@ -569,15 +570,15 @@ void MainForm::OnStoppedAnswering() {
 }
 
 void MainForm::OnRequestTimedOut(int64_t messageNumber) {
-    if (messageNumber == 14) pages_->DispatchFirmwareTimeout();
+    if (messageNumber == kMsgFlashData) pages_->DispatchFirmwareTimeout();
 }
 
 void MainForm::OnReply(uint8_t messageNumber, int64_t value) {
     const bool connected = function_.IsDeviceReady();
     const LinkInformation* info = function_.GetLinkInfo();
     switch (messageNumber) {
-    case 0:
-        if (value & 0x10) {
+    case kMsgSystemCommand:
+        if (value & kFactoryDataResultBit) {
             // After the reset button every setting is read again: the pages wait for the new image
             // as after connecting, so that no old value is written back.
             emit factoryDataCarriedOut();
@@ -586,13 +587,13 @@ void MainForm::OnReply(uint8_t messageNumber, int64_t value) {
                                      LangMessage("IDS_MSG_FACTORYDATA_SUCCESS"));
         }
         return;
-    case 12:
-    case 13:
+    case kMsgClock:
+    case kMsgSetClock:
         clockTimer_->stop();
         pages_->DispatchReply(messageNumber, value, connected, true);
         if (function_.GetDeviceClock().month != 0) clockTimer_->start();
         return;
-    case 48:
+    case kMsgModuleData:
         // The pages take every whole record; one still being appended stays for its own notification.
         pages_->DispatchReply(messageNumber, value, connected, true);
         return;

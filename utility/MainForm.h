@@ -3,12 +3,12 @@
 // address), connect and disconnect, show what is happening in the status line, hold the settings
 // pages, and turn the links' and function layer's notifications into what the user sees.
 
+#include "common/qt/QtNotifyTarget.h"
 #include "protocol/ConnectionSession.h"
 #include "protocol/ConsoleFunctions.h"
 #include "protocol/OfflineLink.h"
 #include "utility/PageContainer.h"
 #include "utility/SerialAccess.h"
-#include "common/qt/QtNotifyTarget.h"
 
 #include <QColor>
 #include <QWidget>

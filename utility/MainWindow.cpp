@@ -2,8 +2,8 @@
 
 #include "common/DebugLog.h"
 #include "transport/PortList.h"
-#include "utility/UtilityApp.h"
 #include "utility/MainForm.h"
+#include "utility/UtilityApp.h"
 #include "utility/update/UpdateInfoDownload.h"
 
 #include <QCloseEvent>

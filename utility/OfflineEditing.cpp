@@ -17,16 +17,18 @@
 namespace zep {
 namespace {
 
-constexpr uint8_t kTlk3300ModelByte = 0x84;
-
 std::filesystem::path FilePath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
-// The TLK-3300 names itself in its unit name; any other file starts at the first model.
+// A model that names itself in its unit name (the TLK-3300) is suggested for a file of such a unit;
+// any other file starts at the first model.
 int SuggestedModel(const OfflineLink& link) {
     const QString unit = QString::fromStdString(FirstUnitNameUtf8(link.linkInfo));
-    if (!unit.contains(QLatin1String("TLK"), Qt::CaseInsensitive)) return 0;
-    for (size_t i = 0; i < kOfflineModels.size(); ++i)
-        if (kOfflineModels[i].modelByte == kTlk3300ModelByte) return static_cast<int>(i);
+    for (size_t i = 0; i < kOfflineModels.size(); ++i) {
+        const std::string_view mark = ModelOf(ModelCodeOf(kOfflineModels[i].modelByte)).unitNameMark;
+        if (!mark.empty() && unit.contains(QLatin1String(mark.data(), static_cast<qsizetype>(mark.size())),
+                                           Qt::CaseInsensitive))
+            return static_cast<int>(i);
+    }
     return 0;
 }
 

@@ -1,16 +1,17 @@
 #include "utility/PageContainer.h"
 
+#include "protocol/CommandCatalogue.h"
 #include "protocol/ModuleRecord.h"
 #include "utility/Language.h"
+#include "utility/pages/av/ControllerTestPage.h"
+#include "utility/pages/av/ExternalProtocolPage.h"
 #include "utility/pages/av/HdmiPage.h"
 #include "utility/pages/av/ProjectorPage.h"
-#include "utility/pages/av/ExternalProtocolPage.h"
 #include "utility/pages/av/SoundPage.h"
-#include "utility/pages/av/ControllerTestPage.h"
-#include "utility/pages/system/PowerPage.h"
 #include "utility/pages/system/ExtensionModulePage.h"
 #include "utility/pages/system/MotorPage.h"
 #include "utility/pages/system/NetworkPage.h"
+#include "utility/pages/system/PowerPage.h"
 #include "utility/pages/system/StartupPage.h"
 #include "utility/pages/system/TouchLcdPage.h"
 #include "utility/update/UpdatePage.h"
@@ -38,8 +39,8 @@ constexpr SettingsOfTab kSettingsOfTabs[] = {
     {"protocol", "IDD_PAGEPROTOCOL"}, {"ext", "IDD_PAGEEXT"},          {"serial", "IDD_PAGEUPDATE"},
 };
 
-// Messages whose page reactions need an identified console.
-bool NeedsConsole(uint8_t messageNumber) { return messageNumber >= 1 && messageNumber <= 9; }
+// Replies whose page reactions need an identified console: the status and identification replies.
+bool NeedsConsole(uint8_t messageNumber) { return messageNumber >= kMsgStatus && messageNumber <= kMsgDoorStatus; }
 
 } // namespace
 
@@ -96,9 +97,10 @@ void PageContainer::UpdatePageAvailability(PageAvailability mode) {
     const bool updateOnly = mode == PageAvailability::UpdateOnly;
     setEnabled(connected);
     for (int tab = 0; tab < kPageCount; ++tab) setTabVisible(tab, !updateOnly);
-    setTabVisible(kTabHdmi, !updateOnly && connected && !function_.HasNoHdmiSwitch());
+    const ConsoleModel& model = function_.Facts().Model();
+    setTabVisible(kTabHdmi, !updateOnly && connected && model.Has(ModelFeature::HdmiSwitch));
     setTabVisible(kTabUpdate, mode != PageAvailability::Offline);
-    setTabVisible(kTabControllerTest, !updateOnly && connected && function_.IsTlk3300Model());
+    setTabVisible(kTabControllerTest, !updateOnly && connected && model.Has(ModelFeature::ControllerTest));
     setCurrentIndex(updateOnly && connected ? kTabUpdate : kTabStartup);
     Page(kTabStartup)->SetControlsEnabled(connected);
     RefreshAllPages();
@@ -112,7 +114,7 @@ void PageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool con
                                   bool readAllComplete) {
     if (NeedsConsole(messageNumber) && !connected) return;
     switch (messageNumber) {
-    case 1:
+    case kMsgStatus:
         projector1->ShowLampHours();
         projector2->ShowLampHours();
         extensionModule->ShowStatus();
@@ -120,7 +122,7 @@ void PageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool con
         update->ShowFirmwareInformation();
         controllerTest->Refresh();
         break;
-    case 2:
+    case kMsgDeviceRecord:
         touchLcd->RefreshInputLossEnable();
         network->ShowAddressesInUse();
         sound->Refresh();
@@ -130,35 +132,35 @@ void PageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool con
         update->ShowFirmwareInformation();
         controllerTest->Refresh();
         break;
-    case 3:
+    case kMsgLevels:
         sound->Refresh();
         controllerTest->RefreshLevels();
         break;
-    case 4:
+    case kMsgNetworkStatus:
         network->ShowLinkIndicators();
         break;
-    case 5:
-        if (value == 2) extensionModule->ShowSecondUnit();
+    case kMsgIdentify:
+        if (value == kValueSecondUnit) extensionModule->ShowSecondUnit();
         break;
-    case 8:
-    case 9:
+    case kMsgLightStatus:
+    case kMsgDoorStatus:
         extensionModule->ShowStatus();
         break;
-    case 10:
+    case kMsgReadBlock:
         // A block the console announced (0xA0) lands in the projector's protocol area.
         if (readAllComplete && value >= 16384 && value <= 67108864) projector1->Refresh();
         break;
-    case 12:
-    case 13:
+    case kMsgClock:
+    case kMsgSetClock:
         touchLcd->ShowClock(function_.GetDeviceClock());
         break;
-    case 14:
+    case kMsgFlashData:
         update->OnFirmwareAcknowledged(value);
         break;
-    case 15:
+    case kMsgFlashStart:
         update->OnUploadResult(value);
         break;
-    case 48:
+    case kMsgModuleData:
         // Every record queued so far goes to its projector's panel, whichever reply announced it: two
         // answers may arrive before the window handles the first notification.
         while (const std::optional<ModuleRecord> record = TakeModuleRecord(function_.ModuleQueue())) {

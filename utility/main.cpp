@@ -1,9 +1,9 @@
 // zep, the configuration utility of the ZEP console.
 
 #include "common/CommandLineOption.h"
-#include "common/qt/ProjectIcon.h"
 #include "common/DebugLog.h"
 #include "common/qt/LocalEndpoint.h"
+#include "common/qt/ProjectIcon.h"
 #include "common/qt/TerminationSignals.h"
 #include "protocol/ConsoleFunctions.h"
 #include "transport/SerialConsoleLink.h"
@@ -11,10 +11,10 @@
 #include "utility/AgentLink.h"
 #include "utility/CommandLine.h"
 #include "utility/ConfigFileActions.h"
-#include "utility/UtilityApp.h"
 #include "utility/MainForm.h"
 #include "utility/MainWindow.h"
 #include "utility/PageScreenshots.h"
+#include "utility/UtilityApp.h"
 #include "utility/controls/ScreenCapture.h"
 
 #include <QApplication>

@@ -4,8 +4,11 @@
 // The tables of these (protocol/schema/*Fields.h, joined in Schema.h) are the one description of the
 // settings image: pages bind their controls to them, zep-cli shows, sets and compares through them.
 
+#include "protocol/ConsoleModel.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -23,6 +26,35 @@ enum class Kind : uint8_t {
     Bytes,    // `bytes` raw bytes
 };
 inline constexpr size_t kKindCount = 9;
+static_assert(static_cast<size_t>(Kind::Bytes) + 1 == kKindCount, "Bytes is the last kind");
+
+// What a kind of field is, one row per kind in the order of Kind (the codec of each kind is in
+// FieldCodec.cpp).
+struct KindTraits {
+    Kind kind;
+    uint16_t size;    // bytes a field of the kind occupies; 0: the field says (`bytes`)
+    bool numeric;     // a number: ranges, scales and value names apply
+    int64_t minimum;  // what the kind holds; Bits: up to its width
+    int64_t maximum;
+};
+inline constexpr KindTraits kKindTraits[] = {
+    {Kind::Bits, 1, true, 0, 0},
+    {Kind::U8, 1, true, 0, 255},
+    {Kind::S8, 1, true, -128, 127},
+    {Kind::U16, 2, true, 0, 65535},
+    {Kind::Text, 0, false, 0, 0},
+    {Kind::IPv4, 4, false, 0, 0},
+    {Kind::Mac, 6, false, 0, 0},
+    {Kind::TimeWord, 2, true, 0, 23 * 60 + 59}, // minutes after midnight
+    {Kind::Bytes, 0, false, 0, 0},
+};
+constexpr bool RowsFollowTheKinds() {
+    for (size_t i = 0; i < kKindCount; ++i)
+        if (static_cast<size_t>(kKindTraits[i].kind) != i) return false;
+    return true;
+}
+static_assert(std::size(kKindTraits) == kKindCount && RowsFollowTheKinds(), "one row per kind, in order");
+constexpr const KindTraits& TraitsOf(Kind kind) { return kKindTraits[static_cast<size_t>(kind)]; }
 
 // What `address` means.
 enum class Space : uint8_t {
@@ -42,6 +74,15 @@ struct ValueName {
 struct Scale {
     int32_t num = 1;
     int32_t den = 1;
+};
+
+// Which consoles have a field: from which firmware on, with which model features, and which of its
+// elements a kind of unit keeps fixed (protocol/schema/Availability.h fills it in for the table).
+struct Availability {
+    FirmwareVersion since{};    // from this firmware of the main unit on
+    ModelFeature needs{};       // what the console's model must have
+    uint8_t fixedOnUnit = 0;    // on this unit (0x11 the main unit, 0x12 a module) ...
+    uint32_t fixedElements = 0; // ... these elements (bit e: element e) keep the console's value
 };
 
 struct Field {
@@ -65,25 +106,13 @@ struct Field {
     std::span<const std::string_view> captions{}; // array: a caption key per element instead of `caption`
     std::string_view viewOf = {};  // the field whose bits this one names too (a second view, not an overlap)
     Space space = Space::Console;
+    Availability available{};
 
     constexpr uint16_t Size() const {
         if (bytes != 0) return bytes;
-        switch (kind) {
-        case Kind::U16:
-        case Kind::TimeWord:
-            return 2;
-        case Kind::IPv4:
-            return 4;
-        case Kind::Mac:
-            return 6;
-        default:
-            return 1;
-        }
+        return TraitsOf(kind).size != 0 ? TraitsOf(kind).size : 1;
     }
-    constexpr bool IsNumeric() const {
-        return kind == Kind::Bits || kind == Kind::U8 || kind == Kind::S8 || kind == Kind::U16 ||
-               kind == Kind::TimeWord;
-    }
+    constexpr bool IsNumeric() const { return TraitsOf(kind).numeric; }
     constexpr bool IsArray() const { return count > 1; }
     constexpr bool IsWritable() const { return space == Space::Console; }
     // The numeric range, with max < min resolved to what the kind holds.
@@ -97,22 +126,9 @@ struct Field {
     }
 
 private:
-    constexpr int64_t NaturalMinimum() const { return kind == Kind::S8 ? -128 : 0; }
+    constexpr int64_t NaturalMinimum() const { return TraitsOf(kind).minimum; }
     constexpr int64_t NaturalMaximum() const {
-        switch (kind) {
-        case Kind::Bits:
-            return (int64_t{1} << width) - 1;
-        case Kind::U8:
-            return 255;
-        case Kind::S8:
-            return 127;
-        case Kind::U16:
-            return 65535;
-        case Kind::TimeWord:
-            return 23 * 60 + 59; // minutes after midnight
-        default:
-            return 0;
-        }
+        return kind == Kind::Bits ? (int64_t{1} << width) - 1 : TraitsOf(kind).maximum;
     }
 };
 

@@ -1,8 +1,6 @@
 #include "protocol/schema/FieldCodec.h"
 
 #include "common/TextConversion.h"
-#include "protocol/ConsoleFunctions.h"
-#include "protocol/LinkInformation.h"
 #include "protocol/SettingsMap.h"
 #include "protocol/schema/Schema.h"
 
@@ -95,6 +93,179 @@ std::string RangeText(FieldRef ref) {
     return FormatNumber(ref, ref->Minimum()) + ".." + FormatNumber(ref, ref->Maximum());
 }
 
+// ---- One codec per kind of field.
+
+int64_t GetBits(const uint8_t* at, const Field& field) {
+    return (ReadWord(at, field.Size()) & BitsMask(field)) >> field.bit;
+}
+void SetBits(uint8_t* at, const Field& field, int64_t value) {
+    const uint32_t mask = BitsMask(field);
+    const uint32_t word = ReadWord(at, field.Size());
+    WriteWord(at, field.Size(), (word & ~mask) | ((static_cast<uint32_t>(value) << field.bit) & mask));
+}
+int64_t GetU8(const uint8_t* at, const Field&) { return at[0]; }
+int64_t GetS8(const uint8_t* at, const Field&) { return static_cast<int8_t>(at[0]); }
+void SetByte(uint8_t* at, const Field&, int64_t value) { at[0] = static_cast<uint8_t>(value); }
+int64_t GetU16(const uint8_t* at, const Field&) { return ReadWord(at, 2); }
+void SetU16(uint8_t* at, const Field&, int64_t value) { WriteWord(at, 2, static_cast<uint32_t>(value)); }
+int64_t GetMinutes(const uint8_t* at, const Field&) {
+    const uint32_t word = ReadWord(at, 2);
+    return ((word >> 6) & 0x1F) * 60 + (word & 0x3F);
+}
+void SetMinutes(uint8_t* at, const Field&, int64_t value) {
+    const uint32_t word = ReadWord(at, 2);
+    const auto time = static_cast<uint32_t>((value / 60) << 6 | (value % 60));
+    WriteWord(at, 2, (word & ~kTimeMask) | time);
+}
+
+std::string FormatTime(const uint8_t* image, FieldRef ref) {
+    char text[32];
+    if (const auto time = GetTime(image, ref)) {
+        std::snprintf(text, sizeof text, "%02d:%02d", time->hour, time->minute);
+        return text;
+    }
+    const uint32_t word = ReadWord(image + ImageOffset(ref), 2);
+    std::snprintf(text, sizeof text, "invalid (%02u:%02u)", (word >> 6) & 0x1F, word & 0x3F);
+    return text;
+}
+std::string FormatText(const uint8_t* image, FieldRef ref) { return GetText(image, ref); }
+std::string FormatIpv4(const uint8_t* image, FieldRef ref) {
+    const std::span<const uint8_t> bytes = GetBytes(image, ref);
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
+    return text;
+}
+std::string FormatMac(const uint8_t* image, FieldRef ref) {
+    const std::span<const uint8_t> bytes = GetBytes(image, ref);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2], bytes[3],
+                  bytes[4], bytes[5]);
+    return text;
+}
+std::string FormatBytes(const uint8_t* image, FieldRef ref) {
+    std::string hex;
+    char text[8];
+    for (uint8_t byte : GetBytes(image, ref)) {
+        std::snprintf(text, sizeof text, "%s%02X", hex.empty() ? "" : " ", byte);
+        hex += text;
+    }
+    return hex;
+}
+
+// Parsers take the text as given and trimmed.
+bool ParseTime(uint8_t* image, FieldRef ref, std::string_view, std::string_view value, std::string& error) {
+    const size_t colon = value.find(':');
+    const auto hour = colon == std::string_view::npos ? std::nullopt : SmallNumber(value.substr(0, colon), 23);
+    const auto minute = colon == std::string_view::npos ? std::nullopt : SmallNumber(value.substr(colon + 1), 59);
+    if (!hour || !minute) {
+        error = "is a time of day, HH:MM (00:00..23:59)";
+        return false;
+    }
+    return SetNumber(image, ref, *hour * 60 + *minute);
+}
+bool ParseText(uint8_t* image, FieldRef ref, std::string_view text, std::string_view, std::string& error) {
+    if (!IsValidUtf8(text)) {
+        error = "must be UTF-8 text";
+        return false;
+    }
+    if (static_cast<int64_t>(text.size()) > ref->TextCapacity()) {
+        error = "holds at most " + std::to_string(ref->TextCapacity()) + " bytes of text";
+        return false;
+    }
+    SetText(image, ref, text);
+    return true;
+}
+bool ParseIpv4(uint8_t* image, FieldRef ref, std::string_view, std::string_view value, std::string& error) {
+    const std::vector<std::string_view> parts = Split(value, '.');
+    uint8_t octets[4];
+    bool ok = parts.size() == 4;
+    for (size_t i = 0; ok && i < 4; ++i) {
+        const auto octet = SmallNumber(parts[i], 255);
+        ok = octet.has_value();
+        if (ok) octets[i] = static_cast<uint8_t>(*octet);
+    }
+    if (!ok) {
+        error = "is an IPv4 address, four numbers 0..255 separated by dots";
+        return false;
+    }
+    SetBytes(image, ref, octets);
+    return true;
+}
+bool ParseMac(uint8_t* image, FieldRef ref, std::string_view, std::string_view value, std::string& error) {
+    const std::vector<std::string_view> parts = Split(value, value.find('-') != std::string_view::npos ? '-' : ':');
+    uint8_t octets[6];
+    bool ok = parts.size() == 6;
+    for (size_t i = 0; ok && i < 6; ++i) {
+        const auto octet = HexByte(parts[i]);
+        ok = octet.has_value();
+        if (ok) octets[i] = *octet;
+    }
+    if (!ok) {
+        error = "is a MAC address, six hexadecimal pairs separated by colons";
+        return false;
+    }
+    SetBytes(image, ref, octets);
+    return true;
+}
+bool ParseBytes(uint8_t* image, FieldRef ref, std::string_view, std::string_view value, std::string& error) {
+    std::string hex;
+    for (char c : value)
+        if (!std::isspace(static_cast<unsigned char>(c))) hex += c;
+    std::vector<uint8_t> bytes;
+    bool ok = hex.size() % 2 == 0 && hex.size() / 2 <= ref->Size();
+    for (size_t i = 0; ok && i < hex.size(); i += 2) {
+        const auto byte = HexByte(std::string_view(hex).substr(i, 2));
+        ok = byte.has_value();
+        if (ok) bytes.push_back(*byte);
+    }
+    if (!ok) {
+        error = "is at most " + std::to_string(ref->Size()) + " bytes in hexadecimal";
+        return false;
+    }
+    SetBytes(image, ref, bytes);
+    return true;
+}
+
+uint8_t OwnBitsOfBits(const Field& field, size_t index) { return static_cast<uint8_t>(BitsMask(field) >> (8 * index)); }
+uint8_t OwnBitsOfTime(const Field&, size_t index) { return static_cast<uint8_t>(kTimeMask >> (8 * index)); }
+uint8_t OwnBitsAll(const Field&, size_t) { return 0xFF; }
+
+// How each kind is read, written, shown and taken from text. A kind without `get` and `set` is no
+// number; one without `format` is shown as its number, one without `parse` takes a number or the
+// name of a value.
+struct KindCodec {
+    Kind kind;
+    int64_t (*get)(const uint8_t* at, const Field&);
+    void (*set)(uint8_t* at, const Field&, int64_t value); // the value is in range
+    std::string (*format)(const uint8_t* image, FieldRef);
+    bool (*parse)(uint8_t* image, FieldRef, std::string_view text, std::string_view trimmed, std::string& error);
+    uint8_t (*ownedBits)(const Field&, size_t index);
+};
+constexpr KindCodec kCodecs[] = {
+    {Kind::Bits, GetBits, SetBits, nullptr, nullptr, OwnBitsOfBits},
+    {Kind::U8, GetU8, SetByte, nullptr, nullptr, OwnBitsAll},
+    {Kind::S8, GetS8, SetByte, nullptr, nullptr, OwnBitsAll},
+    {Kind::U16, GetU16, SetU16, nullptr, nullptr, OwnBitsAll},
+    {Kind::Text, nullptr, nullptr, FormatText, ParseText, OwnBitsAll},
+    {Kind::IPv4, nullptr, nullptr, FormatIpv4, ParseIpv4, OwnBitsAll},
+    {Kind::Mac, nullptr, nullptr, FormatMac, ParseMac, OwnBitsAll},
+    {Kind::TimeWord, GetMinutes, SetMinutes, FormatTime, ParseTime, OwnBitsOfTime},
+    {Kind::Bytes, nullptr, nullptr, FormatBytes, ParseBytes, OwnBitsAll},
+};
+constexpr bool CodecsFollowTheKinds() {
+    for (size_t i = 0; i < kKindCount; ++i) {
+        const KindCodec& codec = kCodecs[i];
+        if (static_cast<size_t>(codec.kind) != i || codec.ownedBits == nullptr) return false;
+        // A number is read and written; anything else is shown and taken as text.
+        const bool numeric = codec.get && codec.set;
+        if (numeric != TraitsOf(codec.kind).numeric || (!numeric && (!codec.format || !codec.parse))) return false;
+    }
+    return true;
+}
+static_assert(std::size(kCodecs) == kKindCount && CodecsFollowTheKinds(), "one codec per kind, in order");
+
+const KindCodec& CodecOf(Kind kind) { return kCodecs[static_cast<size_t>(kind)]; }
+
 } // namespace
 
 size_t ImageOffset(FieldRef ref) {
@@ -118,23 +289,8 @@ BlockWrite WriteOf(FieldRef ref) {
 }
 
 int64_t GetNumber(const uint8_t* image, FieldRef ref) {
-    const uint8_t* at = image + ImageOffset(ref);
-    switch (ref->kind) {
-    case Kind::Bits:
-        return (ReadWord(at, ref->Size()) & BitsMask(*ref.field)) >> ref->bit;
-    case Kind::U8:
-        return at[0];
-    case Kind::S8:
-        return static_cast<int8_t>(at[0]);
-    case Kind::U16:
-        return ReadWord(at, 2);
-    case Kind::TimeWord: {
-        const uint32_t word = ReadWord(at, 2);
-        return ((word >> 6) & 0x1F) * 60 + (word & 0x3F);
-    }
-    default:
-        return 0;
-    }
+    const KindCodec& codec = CodecOf(ref->kind);
+    return codec.get ? codec.get(image + ImageOffset(ref), *ref.field) : 0;
 }
 
 bool InRange(FieldRef ref, int64_t value) {
@@ -142,31 +298,10 @@ bool InRange(FieldRef ref, int64_t value) {
 }
 
 bool SetNumber(uint8_t* image, FieldRef ref, int64_t value) {
-    if (!InRange(ref, value)) return false;
-    uint8_t* at = image + ImageOffset(ref);
-    switch (ref->kind) {
-    case Kind::Bits: {
-        const uint32_t mask = BitsMask(*ref.field);
-        const uint32_t word = ReadWord(at, ref->Size());
-        WriteWord(at, ref->Size(), (word & ~mask) | ((static_cast<uint32_t>(value) << ref->bit) & mask));
-        return true;
-    }
-    case Kind::U8:
-    case Kind::S8:
-        at[0] = static_cast<uint8_t>(value);
-        return true;
-    case Kind::U16:
-        WriteWord(at, 2, static_cast<uint32_t>(value));
-        return true;
-    case Kind::TimeWord: {
-        const uint32_t word = ReadWord(at, 2);
-        const auto time = static_cast<uint32_t>((value / 60) << 6 | (value % 60));
-        WriteWord(at, 2, (word & ~kTimeMask) | time);
-        return true;
-    }
-    default:
-        return false;
-    }
+    const KindCodec& codec = CodecOf(ref->kind);
+    if (codec.set == nullptr || !InRange(ref, value)) return false;
+    codec.set(image + ImageOffset(ref), *ref.field, value);
+    return true;
 }
 
 std::optional<TimeOfDay> GetTime(const uint8_t* image, FieldRef ref) {
@@ -262,38 +397,8 @@ std::optional<int64_t> ParseNumber(FieldRef ref, std::string_view text) {
 }
 
 std::string Format(const uint8_t* image, FieldRef ref) {
-    const std::span<const uint8_t> bytes = GetBytes(image, ref);
-    char text[64];
-    switch (ref->kind) {
-    case Kind::TimeWord: {
-        if (const auto time = GetTime(image, ref)) {
-            std::snprintf(text, sizeof text, "%02d:%02d", time->hour, time->minute);
-            return text;
-        }
-        const uint32_t word = ReadWord(bytes.data(), 2);
-        std::snprintf(text, sizeof text, "invalid (%02u:%02u)", (word >> 6) & 0x1F, word & 0x3F);
-        return text;
-    }
-    case Kind::Text:
-        return GetText(image, ref);
-    case Kind::IPv4:
-        std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
-        return text;
-    case Kind::Mac:
-        std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2], bytes[3],
-                      bytes[4], bytes[5]);
-        return text;
-    case Kind::Bytes: {
-        std::string hex;
-        for (uint8_t byte : bytes) {
-            std::snprintf(text, sizeof text, "%s%02X", hex.empty() ? "" : " ", byte);
-            hex += text;
-        }
-        return hex;
-    }
-    default:
-        return FormatNumber(ref, GetNumber(image, ref));
-    }
+    const KindCodec& codec = CodecOf(ref->kind);
+    return codec.format ? codec.format(image, ref) : FormatNumber(ref, GetNumber(image, ref));
 }
 
 bool Parse(uint8_t* image, FieldRef ref, std::string_view text, std::string& error, const Translate& translate) {
@@ -302,82 +407,7 @@ bool Parse(uint8_t* image, FieldRef ref, std::string_view text, std::string& err
         return false;
     }
     const std::string_view value = Trim(text);
-    switch (ref->kind) {
-    case Kind::TimeWord: {
-        const size_t colon = value.find(':');
-        const auto hour = colon == std::string_view::npos ? std::nullopt : SmallNumber(value.substr(0, colon), 23);
-        const auto minute = colon == std::string_view::npos ? std::nullopt : SmallNumber(value.substr(colon + 1), 59);
-        if (!hour || !minute) {
-            error = "is a time of day, HH:MM (00:00..23:59)";
-            return false;
-        }
-        return SetNumber(image, ref, *hour * 60 + *minute);
-    }
-    case Kind::Text: {
-        if (!IsValidUtf8(text)) {
-            error = "must be UTF-8 text";
-            return false;
-        }
-        if (static_cast<int64_t>(text.size()) > ref->TextCapacity()) {
-            error = "holds at most " + std::to_string(ref->TextCapacity()) + " bytes of text";
-            return false;
-        }
-        SetText(image, ref, text);
-        return true;
-    }
-    case Kind::IPv4: {
-        const std::vector<std::string_view> parts = Split(value, '.');
-        uint8_t octets[4];
-        bool ok = parts.size() == 4;
-        for (size_t i = 0; ok && i < 4; ++i) {
-            const auto octet = SmallNumber(parts[i], 255);
-            ok = octet.has_value();
-            if (ok) octets[i] = static_cast<uint8_t>(*octet);
-        }
-        if (!ok) {
-            error = "is an IPv4 address, four numbers 0..255 separated by dots";
-            return false;
-        }
-        SetBytes(image, ref, octets);
-        return true;
-    }
-    case Kind::Mac: {
-        const std::vector<std::string_view> parts = Split(value, value.find('-') != std::string_view::npos ? '-' : ':');
-        uint8_t octets[6];
-        bool ok = parts.size() == 6;
-        for (size_t i = 0; ok && i < 6; ++i) {
-            const auto octet = HexByte(parts[i]);
-            ok = octet.has_value();
-            if (ok) octets[i] = *octet;
-        }
-        if (!ok) {
-            error = "is a MAC address, six hexadecimal pairs separated by colons";
-            return false;
-        }
-        SetBytes(image, ref, octets);
-        return true;
-    }
-    case Kind::Bytes: {
-        std::string hex;
-        for (char c : value)
-            if (!std::isspace(static_cast<unsigned char>(c))) hex += c;
-        std::vector<uint8_t> bytes;
-        bool ok = hex.size() % 2 == 0 && hex.size() / 2 <= ref->Size();
-        for (size_t i = 0; ok && i < hex.size(); i += 2) {
-            const auto byte = HexByte(std::string_view(hex).substr(i, 2));
-            ok = byte.has_value();
-            if (ok) bytes.push_back(*byte);
-        }
-        if (!ok) {
-            error = "is at most " + std::to_string(ref->Size()) + " bytes in hexadecimal";
-            return false;
-        }
-        SetBytes(image, ref, bytes);
-        return true;
-    }
-    default:
-        break;
-    }
+    if (const KindCodec& codec = CodecOf(ref->kind); codec.parse) return codec.parse(image, ref, text, value, error);
     // A value's name wins over a number: a stop-bits setting named "1" is the value 0 whose name
     // that is, and a baud rate is given as 9600, not as its list index.
     std::optional<int64_t> number;
@@ -434,16 +464,7 @@ std::string ShownValue(const uint8_t* image, FieldRef ref, const Translate& tran
     return shown;
 }
 
-uint8_t OwnedBits(const Field& field, size_t index) {
-    switch (field.kind) {
-    case Kind::Bits:
-        return static_cast<uint8_t>(BitsMask(field) >> (8 * index));
-    case Kind::TimeWord:
-        return static_cast<uint8_t>(kTimeMask >> (8 * index));
-    default:
-        return 0xFF;
-    }
-}
+uint8_t OwnedBits(const Field& field, size_t index) { return CodecOf(field.kind).ownedBits(field, index); }
 
 bool Differs(const uint8_t* a, const uint8_t* b, FieldRef ref) {
     const size_t offset = ImageOffset(ref);

@@ -14,10 +14,6 @@
 #include <utility>
 #include <vector>
 
-namespace zep {
-class ConsoleFunctions;
-}
-
 namespace zep::schema {
 
 // Image offset of the element's first byte.

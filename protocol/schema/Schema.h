@@ -2,15 +2,16 @@
 // Every named setting of the console in one table, joined from the tables of each page, and the ways
 // to reach a field: by name when compiling (a misspelt name fails the build) or at run time.
 
-#include "protocol/schema/ExternalProtocolFields.h"
+#include "protocol/schema/Availability.h"
+#include "protocol/schema/ConsoleSerialPortsFields.h"
 #include "protocol/schema/ExtensionModuleFields.h"
+#include "protocol/schema/ExternalProtocolFields.h"
 #include "protocol/schema/Field.h"
 #include "protocol/schema/HdmiFields.h"
 #include "protocol/schema/MotorFields.h"
 #include "protocol/schema/NetworkFields.h"
 #include "protocol/schema/PowerFields.h"
 #include "protocol/schema/ProjectorFields.h"
-#include "protocol/schema/ConsoleSerialPortsFields.h"
 #include "protocol/schema/SoundFields.h"
 #include "protocol/schema/StartupFields.h"
 #include "protocol/schema/StatusFields.h"
@@ -31,11 +32,13 @@ template <size_t... N> constexpr auto Join(const std::array<Field, N>&... tables
     return all;
 }
 
-// In page order, so zep-cli lists the settings as the tabs show them.
-inline constexpr auto kFields =
+// In page order, so zep-cli lists the settings as the tabs show them; each field with the consoles
+// that have it.
+inline constexpr auto kFields = WithAvailability(
     Join(kStartupFields, kHdmiFields, kPowerFields, kTouchLcdFields, kNetworkFields, kMotorFields,
          kProjectorFields, kSoundFields, kExternalProtocolFields, kExtensionModuleFields,
-         kConsoleSerialPortsFields, kStatusFields);
+         kConsoleSerialPortsFields, kStatusFields));
+static_assert(EveryRuleMatches(kFields), "an availability rule names no field");
 
 // The field named `name` ("ext.light{}.box" for an array). Used where a page binds its controls; an
 // unknown name stops the build.

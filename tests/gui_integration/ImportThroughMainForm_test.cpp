@@ -6,9 +6,9 @@
 
 #include "transport/SerialConsoleLink.h"
 #include "utility/ConfigFileActions.h"
-#include "utility/UtilityApp.h"
 #include "utility/MainForm.h"
 #include "utility/QtApp.h"
+#include "utility/UtilityApp.h"
 
 #include <gmock/gmock.h>
 

@@ -5,9 +5,9 @@
 #include "integration/SimulatedConsoleFixture.h"
 
 #include "transport/SerialConsoleLink.h"
-#include "utility/UtilityApp.h"
 #include "utility/MainForm.h"
 #include "utility/QtApp.h"
+#include "utility/UtilityApp.h"
 #include "utility/pages/system/StartupPage.h"
 
 #include <QAbstractButton>

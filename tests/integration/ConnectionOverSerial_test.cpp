@@ -2,15 +2,15 @@
 // the port and baud search finds it at the one rate it answers, the read-all fills the image, and
 // zep-cli does the same from the command line.
 
-#include "support/ChildProcess.h"
 #include "integration/SimulatedConsoleFixture.h"
+#include "support/ChildProcess.h"
 
 #include "common/DebugLog.h"
 #include "protocol/CommandCatalogue.h"
 #include "simulator/PtyConsoleServer.h"
 #include "support/PtyPeer.h"
-#include "transport/SerialConsoleLink.h"
 #include "transport/PortList.h"
+#include "transport/SerialConsoleLink.h"
 
 #include <cstdlib>
 

@@ -4,13 +4,14 @@
 
 #include "integration/SimulatedConsoleFixture.h"
 
-#include "support/ChildProcess.h"
 #include "integration/ConsoleLogReading.h"
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"
+#include "support/ChildProcess.h"
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <filesystem>
 #include <unistd.h>
 
@@ -32,10 +33,17 @@ protected:
               ("zep-settings-" + std::to_string(getpid()) + "-" +
                testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
+        // A four-output matrix console: it has the HDMI routing and audio the cases set.
+        config.identity.modelByte = kMatrixModelByte;
+        Configure();
         StartConsole();
         FillConsoleMemory();
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
+    // What a test changes of the console before it starts.
+    virtual void Configure() {}
+
+    static constexpr uint8_t kMatrixModelByte = 0xA0; // model code 40
 
     struct Result {
         int exitCode;
@@ -177,6 +185,55 @@ TEST_F(SettingsCommands, ABadNameOrValueIsRefusedBeforeAnythingIsSent) {
     }
     EXPECT_EQ(Hellos(), 0); // not even a connection was made
 }
+
+// A setting the console's model, firmware or unit does not have is refused after connecting, as the
+// page hides or disables it: exit 2, the reason, and no write.
+struct UnavailableCase {
+    std::string name;
+    uint8_t modelByte;
+    std::array<uint8_t, 4> firmware;
+    std::string setting;
+    std::string value;
+    std::string reason;
+};
+
+void PrintTo(const UnavailableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnavailableSetting : public SettingsCommands, public testing::WithParamInterface<UnavailableCase> {
+protected:
+    void Configure() override {
+        config.identity.modelByte = GetParam().modelByte;
+        config.identity.firmware = GetParam().firmware;
+    }
+};
+
+TEST_P(UnavailableSetting, IsRefusedWithItsReasonAndNothingIsWritten) {
+    const UnavailableCase& c = GetParam();
+    const std::vector<uint8_t> before = Memory(0, 0x5000);
+    const Result set = Cli({"set", c.setting, c.value});
+    EXPECT_EQ(set.exitCode, 2) << set.err;
+    EXPECT_THAT(set.err, HasSubstr(c.reason));
+    EXPECT_THAT(set.err, HasSubstr("nothing was sent"));
+    EXPECT_GT(Hellos(), 0); // the console was asked what it is
+    EXPECT_THAT(WritesInLog(Log()), testing::IsEmpty());
+    EXPECT_EQ(Memory(0, 0x5000), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnavailableSetting,
+    testing::Values(
+        UnavailableCase{"MatrixRoutingOnAMultiviewModel", 0x01, {2, 3, 9, 3}, "hdmi.mode1.out1", "1",
+                        "not on this console's model (model code 1, multiview)"},
+        UnavailableCase{"HdmiSettingWithoutAnHdmiSwitch", 0xC0, {2, 3, 9, 3}, "hdmi.front_lamp", "1",
+                        "not on this console's model (model code 48"},
+        UnavailableCase{"DcModeOnTheBaseModel", 0x00, {2, 3, 9, 3}, "power.dc.mode", "2", "model code 0"},
+        UnavailableCase{"AmplifierDelayOnOlderFirmware", 0x01, {2, 0, 3, 3}, "startup.amp_delay", "9",
+                        "needs firmware 2.0.3.4 or later; the console has 2.0.3.3"},
+        UnavailableCase{"InputLossWhereTheModelByteSaysNone", 0x09, {2, 3, 9, 3}, "touchlcd.input_loss.on",
+                        "1", "not on this console's model"},
+        UnavailableCase{"AFixedPortOfTheMainUnit", 0x01, {2, 3, 9, 3}, "serial.port4.baud", "9600",
+                        "kept fixed by the console on this unit"}),
+    [](const testing::TestParamInfo<UnavailableCase>& param) { return param.param.name; });
 
 TEST_F(SettingsCommands, DiffNamesExactlyTheSettingThatChanged) {
     const std::string file = (dir / "room.cfg").string();

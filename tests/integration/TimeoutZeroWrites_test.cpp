@@ -4,11 +4,11 @@
 
 #include "common/HeadlessHost.h"
 #include "protocol/CommandCatalogue.h"
-#include "protocol/FrameCodec.h"
 #include "protocol/ConsoleFunctions.h"
+#include "protocol/FrameCodec.h"
 #include "support/RecordingLink.h"
-#include "transport/UdpConsoleLink.h"
 #include "transport/LoopbackPeer.h"
+#include "transport/UdpConsoleLink.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "protocol/ConfigTransfer.h"
 
 #include "protocol/CommandCatalogue.h"
-#include "protocol/HexRecord.h"
 #include "protocol/ConsoleFunctions.h"
+#include "protocol/HexRecord.h"
 #include "protocol/SettingsMap.h"
 #include "support/RecordingLink.h"
 

@@ -333,21 +333,22 @@ TEST_F(FlowTest, ThereIsNoGoodbyeToWaitForWithoutAnIdentifiedConsole) {
 
 // ---- Accessors
 
-TEST(Accessors, CompareFirmwareVersion) {
+TEST(Accessors, FirmwareComparesAsFourNumbers) {
     ConsoleFunctions function;
     RecordingLink link;
     function.SetUdpLink(&link);
     auto with = [&](Bytes version) {
         std::copy(version.begin(), version.end(), link.linkInfo.version1);
-        return function.CompareFirmwareVersion(2, 0, 3, 4);
+        return function.Firmware() <=> FirmwareVersion{2, 0, 3, 4};
     };
-    EXPECT_EQ(with({2, 0, 3, 4}), 0);
-    EXPECT_EQ(with({2, 0, 3, 5}), 1);
-    EXPECT_EQ(with({1, 0xFF, 0xFF, 0xFF}), -1);
+    EXPECT_TRUE(with({2, 0, 3, 4}) == 0);
+    EXPECT_TRUE(with({2, 0, 3, 5}) > 0);
+    EXPECT_TRUE(with({1, 0xFF, 0xFF, 0xFF}) < 0);
 }
 
-TEST(Accessors, ModelCodeAndItsFamilies) {
+TEST(Accessors, FactsAreTheConsolesModelFirmwareAndUnit) {
     ConsoleFunctions function;
+    EXPECT_EQ(function.Facts().firmware, FirmwareVersion{}); // no link: nothing known
     RecordingLink link;
     function.SetUdpLink(&link);
     const std::vector<std::pair<uint8_t, int>> cases{{0x84, 36}, {0x28, 8}, {0xE0, 56}, {0x18, 0}, {0x07, 7}};
@@ -355,14 +356,12 @@ TEST(Accessors, ModelCodeAndItsFamilies) {
         link.image[kImgModelByte] = modelByte;
         EXPECT_EQ(function.ModelCode(), code) << int(modelByte);
     }
-    link.image[kImgModelByte] = 0x28; // 8: in no family
-    EXPECT_FALSE(function.IsMultiviewModel() || function.IsDualOutputModel() || function.IsMatrix4x4Model() ||
-                 function.IsTlk3300Model() || function.IsAutoEdidModel() || function.HasNoHdmiSwitch() ||
-                 function.IsBaseModel());
-    link.image[kImgModelByte] = 0x84;
-    EXPECT_TRUE(function.IsTlk3300Model());
-    link.image[kImgModelByte] = 0xC0; // 48
-    EXPECT_TRUE(function.HasNoHdmiSwitch());
+    std::copy_n(Bytes{2, 1, 0, 7}.begin(), 4, link.linkInfo.version1);
+    link.image[kImgUnitKind] = 0x12;
+    const ConsoleFacts facts = function.Facts();
+    EXPECT_EQ(facts.modelByte, 0x07);
+    EXPECT_EQ(facts.firmware, (FirmwareVersion{2, 1, 0, 7}));
+    EXPECT_EQ(facts.unit, 0x12);
 }
 
 TEST(Accessors, ReadyLevelsAndPortOnlyWithALink) {

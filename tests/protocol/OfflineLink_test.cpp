@@ -4,8 +4,8 @@
 #include "protocol/OfflineLink.h"
 
 #include "common/TempFolder.h"
-#include "protocol/FrameCodec.h"
 #include "protocol/ConsoleFunctions.h"
+#include "protocol/FrameCodec.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -84,7 +84,7 @@ TEST_F(OfflineLinkTest, AnOpenedFileIsAConsoleReadCompletely) {
     ConsoleFunctions function;
     function.SetSerialLink(&link);
     EXPECT_TRUE(function.IsDeviceReady());
-    EXPECT_TRUE(function.IsTlk3300Model()); // the chosen model byte
+    EXPECT_EQ(function.ModelCode(), 36); // the chosen model byte
     EXPECT_EQ(function.ConnectedPortNumber(), 0);
     // Writes are reported as sent, as a connected console's are, and go nowhere.
     EXPECT_EQ(function.WriteImageRange(16, 17, 1, kRequestTimeoutMs), 1);

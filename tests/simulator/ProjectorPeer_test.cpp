@@ -3,8 +3,8 @@
 
 #include "simulator/ProjectorPeer.h"
 
-#include "protocol/FrameCodec.h"
 #include "protocol/ConsoleFunctions.h"
+#include "protocol/FrameCodec.h"
 #include "simulator/SimulatedConsole.h"
 
 #include <gmock/gmock.h>

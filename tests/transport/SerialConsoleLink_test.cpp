@@ -7,10 +7,10 @@
 #include "common/HeadlessHost.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/ConsoleFunctions.h"
-#include "transport/PortList.h"
 #include "support/HostPump.h"
 #include "support/PtyPeer.h"
 #include "support/RecordingLink.h"
+#include "transport/PortList.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 
 #include "common/HeadlessHost.h"
 #include "protocol/FrameCodec.h"
-#include "transport/PortList.h"
 #include "support/HostPump.h"
 #include "support/PtyPeer.h"
+#include "transport/PortList.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "protocol/schema/Schema.h"
 #include "support/RecordingLink.h"
 #include "utility/FileDialogFilter.h"
-#include "utility/LanguageFileForTests.h"
 #include "utility/Language.h"
+#include "utility/LanguageFileForTests.h"
 #include "utility/QtApp.h"
 
 #include <gmock/gmock.h>

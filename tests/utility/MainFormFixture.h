@@ -8,9 +8,9 @@
 #include "simulator/UdpConsoleServer.h"
 #include "transport/SerialConsoleLink.h"
 #include "transport/UdpConsoleLink.h"
-#include "utility/UtilityApp.h"
 #include "utility/MainForm.h"
 #include "utility/QtApp.h"
+#include "utility/UtilityApp.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -9,8 +9,8 @@
 #include "utility/PageContainer.h"
 #include "utility/controls/CheckList.h"
 #include "utility/pages/av/ProjectorInfraredPanel.h"
-#include "utility/pages/av/ProjectorSerialPanel.h"
 #include "utility/pages/av/ProjectorPage.h"
+#include "utility/pages/av/ProjectorSerialPanel.h"
 
 #include <QAbstractButton>
 #include <QTabWidget>

@@ -9,9 +9,9 @@
 #include "utility/LanguageFileForTests.h"
 #include "utility/QtApp.h"
 #include "utility/RequiredLanguageKeys.h"
+#include "utility/pages/av/ChannelPanel.h"
 #include "utility/pages/av/GraphicEqPanel.h"
 #include "utility/pages/av/ParametricEqPanel.h"
-#include "utility/pages/av/ChannelPanel.h"
 #include "utility/pages/av/PeqCurveView.h"
 
 #include <QAbstractButton>

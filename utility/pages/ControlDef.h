@@ -5,6 +5,7 @@
 
 #include "protocol/schema/Field.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -30,6 +31,8 @@ enum class ControlKind {
     CheckList,   // rows with check boxes, filled by the page
     PushButton,
 };
+inline constexpr size_t kControlKindCount = 15;
+static_assert(static_cast<size_t>(ControlKind::PushButton) + 1 == kControlKindCount, "PushButton is the last kind");
 
 // When a user change reaches the console.
 enum class WriteTiming {

@@ -11,6 +11,7 @@
 // never writes to the console.
 
 #include "protocol/ConsoleFunctions.h"
+#include "protocol/schema/Availability.h"
 #include "protocol/schema/FieldCodec.h"
 #include "utility/controls/Lamp.h"
 #include "utility/pages/ControlDef.h"
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -78,6 +80,14 @@ protected:
     // Whether user changes may act: ready, and a console identified.
     bool MayWrite() const;
     uint8_t* Image() const { return function_.GetSettingsImage(); }
+    // What the connected console lacks of a control's field, by its model, firmware and unit
+    // (protocol/schema/Availability.h); nothing for a control bound to no field.
+    schema::Lack Lacks(int id) const;
+    schema::Lack Lacks(schema::FieldRef field) const { return schema::WhatLacks(field, function_.Facts()); }
+    bool Has(int id) const { return Lacks(id) == schema::Lack::Nothing; }
+    bool Has(schema::FieldRef field) const { return Lacks(field) == schema::Lack::Nothing; }
+    // The connected console's model (protocol/ConsoleModel.h).
+    const ConsoleModel& Model() const { return function_.Facts().Model(); }
 
     // ---- The image, through the schema.
     int64_t FieldValue(schema::FieldRef field) const;
@@ -116,7 +126,20 @@ protected:
     void EnableRange(int first, int last, bool enabled);
 
 private:
-    QWidget* CreateWidget(const ControlDef& def);
+    // What the framework does with one kind of control (utility/pages/ControlKinds.cpp). A kind
+    // without a caption, a user change, a value from the image or one to store has null there.
+    struct KindOps {
+        ControlKind kind;
+        QWidget* (*create)(SettingsPanel& panel, const ControlDef& def) = nullptr;
+        void (*listen)(SettingsPanel& panel, const ControlDef& def, QWidget* widget,
+                       const std::function<void()>& edited) = nullptr;
+        void (*caption)(SettingsPanel& panel, const ControlDef& def, QWidget* widget) = nullptr;
+        void (*fill)(SettingsPanel& panel, const ControlDef& def, QWidget* widget) = nullptr; // signals blocked
+        void (*clear)(QWidget* widget) = nullptr;                                               // signals blocked
+        bool (*store)(SettingsPanel& panel, const ControlDef& def, QWidget* widget) = nullptr;
+    };
+    static const KindOps& OpsOf(ControlKind kind);
+
     void ConnectUserChange(const ControlDef& def, QWidget* widget);
     void OnUserEdit(const ControlDef& def);
     void OnSettled(const ControlDef& def);

@@ -3,8 +3,8 @@
 #include "common/DataPaths.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/ConfigFile.h"
-#include "protocol/FirmwarePackage.h"
 #include "protocol/ConsoleFunctions.h"
+#include "protocol/FirmwarePackage.h"
 #include "protocol/SettingsBackup.h"
 #include "protocol/schema/Schema.h"
 #include "utility/FileDialogFilter.h"
@@ -208,14 +208,15 @@ void UpdatePage::OnNoConsole() {
 
 void UpdatePage::ShowUnitControls() {
     const int64_t unit = FieldValue(Ref("status.unit_kind"));
-    ConsoleFunctions& function = Function();
+    const ConsoleFacts console = Function().Facts();
     if (unit == kUnitMain) {
-        const int model = function.ModelCode();
-        Show(kHdmiFrame, model == 36 || (model == 32 && function.CompareFirmwareVersion(2, 0, 6, 11) >= 0));
+        // The HDMI board's firmware, on the models that have one that takes updates.
+        const std::optional<FirmwareVersion> hdmiFrom = console.Model().hdmiFirmwareFrom;
+        Show(kHdmiFrame, hdmiFrom && console.HasFirmware(*hdmiFrom));
     }
-    // The main unit keeps a user factory set from firmware 2.3.9.1 on (a console too old for
-    // settings, whose unit byte is never read, has none either).
-    const bool factorySet = unit != kUnitModule && function.CompareFirmwareVersion(2, 3, 9, 1) >= 0;
+    // The main unit keeps a user factory set from a firmware on (a console too old for settings,
+    // whose unit byte is never read, has none either).
+    const bool factorySet = unit != kUnitModule && console.HasFirmware(firmware::kUserFactorySet);
     for (int id : {kFactoryIndicator, kFactoryState, kFactorySave, kFactoryClear, kFactoryShipping}) Show(id, factorySet);
     // The serial-port panel exists only for a unit that says which kind it is.
     Show(ConsoleSerialPortsPanel::kFrame, unit != 0);
@@ -229,12 +230,10 @@ QString UpdatePage::FirmwareInformation() const {
     const int status = info->status;
     const int major = info->version1[0], minor = info->version1[1], build = info->version1[2],
               revision = info->version1[3];
-    switch (Function().ModelCode()) {
-    case 32: return LangFormat("IDC_STATIC_SYSINFO3", name, status, major, minor, build, revision);
-    case 36: return LangFormat("IDC_STATIC_SYSINFO4", name, status, major, minor, build, revision);
-    case 40: return LangFormat("IDC_STATIC_SYSINFO4", name, status + 200, major, minor, build, revision);
-    default: return LangFormat("IDC_STATIC_SYSINFO2", name, major, minor, build, revision);
-    }
+    const ConsoleModel& model = Model();
+    if (model.statusLine.empty()) return LangFormat("IDC_STATIC_SYSINFO2", name, major, minor, build, revision);
+    return LangFormat(std::string(model.statusLine).c_str(), name, status + model.shownStatusOffset, major, minor,
+                      build, revision);
 }
 
 void UpdatePage::ShowFirmwareInformation() {

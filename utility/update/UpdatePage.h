@@ -8,8 +8,8 @@
 // console is back.
 
 #include "protocol/ConfigTransfer.h"
-#include "protocol/FirmwareUpload.h"
 #include "protocol/FirmwareImage.h"
+#include "protocol/FirmwareUpload.h"
 #include "utility/pages/SettingsPage.h"
 
 #include <QString>

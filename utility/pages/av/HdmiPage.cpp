@@ -17,6 +17,8 @@
 namespace zep {
 namespace {
 
+using F = ModelFeature;
+
 using schema::Ref;
 
 constexpr int kHeader = 10105;
@@ -46,32 +48,10 @@ constexpr int kColourFrame = 1955, kColourLabel = 1956, kOsdList = 1957, kOsdLab
 constexpr schema::FieldRef kVideoFields[4] = {Ref("hdmi.mode{}.out1"), Ref("hdmi.mode{}.out2"),
                                               Ref("hdmi.mode{}.out3"), Ref("hdmi.mode{}.out4")};
 
-// Model codes (ModelCode) with their own HDMI hardware.
-constexpr int kMatrix4 = 40;  // four outputs
-constexpr int kMatrix3 = 36;  // three outputs and a scaler
-constexpr int kDualPort = 32; // two output ports
-
-bool IsMatrix(int model) { return model == kMatrix4 || model == kMatrix3; }
-bool HasMultiview(int model) { return model == 1 || model == 33 || model == kDualPort; }
-
-// The port resolution entries of a model, "value:text|...".
-const char* PortResolutionKey(int model) {
-    switch (model) {
-    case 5:
-    case 34: return "IDC_COMBO_HDMI_EDID_A0";
-    case 1:
-    case 33: return "IDC_COMBO_HDMI_EDID_E1";
-    case kDualPort: return "IDC_COMBO_HDMI_EDID_E2";
-    case kMatrix3: return "IDC_COMBO_HDMI_EDID_43";
-    default: return nullptr;
-    }
-}
-
 // Label and radio captions of the matrix-model resolution.
-std::pair<const char*, const char*> MatrixResolutionKeys(int model) {
-    if (model == kMatrix3) return {"IDC_STATIC_HDMI4_EDID_D1", "IDC_RADIO_HDMI4_EDID_D1"};
-    if (model == 5 || model == 34) return {"IDC_STATIC_HDMI4_EDID_AT", "IDC_RADIO_HDMI4_EDID_AT"};
-    return {"IDC_STATIC_HDMI4_EDID_E4", "IDC_RADIO_HDMI4_EDID_E4"};
+std::pair<std::string, std::string> MatrixResolutionKeys(const ConsoleModel& model) {
+    const std::string suffix(model.matrixResolution);
+    return {"IDC_STATIC_HDMI4_EDID_" + suffix, "IDC_RADIO_HDMI4_EDID_" + suffix};
 }
 
 std::string Translate(std::string_view key) { return LangText(std::string(key).c_str()).toStdString(); }
@@ -83,9 +63,9 @@ QString Part(const char* key, int index, const QString& fallback = {}) {
     return part.isEmpty() ? fallback : part;
 }
 
-std::vector<std::pair<int, QString>> ValueListItems(const char* key) {
+std::vector<std::pair<int, QString>> ValueListItems(std::string_view key) {
     std::vector<std::pair<int, QString>> items;
-    if (key == nullptr) return items;
+    if (key.empty()) return items;
     const schema::Field list{.valueList = key};
     for (const auto& [value, name] : schema::ValueNames({&list}, Translate))
         items.emplace_back(static_cast<int>(value), QString::fromStdString(name));
@@ -240,13 +220,13 @@ void HdmiPage::LoadCaptions() {
 }
 
 void HdmiPage::ShowResolutionTexts() {
-    const auto [label, radios] = MatrixResolutionKeys(Function().ModelCode());
-    SetText(kEdidLabel, LangText(label));
-    for (int i = 0; i < 4; ++i) SetText(kEdidFirst + i, Part(radios, i));
+    const auto [label, radios] = MatrixResolutionKeys(Model());
+    SetText(kEdidLabel, LangText(label.c_str()));
+    for (int i = 0; i < 4; ++i) SetText(kEdidFirst + i, Part(radios.c_str(), i));
 }
 
 std::vector<std::pair<int, QString>> HdmiPage::ComboItems(const ControlDef& def) const {
-    const int model = Function().ModelCode();
+    const ConsoleModel& model = Model();
     if (def.id == kAudioPortList) {
         std::vector<std::pair<int, QString>> items;
         for (int i = 0; i < 3; ++i)
@@ -254,7 +234,7 @@ std::vector<std::pair<int, QString>> HdmiPage::ComboItems(const ControlDef& def)
         return items;
     }
     if (def.id == kPort1List || def.id == kPort2List) {
-        std::vector<std::pair<int, QString>> items = ValueListItems(PortResolutionKey(model));
+        std::vector<std::pair<int, QString>> items = ValueListItems(model.portResolutions);
         // Output port 1 offers the values up to 14 only.
         if (def.id == kPort1List) std::erase_if(items, [](const auto& item) { return item.first > 14; });
         return items;
@@ -263,10 +243,10 @@ std::vector<std::pair<int, QString>> HdmiPage::ComboItems(const ControlDef& def)
                                    [&def](schema::FieldRef field) { return field.field == def.field.field; });
     const bool audio = def.field.field == schema::Get("hdmi.mode{}.audio");
     if (!video && !audio) return SettingsPanel::ComboItems(def);
-    if (!IsMatrix(model)) return {};
+    if (!model.Has(F::Matrix)) return {};
     std::vector<std::pair<int, QString>> items = SettingsPanel::ComboItems(def);
-    // The three-output matrix routes its four inputs only: no CUT, no NO SEL.
-    if (video && model == kMatrix3) std::erase_if(items, [](const auto& item) { return item.first < 1 || item.first > 4; });
+    // The matrix with a scaler routes its four inputs only: no CUT, no NO SEL.
+    if (video && model.Has(F::Scaler)) std::erase_if(items, [](const auto& item) { return item.first < 1 || item.first > 4; });
     return items;
 }
 
@@ -281,9 +261,9 @@ void HdmiPage::UncheckRadios(int first, int last) {
 }
 
 void HdmiPage::OnRefresh(int) {
-    const int model = Function().ModelCode();
-    const bool matrix = IsMatrix(model);
-    const bool dualPort = model == kDualPort;
+    const ConsoleModel& model = Model();
+    const bool matrix = model.Has(F::Matrix);
+    const bool dualPort = model.Has(F::SecondOutputPort);
 
     // The multiview display is a service setting: shown only with the debug log on.
     Show(kOsdLabel, DebugLogEnabled() && dualPort);
@@ -294,13 +274,13 @@ void HdmiPage::OnRefresh(int) {
     // Matrix.
     Enable(kMatrixFrame, matrix);
     Enable(kMatrixLabel, matrix);
-    for (int i = 0; i < 5; ++i) Enable(kColumnTitles + i, kColumnTitles + i == kOut4Title ? model == kMatrix4 : matrix);
+    for (int i = 0; i < 5; ++i) Enable(kColumnTitles + i, kColumnTitles + i == kOut4Title ? model.Has(F::FourthOutput) : matrix);
     for (int mode = 0; mode < 4; ++mode) {
         Enable(kRowTitles + mode, matrix);
         for (int output = 0; output < 4; ++output) {
             const int id = VideoList(mode, output);
             FillCombo(id);
-            const bool usable = model == kMatrix4 || (model == kMatrix3 && output < 3);
+            const bool usable = output < model.matrixOutputs;
             Enable(id, usable);
             if (usable) ShowField(id);
             else SetComboValue(id, std::nullopt);
@@ -311,23 +291,24 @@ void HdmiPage::OnRefresh(int) {
         else SetComboValue(AudioList(mode), std::nullopt);
     }
 
-    // Audio on the HDMI outputs: usable on 32 and 40, shown also on 36.
-    const bool audioUsable = dualPort || model == kMatrix4;
+    // Audio on the HDMI outputs: usable on the models that embed it, shown also on every matrix.
+    const bool audioUsable = model.Has(F::HdmiAudio);
     for (int id : {kAudioFrame, kAudioLabel, kAudioNote}) Enable(id, audioUsable);
     EnableRange(kAudioMute, kAudioMix, audioUsable);
-    if (!audioUsable && model != kMatrix3) UncheckRadios(kAudioMute, kAudioMix);
+    if (!audioUsable && !matrix) UncheckRadios(kAudioMute, kAudioMix);
 
     Show(kAudioPortLabel, false);
     Show(kAudioPortList, false);
     Enable(kAudioPortLabel, false);
     Enable(kAudioPortList, false);
 
-    // Matrix-model resolution: the fourth choice exists on the three-output matrix only.
+    // Matrix-model resolution: the fourth choice exists on the matrix with a scaler only.
     for (int id : {kEdidFrame, kEdidLabel}) Enable(id, matrix);
     EnableRange(kEdidFirst, kEdidFourth - 1, matrix);
-    Enable(kEdidFourth, model == kMatrix3);
-    Show(kEdidFourth, model == kMatrix3);
-    if (model != kMatrix3) UncheckRadios(kEdidFourth, kEdidFourth);
+    const bool scaler = model.Has(F::Scaler);
+    Enable(kEdidFourth, scaler);
+    Show(kEdidFourth, scaler);
+    if (!scaler) UncheckRadios(kEdidFourth, kEdidFourth);
 
     // Output port resolution.
     for (int id : {kPortFrame, kPortLabel, kPort1Label, kPort1List}) Enable(id, !matrix);
@@ -340,8 +321,8 @@ void HdmiPage::OnRefresh(int) {
     else SetComboValue(kPort2List, std::nullopt);
 
     // What HDMI output #1 shows.
-    EnableRange(kOutputFrame, kOutputLast, HasMultiview(model));
-    if (!HasMultiview(model)) UncheckRadios(kOutputFirst, kOutputLast);
+    EnableRange(kOutputFrame, kOutputLast, model.Has(F::Multiview));
+    if (!model.Has(F::Multiview)) UncheckRadios(kOutputFirst, kOutputLast);
 
     // Colour space and multiview display.
     for (int id : {kColourFrame, kColourLabel, kColourList, kOsdLabel, kOsdList}) Enable(id, dualPort);

@@ -41,6 +41,7 @@ constexpr int kErase = 9019;
 constexpr int kModesLabel = 9021;
 constexpr int kModeChecks[4] = {9022, 9023, 9024, 9025};
 constexpr int kProcessingTimeLabel = 9041;
+constexpr int kProcessingTime = 9042;
 constexpr int kProcessingTimeUnit = 9044;
 
 constexpr uint8_t kLearnOperation = 1;
@@ -113,7 +114,7 @@ std::vector<ControlDef> InfraredControls() {
             .Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs),
         Caption(9040, "IDC_STATIC_PIR_DUTY2", TextRole::Note),
         Caption(kProcessingTimeLabel, "IDC_STATIC_PIR_TXWAIT", TextRole::Normal),
-        Decimal(9042, 9043, Ref("projector1.ir.processing_time"), 0.1)
+        Decimal(kProcessingTime, 9043, Ref("projector1.ir.processing_time"), 0.1)
             .Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs),
         Caption(kProcessingTimeUnit, "IDC_STATIC_PIR_TXWAIT2", TextRole::Note),
     };
@@ -272,8 +273,7 @@ void ProjectorInfraredPanel::OnRefresh(int) {
             row->setText(6, count > 0 ? NameOf(kInterval, interval) + seconds : QString());
         }
     }
-    const bool processingTime = Function().CompareFirmwareVersion(2, 0, 3, 0) >= 0;
-    EnableRange(kProcessingTimeLabel, kProcessingTimeUnit, processingTime);
+    EnableRange(kProcessingTimeLabel, kProcessingTimeUnit, Has(kProcessingTime));
 }
 
 void ProjectorInfraredPanel::OnRowClicked(int row) {

@@ -133,8 +133,8 @@ std::vector<std::pair<int, QString>> ProjectorPage::ComboItems(const ControlDef&
 
 void ProjectorPage::OnRefresh(int) {
     if (IsSecond()) {
-        // Projector 2 needs firmware 1.9.0.1; its panel still shows what the console holds.
-        const bool supported = Function().CompareFirmwareVersion(1, 9, 0, 1) >= 0;
+        // Projector 2 needs the firmware that has it; its panel still shows what the console holds.
+        const bool supported = Has(kProjectors[1].name);
         SetText(kHeader, LangText(supported ? "IDC_PAGEPROJ_HEADER" : "IDC_PAGEPROJ_HEADER_FW"));
         EnableRange(kNameLabel, kExport, supported);
     }

@@ -379,8 +379,8 @@ void ProjectorSerialPanel::ShowReply(std::span<const uint8_t> answer) {
 
 void ProjectorSerialPanel::EnableTransmitWait() {
     const bool portChosen = !projector_.port || FieldValue(projector_.port) != 0;
-    const bool enabled = Function().CompareFirmwareVersion(2, 0, 3, 0) >= 0 && portChosen;
     const TimingRow& txWait = kTimingRows[0];
+    const bool enabled = Has(projector_.txWait) && portChosen;
     for (int id : {txWait.label, txWait.edit, txWait.spin, txWait.unit})
         Enable(id, enabled);
 }

@@ -1,9 +1,9 @@
 #include "utility/pages/av/SoundPage.h"
 
 #include "protocol/schema/Schema.h"
+#include "utility/pages/av/ChannelPanel.h"
 #include "utility/pages/av/GraphicEqPanel.h"
 #include "utility/pages/av/ParametricEqPanel.h"
-#include "utility/pages/av/ChannelPanel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "protocol/CommandCatalogue.h"
 #include "protocol/schema/Schema.h"
-#include "utility/pages/SettingsPanel.h"
 #include "utility/Language.h"
+#include "utility/pages/SettingsPanel.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -220,8 +220,8 @@ std::vector<std::pair<int, QString>> MotorPage::ComboItems(const ControlDef& def
 }
 
 void MotorPage::OnRefresh(int) {
-    // Consoles before 1.9.0.1 know only projector #1.
-    const bool twoProjectors = Function().CompareFirmwareVersion(1, 9, 0, 1) >= 0;
+    // Consoles before the firmware with a second projector know only projector #1.
+    const bool twoProjectors = Has(kInterlocks[0].projector2);
     for (const Interlock& interlock : kInterlocks) {
         const bool second = FieldValue(interlock.projector2) != 0;
         Show(interlock.check + 1, twoProjectors);

@@ -38,6 +38,7 @@ constexpr int kShutdownProjector2 = 2238;
 constexpr int kDcMode = 2239;
 constexpr int kDcFirst = 2278; // the DC delay controls 2278-2285
 constexpr int kDcLast = 2285;
+constexpr int kDcOnDelay = 2279;
 constexpr int kHdmiAlwaysOn = 2253;
 constexpr int kCard = 2254;
 constexpr int kCardFirst = 2255; // the card-time controls 2255-2258
@@ -110,7 +111,7 @@ std::vector<ControlDef> PowerControls() {
         Check(kShutdownProjector2, Ref("power.shutdown.projector2")),
         Combo(kDcMode, Ref("power.dc.mode")),
         Caption(2278, "IDC_STATIC_DCCTRL_ONTIME", TextRole::Normal),
-        settled(Number(2279, 2280, Ref("power.dc.on_delay"))),
+        settled(Number(kDcOnDelay, 2280, Ref("power.dc.on_delay"))),
         Caption(2281, "IDC_STATIC_DCCTRL_ONTIME2", TextRole::Normal),
         Caption(2282, "IDC_STATIC_DCCTRL_OFFTIME", TextRole::Normal),
         settled(Number(2283, 2284, Ref("power.dc.off_delay"))),
@@ -305,27 +306,25 @@ int PowerPage::ReadOffTime() {
 }
 
 void PowerPage::OnRefresh(int) {
-    ConsoleFunctions& function = Function();
-    const int model = function.ModelCode();
-    // Multi-view exists on models 1, 32 and 33; the HDMI output setting on models with an HDMI switch.
-    const bool multiview = model == 1 || model == 32 || model == 33;
+    // Multi-view and the HDMI output setting are shown on the models that have them; projector #2 and
+    // the HDMI output setting are enabled from the firmware that has them.
+    const bool multiview = Has(kMultiview);
     Show(kMultiview, multiview);
     Show(kMultiview + kStartMode2, multiview);
-    Show(kHdmiAlwaysOn, !function.HasNoHdmiSwitch());
-    // Projector #2 from firmware 1.9.0.1, the HDMI output setting from 1.8.10.0.
-    const bool projector2 = function.CompareFirmwareVersion(1, 9, 0, 1) >= 0;
+    Show(kHdmiAlwaysOn, Lacks(kHdmiAlwaysOn) != schema::Lack::Model);
+    const bool projector2 = Has(kProjector2);
     for (const int id : {kProjector2, kProjector2 + kStartMode2, kShutdownProjector2}) Enable(id, projector2);
-    Enable(kHdmiAlwaysOn, function.CompareFirmwareVersion(1, 8, 10, 0) >= 0);
+    Enable(kHdmiAlwaysOn, Has(kHdmiAlwaysOn));
     // Setting up WOL over the network needs the user's word that this PC is the one to wake.
     Show(kWolHere, OverTheNetwork());
     Enable(kWolHere, OverTheNetwork());
     SetNumber(kOffTime, std::clamp(ReadOffTime(), 0, kOffTimeMax));
-    // The DC delays exist from firmware 2.3.6.0.
-    ShowRange(kDcFirst, kDcLast, function.CompareFirmwareVersion(2, 3, 6, 0) >= 0);
+    // The DC delays exist from a firmware on.
+    ShowRange(kDcFirst, kDcLast, Has(kDcOnDelay));
     EnableDcDelays();
     EnableCardTime();
     UpdateWolSection();
-    Enable(kDcMode, model != 0);
+    Enable(kDcMode, Has(kDcMode));
     // The agent's file follows the WOL settings; the call may show a message box, so it runs once
     // this refresh is over, never inside it.
     if (WolAllowed() && !agentUpdateQueued_) {

@@ -16,6 +16,7 @@ namespace {
 using schema::Ref;
 
 constexpr int kAmpDelayFrame = 2115;
+constexpr int kAmpDelay = 2117;
 constexpr int kSensorSystemPower = 2191;
 
 // Audio input and USB host of each source mode: radio buttons from 2143 + 4m (audio) and 2163 + 4m
@@ -37,7 +38,7 @@ std::vector<ControlDef> StartupControls() {
         Radio(2114, powerOn, 2),
         Caption(2116, "IDC_STATIC_AMP_DELAY"),
         // The field holds five bits: the edit offers exactly 0..31 seconds.
-        Number(2117, 2118, Ref("startup.amp_delay")),
+        Number(kAmpDelay, 2118, Ref("startup.amp_delay")),
         Caption(2119, "IDC_STATIC_AMP_DELAY2", TextRole::Note),
         Caption(2141, "IDC_STATIC_AUDIO"),
         Caption(2161, "IDC_STATIC_USB"),
@@ -160,8 +161,8 @@ void StartupPage::BuildLayout() {
 }
 
 void StartupPage::OnRefresh(int) {
-    // The amplifier delay exists from firmware 2.0.3.4 on.
-    ShowRange(kAmpDelayFrame, 2119, Function().CompareFirmwareVersion(2, 0, 3, 4) >= 0);
+    // The amplifier delay exists from a firmware on.
+    ShowRange(kAmpDelayFrame, 2119, Has(kAmpDelay));
     EnableSensorStartMode();
 }
 

@@ -48,9 +48,6 @@ constexpr int kClockButton = 1858;
 constexpr int kRtcEnable = 1859;
 constexpr int kRtcInitialise = 1860;
 
-// Bit 3 of the model byte: this console has no input-loss shutdown.
-constexpr uint8_t kModelNoInputLoss = 0x08;
-
 // One schedule row: its label, time picker and four switches.
 struct ScheduleRow {
     int label, picker, system, extProtocol, lights, doors;
@@ -302,8 +299,10 @@ void TouchLcdPage::ShowRtcButtons(bool shown) {
 }
 
 bool TouchLcdPage::InputLossShown() const {
-    // From firmware 1.9.0.1, on models that switch an input.
-    return Function().CompareFirmwareVersion(1, 9, 0, 1) >= 0 && !Function().HasNoHdmiSwitch();
+    // From the firmware that has it, on models that switch an input (a model byte without it shows
+    // the group disabled).
+    const ConsoleFacts console = Function().Facts();
+    return console.HasFirmware(firmware::kInputLossShutdown) && console.Has(ModelFeature::HdmiSwitch);
 }
 
 void TouchLcdPage::OnRefresh(int) {
@@ -375,11 +374,9 @@ void TouchLcdPage::RefreshInputLossEnable() {
 }
 
 void TouchLcdPage::EnableInputLoss() {
-    // One rule, whether the console's status or a refresh asks: firmware 1.9.0.1 or later, and a model
-    // byte that allows it; the time only while the box is set as well.
-    const uint8_t* image = Image();
-    const bool allowed = Function().CompareFirmwareVersion(1, 9, 0, 1) >= 0 && image != nullptr &&
-                         (image[kImgModelByte] & kModelNoInputLoss) == 0;
+    // One rule, whether the console's status or a refresh asks: a console that has it (firmware and
+    // model byte); the time only while the box is set as well.
+    const bool allowed = Has(kInputLoss);
     Enable(kInputLoss, allowed);
     EnableRange(kInputLoss + 1, kInputLossLast, allowed && FieldValue(Ref("touchlcd.input_loss.on")) != 0);
 }
@@ -435,9 +432,9 @@ void TouchLcdPage::ShowClock(const DeviceClock& clock) {
     bool clockShown = false;
     bool logoShown = false;
     if (connected) {
-        // A console from firmware 1.9.0.1 with a clock has the schedules; the logo clock came with
-        // 2.1.0.0. Both rules hold whether a refresh or the clock asks.
-        const bool schedules = function.CompareFirmwareVersion(1, 9, 0, 1) >= 0 && clock.month != 0;
+        // A console with the firmware and a clock has the schedules; the logo clock came with a later
+        // firmware. Both rules hold whether a refresh or the clock asks.
+        const bool schedules = Has(kOffRows[0].picker) && clock.month != 0;
         for (const auto* rows : {&kOffRows, &kOnRows}) {
             for (const ScheduleRow& row : *rows) {
                 for (const int id : {row.label, row.picker, row.system, row.extProtocol, row.lights, row.doors})
@@ -445,7 +442,7 @@ void TouchLcdPage::ShowClock(const DeviceClock& clock) {
             }
         }
         clockShown = schedules && valid;
-        logoShown = function.CompareFirmwareVersion(2, 1, 0, 0) >= 0 && valid;
+        logoShown = Has(kLogoClock) && valid;
         const bool savingShown = InputLossShown() || schedules || rtcButtons_;
         Show(kPowerSavingFrame, savingShown);
         Show(kPowerSavingCaption, savingShown);
