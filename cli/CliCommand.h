@@ -27,8 +27,10 @@ struct Command {
     int (*run)(const Arguments& arguments); // arguments after the command name
 };
 
-// The registry; commands add themselves before main runs.
+// The registry (cli/CommandRegistry.cpp); commands add themselves before main runs.
 std::vector<Command>& Commands();
+// The command of that name, or null.
+const Command* FindCommand(const std::string& name);
 
 struct CommandRegistrar {
     explicit CommandRegistrar(const Command& command) { Commands().push_back(command); }
@@ -43,6 +45,7 @@ struct GlobalOptions {
     bool json = false; // info, show, diff and --list: JSON for scripts
 };
 const GlobalOptions& Options();
+void SetOptions(const GlobalOptions& options); // main, once it has read them
 
 } // namespace zep::cli
 

@@ -188,8 +188,7 @@ int RunOnDeviceList(const std::string& command, const Arguments& arguments) {
         }
         jobs = static_cast<int>(value);
     }
-    if (!kListCommands.count(command) ||
-        std::none_of(Commands().begin(), Commands().end(), [&](const Command& c) { return command == c.name; })) {
+    if (!kListCommands.count(command) || FindCommand(command) == nullptr) {
         std::fprintf(stderr, "zep-cli: %s does not work with --list (info, show, diff, export, import, flash do)\n",
                      command.c_str());
         return kExitUsage;

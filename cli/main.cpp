@@ -13,14 +13,7 @@
 #include <string>
 
 namespace zep::cli {
-
-std::vector<Command>& Commands() {
-    static std::vector<Command> commands;
-    return commands;
-}
-
 namespace {
-GlobalOptions globalOptions;
 
 void PrintHelp() {
     std::printf("Usage: zep-cli [--ip HOST[:PORT] | --port COMn|DEVICE|SERIAL] [--debug] [--json] COMMAND ...\n"
@@ -92,14 +85,12 @@ const ValueOption* ValueOptionOf(const std::string& argument) {
 }
 
 } // namespace
-
-const GlobalOptions& Options() { return globalOptions; }
-
 } // namespace zep::cli
 
 int main(int argc, char** argv) {
     using namespace zep::cli;
     zep::SetCommandLineArguments(argc, argv);
+    GlobalOptions options;
     int index = 1;
     for (; index < argc; ++index) {
         const std::string argument = argv[index];
@@ -113,12 +104,12 @@ int main(int argc, char** argv) {
         }
         if (argument == "--debug") continue; // the debug log reads it from the command line itself
         if (argument == "--json") {
-            globalOptions.json = true;
+            options.json = true;
             continue;
         }
         if (const ValueOption* option = ValueOptionOf(argument)) {
             // Without its value the option would read as not given at all.
-            std::string& value = globalOptions.*(option->value);
+            std::string& value = options.*(option->value);
             if (!TakeValue(argument, option->name, index, argc, argv, value) || value.empty()) {
                 std::fprintf(stderr, "zep-cli: %s needs %s\n", option->name, option->needs);
                 return kExitUsage;
@@ -135,12 +126,11 @@ int main(int argc, char** argv) {
         PrintHelp();
         return kExitUsage;
     }
+    SetOptions(options);
     const std::string name = argv[index];
-    if (!globalOptions.list.empty() || !globalOptions.jobs.empty())
+    if (!options.list.empty() || !options.jobs.empty())
         return RunOnDeviceList(name, Arguments(argv + index + 1, argv + argc));
-    for (const Command& command : Commands()) {
-        if (name == command.name) return command.run(Arguments(argv + index + 1, argv + argc));
-    }
+    if (const Command* command = FindCommand(name)) return command->run(Arguments(argv + index + 1, argv + argc));
     std::fprintf(stderr, "zep-cli: unknown command %s (see --help)\n", name.c_str());
     return kExitUsage;
 }
