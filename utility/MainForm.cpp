@@ -7,7 +7,7 @@
 #include "transport/PortList.h"
 #include "transport/SerialConsoleLink.h"
 #include "transport/UdpConsoleLink.h"
-#include "utility/DeviceList.h"
+#include "utility/DeviceListEntries.h"
 #include "utility/Language.h"
 #include "utility/UtilityApp.h"
 #include "utility/pages/av/ProjectorPage.h"

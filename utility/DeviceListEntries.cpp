@@ -1,4 +1,4 @@
-#include "utility/DeviceList.h"
+#include "utility/DeviceListEntries.h"
 
 #include <QFile>
 
