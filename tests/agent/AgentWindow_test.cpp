@@ -211,7 +211,8 @@ TEST_F(AgentWindowTest, AClickCancelsAndTheConsoleMustCancelBeforeAskingAgain) {
     ASSERT_TRUE(Until([&] { return !window->ShutDownRequested(); }));
     simulator.Command("agent shutdown");
     ASSERT_TRUE(Until([&] { return window->Popup().isVisible(); }));
-    EXPECT_EQ(simulator.Status()[2], 2);
+    // The popup shows as the countdown frame leaves; the console counts it when it arrives.
+    EXPECT_TRUE(Until([&] { return simulator.Status()[2] == 2; }));
     EXPECT_EQ(powerOff.calls, 0);
 }
 
