@@ -5,10 +5,10 @@
 #include "utility/pages/av/ControllerTestPage.h"
 
 #include "protocol/LinkInformation.h"
+#include "support/MainFormFixture.h"
+#include "support/QtApp.h"
 #include "support/RecordingLink.h"
-#include "utility/MainFormFixture.h"
 #include "utility/PageContainer.h"
-#include "utility/QtApp.h"
 
 #include <QAbstractButton>
 #include <QSpinBox>

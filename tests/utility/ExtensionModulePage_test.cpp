@@ -4,8 +4,8 @@
 
 #include "utility/pages/system/ExtensionModulePage.h"
 
-#include "common/TempFolder.h"
-#include "utility/PageTestFixture.h"
+#include "support/PageTest.h"
+#include "support/TempFolder.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -5,10 +5,10 @@
 
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"
+#include "support/QtApp.h"
 #include "support/RecordingLink.h"
 #include "utility/Language.h"
 #include "utility/PageContainer.h"
-#include "utility/QtApp.h"
 
 #include <QComboBox>
 #include <QLabel>

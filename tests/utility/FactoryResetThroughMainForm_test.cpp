@@ -2,7 +2,7 @@
 // once the console has carried the reset out every setting is read again, so that the pages show
 // the console's new values and the next click writes from them, not from the old ones.
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include "protocol/SettingsMap.h"
 #include "utility/ConfigFileActions.h"

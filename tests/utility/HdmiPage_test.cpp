@@ -4,11 +4,11 @@
 #include "utility/pages/av/HdmiPage.h"
 
 #include "common/DebugLog.h"
-#include "common/TempFolder.h"
 #include "protocol/LinkInformation.h"
+#include "support/QtApp.h"
 #include "support/RecordingLink.h"
+#include "support/TempFolder.h"
 #include "utility/Language.h"
-#include "utility/QtApp.h"
 
 #include <QComboBox>
 #include <QLabel>

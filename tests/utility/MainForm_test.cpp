@@ -1,7 +1,7 @@
 // The main form against a simulated console: what the installer sees before, while and after
 // connecting, and how the port list behaves.
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include "transport/PortList.h"
 #include "utility/Language.h"

@@ -1,7 +1,7 @@
 // The main window: its fixed size and the snap to the work area, serial ports coming and going
 // (from a port source the test controls), coming to the front, and the download's log lines.
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include "common/DebugLog.h"
 #include "simulator/PtyConsoleServer.h"

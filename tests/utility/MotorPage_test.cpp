@@ -3,7 +3,7 @@
 
 #include "utility/pages/system/MotorPage.h"
 
-#include "utility/PageTestFixture.h"
+#include "support/PageTest.h"
 
 #include <QComboBox>
 #include <QSpinBox>

@@ -4,7 +4,7 @@
 
 #include "utility/pages/system/NetworkPage.h"
 
-#include "utility/PageTestFixture.h"
+#include "support/PageTest.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // page control clicked, the file saved, then the simulated console connected and the edited file
 // written to it through the import with its comparison. Nothing reaches the console while offline.
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include "protocol/ConfigFile.h"
 #include "protocol/ConfigTransfer.h"

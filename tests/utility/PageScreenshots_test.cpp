@@ -2,7 +2,7 @@
 // through the main form against a simulated console that writes eighteen real pictures of the pages
 // and leaves the form as it was.
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include "utility/ConfigFileActions.h"
 #include "utility/PageScreenshots.h"

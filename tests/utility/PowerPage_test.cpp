@@ -4,12 +4,12 @@
 
 #include "utility/pages/system/PowerPage.h"
 
-#include "common/TempFolder.h"
 #include "protocol/SettingsMap.h"
+#include "support/InstalledLanguage.h"
+#include "support/QtApp.h"
 #include "support/RecordingLink.h"
-#include "utility/InstalledLanguage.h"
+#include "support/TempFolder.h"
 #include "utility/Language.h"
-#include "utility/QtApp.h"
 #include "utility/controls/CheckList.h"
 #include "utility/controls/DecimalSpinBox.h"
 

@@ -3,7 +3,7 @@
 // arrive before the window runs are both shown. With ZEP_SCREENSHOT_DIR set, the pages are also
 // saved as pictures in English and Korean (for looking at them, not for checking).
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include "utility/MainWindow.h"
 #include "utility/PageContainer.h"

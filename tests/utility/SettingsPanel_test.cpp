@@ -6,10 +6,10 @@
 
 #include "protocol/FrameCodec.h"
 #include "protocol/schema/FieldCodec.h"
+#include "support/InstalledLanguage.h"
+#include "support/QtApp.h"
 #include "support/RecordingLink.h"
-#include "utility/InstalledLanguage.h"
 #include "utility/Language.h"
-#include "utility/QtApp.h"
 #include "utility/controls/CheckList.h"
 #include "utility/controls/DecimalSpinBox.h"
 #include "utility/controls/TimePicker.h"

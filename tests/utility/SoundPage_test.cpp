@@ -4,10 +4,10 @@
 #include "utility/pages/av/SoundPage.h"
 
 #include "protocol/PeqResponse.h"
+#include "support/InstalledLanguage.h"
+#include "support/QtApp.h"
 #include "support/RecordingLink.h"
 #include "utility/Language.h"
-#include "utility/LanguageFileForTests.h"
-#include "utility/QtApp.h"
 #include "utility/RequiredLanguageKeys.h"
 #include "utility/pages/av/ChannelPanel.h"
 #include "utility/pages/av/GraphicEqPanel.h"
@@ -52,7 +52,7 @@ class SoundPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        SetCurrentLanguageFile(QString::fromStdString(testing_support::LanguageFile("English")));
+        UseInstalledLanguage("English");
         link.linkInfo.address = 0x11;
         for (int channel = 0; channel < 6; ++channel) {
             Record(channel, 0) = 20;             // keep the last volume; 20 at start

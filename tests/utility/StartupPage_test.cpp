@@ -3,8 +3,8 @@
 #include "utility/pages/system/StartupPage.h"
 
 #include "protocol/FrameCodec.h"
+#include "support/QtApp.h"
 #include "support/RecordingLink.h"
-#include "utility/QtApp.h"
 
 #include <QAbstractButton>
 #include <QSpinBox>

@@ -5,10 +5,10 @@
 
 #include "protocol/CommandCatalogue.h"
 #include "protocol/SettingsMap.h"
+#include "support/InstalledLanguage.h"
+#include "support/QtApp.h"
 #include "support/RecordingLink.h"
-#include "utility/InstalledLanguage.h"
 #include "utility/Language.h"
-#include "utility/QtApp.h"
 #include "utility/controls/TimePicker.h"
 
 #include <QAbstractButton>

@@ -5,13 +5,13 @@
 
 #include "utility/update/UpdatePage.h"
 
-#include "common/TempFolder.h"
 #include "protocol/SettingsMap.h"
 #include "support/FirmwarePackageFile.h"
+#include "support/InstalledLanguage.h"
+#include "support/QtApp.h"
 #include "support/RecordingLink.h"
+#include "support/TempFolder.h"
 #include "utility/Language.h"
-#include "utility/LanguageFileForTests.h"
-#include "utility/QtApp.h"
 #include "utility/controls/Lamp.h"
 #include "utility/controls/TextProgressBar.h"
 #include "utility/update/ConsoleSerialPortsPanel.h"
@@ -48,7 +48,7 @@ class UpdatePageTest : public testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        SetCurrentLanguageFile(QString::fromStdString(testing_support::LanguageFile("English")));
+        UseInstalledLanguage("English");
         qputenv("ZEP_DATA_ROOT", QByteArray::fromStdString(data.path()));
         Identify(u"ZEP-SIM", {2, 3, 9, 3});
         link.linkInfo.status = 7;
@@ -154,7 +154,7 @@ TEST_F(UpdatePageTest, TheUnitAndItsFirmwareShowAsTheModelWantsWithoutWritingAny
         EXPECT_EQ(Control(5615)->isVisible(), c.hdmiReset) << c.text;
     }
     for (const char* language : {"Korean", "English"}) {
-        SetCurrentLanguageFile(QString::fromStdString(testing_support::LanguageFile(language)));
+        UseInstalledLanguage(language);
         page->LoadCaptions();
         page->Refresh();
     }

@@ -5,10 +5,10 @@
 
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"
+#include "support/InstalledLanguage.h"
+#include "support/QtApp.h"
 #include "support/RecordingLink.h"
-#include "utility/InstalledLanguage.h"
 #include "utility/Language.h"
-#include "utility/QtApp.h"
 
 #include <QAbstractButton>
 #include <QTest>
