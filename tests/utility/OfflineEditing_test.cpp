@@ -2,6 +2,7 @@
 // page control clicked, the file saved, then the simulated console connected and the edited file
 // written to it through the import with its comparison. Nothing reaches the console while offline.
 
+#include "support/ImageOffset.h"
 #include "support/MainFormFixture.h"
 
 #include "protocol/ConfigFile.h"
@@ -163,7 +164,7 @@ TEST_F(OfflineEditingTest, AnEditSavedOfflineChangesThatFieldOnlyAndReachesTheCo
     ASSERT_EQ(differences.size(), 1u);
     EXPECT_EQ(differences[0].name, "startup.power_on_state");
     ASSERT_TRUE(QTest::qWaitFor([&] { return console->Memory().Read(kPowerOnStateAddress, 1)[0] != before; }, 10000));
-    EXPECT_EQ(console->Memory().Read(kPowerOnStateAddress, 1)[0], ImageOf(edited)[kPowerOnStateAddress + 16]);
+    EXPECT_EQ(console->Memory().Read(kPowerOnStateAddress, 1)[0], ImageOf(edited)[At(kPowerOnStateAddress)]);
 }
 
 TEST_F(OfflineEditingTest, ADamagedFileIsRefusedWithTheImportsMessageAndNothingIsOpened) {
