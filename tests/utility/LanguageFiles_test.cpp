@@ -26,9 +26,9 @@ using test::LanguageFile;
 
 // What is wrong with one value for its use; empty when it is fine.
 std::string Problem(const RequiredLanguageKey& required) {
-    const QString text = LangText(required.key);
-    const QString message = LangMessage(required.key);
-    const QString caption = LangCaption(required.key);
+    const QString text = LangText(required.key.c_str());
+    const QString message = LangMessage(required.key.c_str());
+    const QString caption = LangCaption(required.key.c_str());
     if (text.trimmed().isEmpty()) return "missing or empty";
     switch (required.use.kind) {
     case LanguageKeyKind::Text:
