@@ -1,6 +1,6 @@
 // kavro-wol as a program: the single-instance guard and its local socket, start-up and the reload
 // request.
-#include "AgentTestSupport.h"
+#include "agent/AgentTestSupport.h"
 
 #include <QLocalSocket>
 #include <QProcessEnvironment>

@@ -1,6 +1,6 @@
-#include "TempFolder.h"
 #include "agent/AgentSettings.h"
 #include "agent/Autostart.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // the simulated console as a separate process on loopback (started with fork and exec, not
 // QProcess: see support/ChildProcess.h).
 
-#include "TempFolder.h"
 #include "agent/PowerOff.h"
-#include "support/ChildProcess.h"
 #include "common/AdapterSurvey.h"
 #include "common/HardwareAddress.h"
+#include "support/ChildProcess.h"
+#include "support/TempFolder.h"
 
 #include <QApplication>
 #include <QCoreApplication>

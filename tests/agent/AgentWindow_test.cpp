@@ -1,5 +1,5 @@
 // The agent's window end to end against zep-console-sim on loopback, with the power-off replaced.
-#include "AgentTestSupport.h"
+#include "agent/AgentTestSupport.h"
 #include "agent/AgentTexts.h"
 #include "agent/AgentWindow.h"
 #include "common/qt/LocalEndpoint.h"

@@ -1,4 +1,4 @@
-#include "AgentTestSupport.h"
+#include "agent/AgentTestSupport.h"
 #include "common/qt/QtNotifyTarget.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 // The tray shows the icon drawn for each of the agent's states, sharp in the sizes trays use.
 
-#include "AgentTestSupport.h"
+#include "agent/AgentTestSupport.h"
 #include "agent/TrayIcon.h"
 
 #include <gtest/gtest.h>

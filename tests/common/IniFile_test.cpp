@@ -1,6 +1,6 @@
 #include "common/IniFile.h"
 
-#include "common/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

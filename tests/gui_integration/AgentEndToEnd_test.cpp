@@ -3,7 +3,7 @@
 // console's agent side; a second update makes the running agent reload, and switching wake-on-LAN
 // off ends it. The agent's frames go to 127.0.0.1 (TARGET_ADDR) and its power-off only prints.
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include "common/AdapterSurvey.h"
 #include "common/IniFile.h"

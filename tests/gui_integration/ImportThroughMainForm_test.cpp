@@ -1,13 +1,13 @@
 // The import button of the main form, connected to the simulated console over UDP, writes exactly
 // what zep-cli import writes.
 
-#include "integration/ConsoleLogReading.h"
-#include "integration/SimulatedConsoleFixture.h"
+#include "support/ConsoleLogReading.h"
+#include "support/SimulatedConsoleFixture.h"
 
+#include "support/QtApp.h"
 #include "transport/SerialConsoleLink.h"
 #include "utility/ConfigFileActions.h"
 #include "utility/MainForm.h"
-#include "utility/QtApp.h"
 #include "utility/UtilityApp.h"
 
 #include <gmock/gmock.h>

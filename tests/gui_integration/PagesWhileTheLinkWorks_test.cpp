@@ -2,11 +2,11 @@
 // page setting 200 times over UDP to a console that drops every third request, while the window keeps
 // refreshing its pages. The tsan preset runs this under ThreadSanitizer, which must stay silent.
 
-#include "integration/SimulatedConsoleFixture.h"
+#include "support/SimulatedConsoleFixture.h"
 
+#include "support/QtApp.h"
 #include "transport/SerialConsoleLink.h"
 #include "utility/MainForm.h"
-#include "utility/QtApp.h"
 #include "utility/UtilityApp.h"
 #include "utility/pages/system/StartupPage.h"
 

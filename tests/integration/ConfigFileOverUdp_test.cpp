@@ -1,9 +1,9 @@
 // Export and import against the simulated console over the real UDP link, in-process as the
 // utility's buttons run them and through zep-cli.
 
-#include "integration/SimulatedConsoleFixture.h"
+#include "support/SimulatedConsoleFixture.h"
 
-#include "integration/ConsoleLogReading.h"
+#include "support/ConsoleLogReading.h"
 
 #include "protocol/CommandCatalogue.h"
 #include "protocol/ConfigTransfer.h"

@@ -2,8 +2,8 @@
 // the port and baud search finds it at the one rate it answers, the read-all fills the image, and
 // zep-cli does the same from the command line.
 
-#include "integration/SimulatedConsoleFixture.h"
 #include "support/ChildProcess.h"
+#include "support/SimulatedConsoleFixture.h"
 
 #include "common/DebugLog.h"
 #include "protocol/CommandCatalogue.h"

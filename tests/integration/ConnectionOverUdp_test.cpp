@@ -1,13 +1,13 @@
 // The utility's connection sequence over the UDP link against the simulated console, with each of
 // the console's fault modes.
 
-#include "integration/SimulatedConsoleFixture.h"
+#include "support/SimulatedConsoleFixture.h"
 
 #include "protocol/CommandCatalogue.h"
 #include "protocol/ConfigTransfer.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SettingsMap.h"
-#include "transport/LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 
 #include <filesystem>
 #include <fstream>

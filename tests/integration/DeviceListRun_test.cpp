@@ -2,9 +2,9 @@
 // that does not answer is reported and holds up no other, --json gives one object a console, and the
 // single-console commands speak JSON too.
 
-#include "support/ChildProcess.h"
 #include "simulator/ConsoleFleet.h"
-#include "transport/LoopbackPeer.h"
+#include "support/ChildProcess.h"
+#include "support/LoopbackPeer.h"
 
 #include <gmock/gmock.h>
 

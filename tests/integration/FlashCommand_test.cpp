@@ -2,11 +2,11 @@
 // installs (on the unit it is for), each way a console misbehaves during an upload with the exit
 // code it gives, and a package that is refused before anything is sent.
 
-#include "integration/SimulatedConsoleFixture.h"
+#include "support/SimulatedConsoleFixture.h"
 
-#include "common/TempFolder.h"
 #include "support/ChildProcess.h"
 #include "support/FirmwarePackageFile.h"
+#include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
 

@@ -1,8 +1,8 @@
 // zep --screenshots=DIR /ip=ADDR: connects to the console, leaves a picture of every settings page in
 // DIR and ends, so a reviewer (or ./run demo) sees every page at once.
 
-#include "common/TempFolder.h"
 #include "support/ChildProcess.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

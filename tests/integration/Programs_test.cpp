@@ -1,7 +1,7 @@
 // zep-console-sim and zep-cli as users run them.
 
 #include "support/ChildProcess.h"
-#include "transport/LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
 

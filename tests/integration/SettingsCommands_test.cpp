@@ -2,12 +2,12 @@
 // back through the console's memory, what a refused name or value sends (nothing), and a comparison
 // with a saved file that names exactly what changed.
 
-#include "integration/SimulatedConsoleFixture.h"
+#include "support/SimulatedConsoleFixture.h"
 
-#include "integration/ConsoleLogReading.h"
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"
 #include "support/ChildProcess.h"
+#include "support/ConsoleLogReading.h"
 
 #include <gmock/gmock.h>
 

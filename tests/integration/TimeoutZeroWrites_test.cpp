@@ -6,8 +6,8 @@
 #include "protocol/CommandCatalogue.h"
 #include "protocol/ConsoleFunctions.h"
 #include "protocol/FrameCodec.h"
+#include "support/LoopbackPeer.h"
 #include "support/RecordingLink.h"
-#include "transport/LoopbackPeer.h"
 #include "transport/UdpConsoleLink.h"
 
 #include <gtest/gtest.h>

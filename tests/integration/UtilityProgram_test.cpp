@@ -1,8 +1,8 @@
 // zep itself, started as an installer starts it: connected at once with /ip=, and ended by a signal
 // or by closing, always with a goodbye to the console it had read.
 
-#include "common/TempFolder.h"
 #include "support/ChildProcess.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // zep-utility and kavro-wol unpacked into a scratch root, as dpkg would install them under /.
 
 #include "common/ProgramVersion.h"
-#include "common/TempFolder.h"
 #include "support/ChildProcess.h"
+#include "support/TempFolder.h"
 #include "utility/Language.h"
 
 #include <gtest/gtest.h>

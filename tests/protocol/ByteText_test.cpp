@@ -4,7 +4,7 @@
 #include "protocol/ByteText.h"
 
 #include "common/IniFile.h"
-#include "common/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "protocol/FirmwareImage.h"
 
-#include "common/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "protocol/FirmwarePackage.h"
 
-#include "common/TempFolder.h"
 #include "support/FirmwarePackageFile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "protocol/OfflineLink.h"
 
-#include "common/TempFolder.h"
 #include "protocol/ConsoleFunctions.h"
 #include "protocol/FrameCodec.h"
+#include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "protocol/ProjectorProtocolFile.h"
 
 #include "common/IniFile.h"
-#include "common/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 
 #include "protocol/SettingsBackup.h"
 
-#include "common/TempFolder.h"
 #include "protocol/ConsoleFunctions.h"
 #include "support/RecordingLink.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

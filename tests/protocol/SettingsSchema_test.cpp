@@ -101,7 +101,7 @@ constexpr Field kLights{.name = "t.light{}.box", .address = 0x0E1, .kind = Kind:
 class FieldCodecTest : public testing::Test {
 protected:
     uint8_t* Image() { return image.data(); }
-    uint8_t& At(const Field& field, size_t i = 0) { return image[ImageOffset({&field}) + i]; }
+    uint8_t& ByteOf(const Field& field, size_t i = 0) { return image[ImageOffset({&field}) + i]; }
     std::string ParseError(const Field& field, std::string_view text) {
         std::string error;
         EXPECT_FALSE(Parse(Image(), {&field}, text, error)) << text;
@@ -111,19 +111,19 @@ protected:
 };
 
 TEST_F(FieldCodecTest, BitsChangeOnlyTheirOwnBits) {
-    At(kPowerOn) = 0b1110'0101;
+    ByteOf(kPowerOn) = 0b1110'0101;
     EXPECT_EQ(GetNumber(Image(), {&kPowerOn}), 0);
     EXPECT_TRUE(SetNumber(Image(), {&kPowerOn}, 2));
-    EXPECT_EQ(At(kPowerOn), 0b1111'0101);
+    EXPECT_EQ(ByteOf(kPowerOn), 0b1111'0101);
     EXPECT_FALSE(SetNumber(Image(), {&kPowerOn}, 3)); // two bits hold 3, the range stops at 2
-    EXPECT_EQ(At(kPowerOn), 0b1111'0101);
+    EXPECT_EQ(ByteOf(kPowerOn), 0b1111'0101);
 
     // Bits 6..9 of a little-endian word span its two bytes.
-    At(kWide, 0) = 0xFF;
-    At(kWide, 1) = 0xFF;
+    ByteOf(kWide, 0) = 0xFF;
+    ByteOf(kWide, 1) = 0xFF;
     EXPECT_TRUE(SetNumber(Image(), {&kWide}, 0b0101));
-    EXPECT_EQ(At(kWide, 0), 0b0111'1111);
-    EXPECT_EQ(At(kWide, 1), 0b1111'1101);
+    EXPECT_EQ(ByteOf(kWide, 0), 0b0111'1111);
+    EXPECT_EQ(ByteOf(kWide, 1), 0b1111'1101);
     EXPECT_EQ(GetNumber(Image(), {&kWide}), 0b0101);
 }
 
@@ -145,8 +145,8 @@ TEST_F(FieldCodecTest, NumbersThroughTheirScaleAreExact) {
         EXPECT_EQ(GetNumber(Image(), {c.field}), c.raw) << c.text;
         EXPECT_EQ(Format(Image(), {c.field}), c.shown) << c.text;
     }
-    EXPECT_EQ(At(kCardTime, 0), 0xD0); // 2000 ms, low byte first
-    EXPECT_EQ(At(kCardTime, 1), 0x07);
+    EXPECT_EQ(ByteOf(kCardTime, 0), 0xD0); // 2000 ms, low byte first
+    EXPECT_EQ(ByteOf(kCardTime, 1), 0x07);
     EXPECT_THAT(ParseError(kCardTime, "1.3005"), testing::HasSubstr("not a value"));
     EXPECT_THAT(ParseError(kCardTime, "2.1"), testing::HasSubstr("out of range (0.5..2)"));
     EXPECT_THAT(ParseError(kSigned, "-11"), testing::HasSubstr("out of range (-10..10)"));
@@ -196,17 +196,18 @@ TEST_F(FieldCodecTest, TextsAreBoundedInBytesAndCutAtCharacterBoundaries) {
     const std::string korean = "가나다라마바사";
     EXPECT_EQ(SetText(Image(), {&kName}, korean), 18u);
     EXPECT_EQ(GetText(Image(), {&kName}), "가나다라마바");
-    EXPECT_EQ(At(kName, 18), 0);
-    EXPECT_EQ(At(kName, 19), 0);
+    EXPECT_EQ(ByteOf(kName, 18), 0);
+    EXPECT_EQ(ByteOf(kName, 19), 0);
     EXPECT_THAT(ParseError(kName, korean), testing::HasSubstr("at most 19 bytes"));
 
     // A full field without a terminator is read to its end and no further.
-    for (size_t i = 0; i < 4; ++i) At(kPassword, i) = static_cast<uint8_t>('1' + i);
-    At(kPassword, 4) = 'X';
+    for (size_t i = 0; i < 4; ++i) ByteOf(kPassword, i) = static_cast<uint8_t>('1' + i);
+    ByteOf(kPassword, 4) = 'X';
     EXPECT_EQ(GetText(Image(), {&kPassword}), "1234");
     std::string error;
     EXPECT_TRUE(Parse(Image(), {&kPassword}, "98", error));
-    EXPECT_THAT(std::vector<uint8_t>(&At(kPassword), &At(kPassword) + 5), ElementsAre('9', '8', 0, 0, 'X'));
+    EXPECT_THAT(std::vector<uint8_t>(&ByteOf(kPassword), &ByteOf(kPassword) + 5),
+                ElementsAre('9', '8', 0, 0, 'X'));
     EXPECT_THAT(ParseError(kName, "\xff\xfe"), testing::HasSubstr("UTF-8"));
 }
 
@@ -214,31 +215,31 @@ TEST_F(FieldCodecTest, AddressesAreStrict) {
     std::string error;
     EXPECT_TRUE(Parse(Image(), {&kAddress}, "192.168.0.10", error));
     EXPECT_EQ(Format(Image(), {&kAddress}), "192.168.0.10");
-    EXPECT_EQ(At(kAddress, 0), 192);
+    EXPECT_EQ(ByteOf(kAddress, 0), 192);
     for (std::string_view bad : {"192.168.0.300", "1.2.3", "1.2.3.4.5", "1..2.3", "a.b.c.d", ""})
         EXPECT_THAT(ParseError(kAddress, bad), testing::HasSubstr("IPv4")) << bad;
 
     EXPECT_TRUE(Parse(Image(), {&kMac}, "00:1a:2B:3c:4D:5e", error));
     EXPECT_EQ(Format(Image(), {&kMac}), "00:1A:2B:3C:4D:5E");
     EXPECT_TRUE(Parse(Image(), {&kMac}, "00-1A-2B-3C-4D-5F", error));
-    EXPECT_EQ(At(kMac, 5), 0x5F);
+    EXPECT_EQ(ByteOf(kMac, 5), 0x5F);
     for (std::string_view bad : {"00:1A:2B:3C:4D", "0G:1E:2B:3C:4D:5E", "001A2B3C4D5E", "00:1A:2B:3C:4D:5E:6F"})
         EXPECT_THAT(ParseError(kMac, bad), testing::HasSubstr("MAC")) << bad;
 }
 
 TEST_F(FieldCodecTest, TimeWordsKeepTheirSwitchBitsAndRefuseImpossibleTimes) {
-    At(kTime, 0) = 0;
-    At(kTime, 1) = 0b1010'1000; // bits 11, 13 and 15 are switches
+    ByteOf(kTime, 0) = 0;
+    ByteOf(kTime, 1) = 0b1010'1000; // bits 11, 13 and 15 are switches
     std::string error;
     EXPECT_TRUE(Parse(Image(), {&kTime}, "07:30", error));
-    EXPECT_EQ(At(kTime, 0) | At(kTime, 1) << 8, 0b1010'1000'0000'0000 | 7 << 6 | 30);
+    EXPECT_EQ(ByteOf(kTime, 0) | ByteOf(kTime, 1) << 8, 0b1010'1000'0000'0000 | 7 << 6 | 30);
     EXPECT_EQ(GetTime(Image(), {&kTime}), (TimeOfDay{7, 30}));
     for (std::string_view bad : {"24:00", "7:60", "0730", "", "-1:00"})
         EXPECT_THAT(ParseError(kTime, bad), testing::HasSubstr("HH:MM")) << bad;
 
     // Hour 25 minute 3, as an old console may hold it: no time of day, and shown as such.
-    At(kTime, 0) = static_cast<uint8_t>((25 << 6 | 3) & 0xFF);
-    At(kTime, 1) = static_cast<uint8_t>(0b1010'1000 | (25 << 6) >> 8);
+    ByteOf(kTime, 0) = static_cast<uint8_t>((25 << 6 | 3) & 0xFF);
+    ByteOf(kTime, 1) = static_cast<uint8_t>(0b1010'1000 | (25 << 6) >> 8);
     EXPECT_FALSE(GetTime(Image(), {&kTime}));
     EXPECT_EQ(Format(Image(), {&kTime}), "invalid (25:03)");
 }

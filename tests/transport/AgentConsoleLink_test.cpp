@@ -1,9 +1,9 @@
 #include "transport/AgentConsoleLink.h"
 
-#include "LoopbackPeer.h"
 #include "common/HeadlessHost.h"
 #include "common/ManualResetEvent.h"
 #include "protocol/AgentFrame.h"
+#include "support/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "common/HeadlessHost.h"
 #include "protocol/FrameCodec.h"
 #include "support/HostPump.h"
-#include "transport/LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
 

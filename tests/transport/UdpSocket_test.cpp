@@ -1,7 +1,7 @@
 #include "transport/UdpSocket.h"
 
 #include "common/ManualResetEvent.h"
-#include "transport/LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 
 #include "common/DebugLog.h"
 #include "common/IniFile.h"
-#include "common/TempFolder.h"
 #include "common/qt/LocalEndpoint.h"
 #include "protocol/ConsoleFunctions.h"
 #include "protocol/SettingsMap.h"
+#include "support/QtApp.h"
 #include "support/RecordingLink.h"
+#include "support/TempFolder.h"
 #include "utility/ConfigFileActions.h"
-#include "utility/QtApp.h"
 
 #include <QTest>
 #include <QWidget>

@@ -8,11 +8,11 @@
 #include "protocol/SettingsMap.h"
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"
+#include "support/InstalledLanguage.h"
+#include "support/QtApp.h"
 #include "support/RecordingLink.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
-#include "utility/LanguageFileForTests.h"
-#include "utility/QtApp.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ namespace {
 class ConfigFileActionsTest : public testing::Test {
 protected:
     void SetUp() override {
-        SetCurrentLanguageFile(QString::fromStdString(testing_support::LanguageFile("English")));
+        test::UseInstalledLanguage("English");
         dir = std::filesystem::temp_directory_path() /
               ("zep-actions-" + std::to_string(getpid()) + "-" +
                testing::UnitTest::GetInstance()->current_test_info()->name());

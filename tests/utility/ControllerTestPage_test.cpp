@@ -1,23 +1,12 @@
-// The controller test page: the console's state shown from the status bytes, the exact request of
-// every button, and, against the simulated console through the real main form, the page following
-// what the console reports after a click or after a change of its own.
+// The controller test page on a recording link: the console's state shown from the status bytes and
+// the exact request of every button (gui_integration has it following the simulated console).
 
 #include "utility/pages/av/ControllerTestPage.h"
 
-#include "protocol/LinkInformation.h"
-#include "support/RecordingLink.h"
-#include "utility/MainFormFixture.h"
-#include "utility/PageContainer.h"
-#include "utility/QtApp.h"
+#include "support/PageTest.h"
 
-#include <QAbstractButton>
 #include <QSpinBox>
-#include <QTest>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <ostream>
 
 namespace zep::test {
@@ -25,47 +14,26 @@ namespace {
 
 using testing::ElementsAre;
 
-QAbstractButton& ButtonOf(SettingsPanel& page, int id) { return *page.controlAs<QAbstractButton>(id); }
-
-// A click on the button's indicator (a wide radio button takes no click beyond its text).
-void ClickOn(SettingsPanel& page, int id) {
-    QAbstractButton& button = ButtonOf(page, id);
-    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(6, button.height() / 2));
-}
-
-class ControllerTestPageTest : public testing::Test {
+class ControllerTestPageTest : public PageTest<ControllerTestPage> {
 protected:
-    void SetUp() override {
-        TestApp();
-        link.linkInfo.address = 0x11;
-        link.image[kImgModelByte] = 0x84; // model code 36
-        SetStatus(1, 0b0000'0011);        // system on (start mode #1), projector 1 on
-        SetStatus(2, 0b0011'0100);        // mode #3, projector 1 on input #3, cut
-        SetStatus(3, 0b1001'0000);        // motor 1 up, motor 2 down
-        SetStatus(7, 0b0000'0100);        // projector 2 off, input #3, showing
-        SetStatus(11, 0x0A);              // output #1 IN #2, output #2 IN #1, output #3 IN #4
+    void Seed() override {
+        SetModelByte(0x84);        // model code 36
+        SetStatus(1, 0b0000'0011); // system on (start mode #1), projector 1 on
+        SetStatus(2, 0b0011'0100); // mode #3, projector 1 on input #3, cut
+        SetStatus(3, 0b1001'0000); // motor 1 up, motor 2 down
+        SetStatus(7, 0b0000'0100); // projector 2 off, input #3, showing
+        SetStatus(11, 0x0A);       // output #1 IN #2, output #2 IN #1, output #3 IN #4
         SetStatus(12, 0x01);
         for (int channel = 1; channel <= 6; ++channel) link.image[kImgChannelLevels + channel] = uint8_t(10 * channel);
         link.image[kImgChannelLevels + 3] = 0x9E; // the current source (AUX#1): 30, muted
         link.image[kImgChannelLevels + 6] = 0x85; // MIC #2: 5, muted
-        function.SetUdpLink(&link);
-        page = std::make_unique<ControllerTestPage>(function);
-        page->show();
-        page->LoadCaptions();
-        page->Refresh();
     }
     // A byte of the status copy: image 0..15 and 850..865 hold the same.
     void SetStatus(size_t index, uint8_t value) {
         link.image[index] = value;
         link.image[kImgDeviceRecord + index] = value;
     }
-    QAbstractButton& Button(int id) { return ButtonOf(*page, id); }
-    bool Checked(int id) { return Button(id).isChecked(); }
-    int Volume(int id) { return page->controlAs<QSpinBox>(id)->value(); }
-
-    RecordingLink link;
-    ConsoleFunctions function;
-    std::unique_ptr<ControllerTestPage> page;
+    int Volume(int id) { return W<QSpinBox>(id)->value(); }
 };
 
 TEST_F(ControllerTestPageTest, ShowsTheConsolesStateWithoutWriting) {
@@ -91,27 +59,27 @@ TEST_F(ControllerTestPageTest, ShowsTheConsolesStateWithoutWriting) {
     EXPECT_TRUE(Checked(23071));
     EXPECT_TRUE(Checked(23074)); // motor 1 up
     EXPECT_TRUE(Checked(23081)); // motor 2 down
-    EXPECT_FALSE(Button(23005).isEnabled()); // the start modes only while the system is off
-    EXPECT_TRUE(Button(23004).isEnabled());
+    EXPECT_FALSE(Enabled(23005)); // the start modes only while the system is off
+    EXPECT_TRUE(Enabled(23004));
     EXPECT_TRUE(link.sent.empty());
 }
 
 TEST_F(ControllerTestPageTest, WithTheSystemOffOnlyTheStartModesAreUsable) {
     SetStatus(1, 0b0100'0000); // system off, projector 2 on
     SetStatus(7, 0b0000'0101);
-    page->Refresh();
+    P().Refresh();
     EXPECT_TRUE(Checked(23004));
-    EXPECT_FALSE(Button(23004).isEnabled());
-    EXPECT_TRUE(Button(23005).isEnabled());
-    EXPECT_TRUE(Button(23006).isEnabled());
+    EXPECT_FALSE(Enabled(23004));
+    EXPECT_TRUE(Enabled(23005));
+    EXPECT_TRUE(Enabled(23006));
     for (int id : {23009, 10102, 10104, 23024, 23040, 23044, 23051, 23063, 23070, 23074, 23081})
-        EXPECT_FALSE(Button(id).isEnabled()) << id;
-    EXPECT_FALSE(page->control(23075)->isEnabled());
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(23075));
     EXPECT_TRUE(Checked(23041)); // projector 2 on
     SetStatus(1, 0);
     SetStatus(7, 0);
     SetStatus(2, 0b0001'0000); // projector 1 on input #3, projector 2 on input #1
-    page->Refresh();
+    P().Refresh();
     EXPECT_TRUE(Checked(23040)); // both off: POWER OFF
     for (int id = 23044; id <= 23047; ++id) EXPECT_FALSE(Checked(id)) << "inputs differ: none shown";
     EXPECT_TRUE(Checked(23049)); // neither cut: SHOW
@@ -121,12 +89,12 @@ TEST_F(ControllerTestPageTest, WithTheSystemOffOnlyTheStartModesAreUsable) {
 TEST_F(ControllerTestPageTest, TheLevelsAloneFollowReply83) {
     link.image[kImgChannelLevels + 5] = 0x80 | 77;
     SetStatus(1, 0); // a change of the status record that RefreshLevels does not show
-    page->RefreshLevels();
+    P().RefreshLevels();
     EXPECT_EQ(Volume(23017), 77);
     EXPECT_TRUE(Checked(10103));
     EXPECT_TRUE(Checked(23005));
     link.image[kImgChannelLevels + 6] = 120; // beyond what the box shows
-    page->RefreshLevels();
+    P().RefreshLevels();
     EXPECT_EQ(Volume(23020), 99);
 }
 
@@ -144,9 +112,9 @@ TEST_P(Tlk3300Actions, SendTheirRequestAtOnceAndNothingElse) {
     const ActionCase& c = GetParam();
     if (!c.systemOn) {
         SetStatus(1, 0);
-        page->Refresh();
+        P().Refresh();
     }
-    ClickOn(*page, c.id);
+    Click(c.id);
     const Bytes payload(c.frame.begin() + 1, c.frame.end());
     EXPECT_THAT(link.Frames(), ElementsAre(RequestFrame(c.frame[0], payload)));
     EXPECT_EQ(link.sent.at(0).timeoutMs, 1000u);
@@ -174,60 +142,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ActionCase{23079, true, {0x52, 4, 4}}, ActionCase{23080, true, {0x52, 4, 0}},
                     ActionCase{23081, true, {0x52, 4, 8}}),
     [](const testing::TestParamInfo<ActionCase>& param) { return "Control" + std::to_string(param.param.id); });
-
-// ---- Against the simulated console, through the main form and the UDP link.
-
-class Tlk3300OnSimulatedConsole : public MainFormTest {
-protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        config.identity.modelByte = 0x84; // model code 36: the page's model
-        StartConsole();
-        CreateForm();
-        form->show();
-        ASSERT_TRUE(ConnectToConsole());
-    }
-    ControllerTestPage& Page() { return *form->Pages().controllerTest; }
-    bool Shows(int id) {
-        return QTest::qWaitFor([&] { return ButtonOf(Page(), id).isChecked(); }, 10000);
-    }
-    // The console works itself, as from its own buttons, and tells the utility.
-    void ConsoleDoes(uint8_t code, std::vector<uint8_t> payload) {
-        for (const uint8_t status : console->Operate(code, payload)) ASSERT_TRUE(server->SendUnsolicited(status));
-    }
-};
-
-TEST_F(Tlk3300OnSimulatedConsole, ThePageFollowsWhatTheConsoleReports) {
-    ASSERT_TRUE(form->Pages().IsTabShown(PageContainer::kTabControllerTest));
-    form->Pages().setCurrentIndex(PageContainer::kTabControllerTest);
-    EXPECT_TRUE(Shows(23004)); // the simulated console starts with the system off
-
-    // A click: the console switches on and reports it; the page enables what a running system offers.
-    ClickOn(Page(), 23006);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ButtonOf(Page(), 23009).isEnabled(); }, 10000));
-    EXPECT_TRUE(console->State().systemOn);
-    EXPECT_TRUE(console->State().startMode2);
-
-    // One click on all projectors shows on both projector rows once the console has reported it.
-    ClickOn(Page(), 23041);
-    EXPECT_TRUE(Shows(23052));
-    EXPECT_TRUE(Shows(23063));
-    ClickOn(Page(), 23077);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return console->State().motors[0] == sim::MotorMotion::Down; }, 10000));
-    EXPECT_TRUE(Shows(23077));
-
-    // Changes of the console's own: a mode, a route, a level.
-    ConsoleDoes(0x56, {2, 0});
-    EXPECT_TRUE(Shows(23011));
-    ConsoleDoes(0x6A, {3, 2});
-    EXPECT_TRUE(Shows(23035));
-    ConsoleDoes(0x57, {4, 0, 0x80 | 33});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Page().controlAs<QSpinBox>(23017)->value() == 33; }, 10000));
-    EXPECT_TRUE(Shows(10103));
-    ConsoleDoes(0x51, {1, 0});
-    EXPECT_TRUE(Shows(23004));
-    EXPECT_FALSE(ButtonOf(Page(), 23009).isEnabled());
-}
 
 } // namespace
 } // namespace zep::test

@@ -1,6 +1,6 @@
 #include "utility/controls/DecimalSpinBox.h"
 
-#include "utility/QtApp.h"
+#include "support/QtApp.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -4,8 +4,8 @@
 
 #include "utility/pages/system/ExtensionModulePage.h"
 
-#include "common/TempFolder.h"
-#include "utility/PageTestFixture.h"
+#include "support/PageTest.h"
+#include "support/TempFolder.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -29,14 +29,9 @@ protected:
         Set("ext.light1.box", "5");
         Set("ext.light2.box", "2");
         Set("ext.light4.box", "4");
-        link.image[224 + 4] |= 0xF0; // bits of box #4's byte that are not the page's
+        link.image[At(0x0E4)] |= 0xF0; // bits of box #4's byte that are not the page's
         Set("ext.switch2.mode", "3");
         Set("ext.switch2.option2", "on");
-    }
-    void Choose(int id, int value) {
-        auto* combo = W<QComboBox>(id);
-        combo->setCurrentIndex(combo->findData(value));
-        emit combo->activated(combo->currentIndex()); // what a user's pick does
     }
     Lamp* LampOf(int id) { return W<Lamp>(id); }
     std::vector<QString> OptionsShown(int k) {
@@ -146,7 +141,7 @@ TEST_F(ExtensionModulePageTest, ClearingALightBoxWritesOnceAndNeverTurnsItBackOn
     EXPECT_EQ(W<QSpinBox>(2333)->value(), 1);
     Settle();
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x0E1, {0})));
-    EXPECT_EQ(link.image[225], 0);
+    EXPECT_EQ(link.image[At(0x0E1)], 0);
 }
 
 TEST_F(ExtensionModulePageTest, TheModeOfASwitchChoosesItsOptions) {
@@ -232,7 +227,7 @@ TEST_F(ExtensionModulePageTest, ASecondUnitConnectedDirectlyIsAlwaysUsed) {
     link.linkInfo.address = 0x12;
     P().Refresh();
     EXPECT_FALSE(Enabled(2304));
-    for (int id : {2507, 2508, 2409}) EXPECT_FALSE(P().control(id)->isVisible()) << id;
+    for (int id : {2507, 2508, 2409}) EXPECT_FALSE(Shown(id)) << id;
     EXPECT_TRUE(Enabled(2311));
     EXPECT_TRUE(Enabled(2333)); // the rows are enabled as if the module were used
     EXPECT_TRUE(Enabled(2506));

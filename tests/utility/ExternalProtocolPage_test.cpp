@@ -3,36 +3,19 @@
 
 #include "utility/pages/av/ExternalProtocolPage.h"
 
-#include "protocol/schema/FieldCodec.h"
-#include "protocol/schema/Schema.h"
-#include "support/RecordingLink.h"
-#include "utility/Language.h"
+#include "support/PageTest.h"
 #include "utility/PageContainer.h"
-#include "utility/QtApp.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
+#include <tuple>
 
 namespace zep::test {
 namespace {
 
 using testing::ElementsAre;
-
-void UseLanguage(const char* name) {
-    const char* bin = std::getenv("ZEP_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    SetCurrentLanguageFile(QString::fromStdString(
-        (std::filesystem::path(bin) / "language" / "utility" / (std::string(name) + ".ini")).string()));
-}
 
 // Image offset of entry e's record and of its trigger.
 size_t RecordAt(int entry) { return schema::ImageOffset({schema::Get("protocol.entry{}.port"), uint16_t(entry)}); }
@@ -49,48 +32,34 @@ Bytes Record(uint8_t port, uint8_t baud, uint8_t format, const Bytes& data) {
     return record;
 }
 
-class ExternalProtocolPageTest : public testing::Test {
+class ExternalProtocolPageTest : public PageTest<ExternalProtocolPage> {
 protected:
-    void SetUp() override {
-        TestApp();
-        UseLanguage("English");
-        link.linkInfo.address = 0x11;
+    ExternalProtocolPageTest() : PageTest(Opening::ByTest) {} // each test opens the first or the second page
+
+    void Seed() override {
         // Entry 1: RS232 at 9600 baud, 8 data bits, 2 stop bits, even parity; a frame with its checksum.
-        Seed(0, Record(3, 4, 0b10'10'0, {0xFA, 0x11, 0x5A, 0x01, 0x6C}));
+        SeedRecord(0, Record(3, 4, 0b10'10'0, {0xFA, 0x11, 0x5A, 0x01, 0x6C}));
         link.image[TriggerAt(0)] = 4; // MODE 2
         // Entry 2: no serial settings, a length no record can hold.
-        Seed(1, Record(0, 0xFF, 0, {}));
+        SeedRecord(1, Record(0, 0xFF, 0, {}));
         link.image[RecordAt(1) + 3] = 200;
-        function.SetUdpLink(&link);
     }
-    void TearDown() override { SetCurrentLanguageFile({}); }
-
-    void Seed(int entry, const Bytes& record) {
+    void SeedRecord(int entry, const Bytes& record) {
         std::copy(record.begin(), record.end(), link.image.begin() + static_cast<std::ptrdiff_t>(RecordAt(entry)));
     }
     Bytes StoredRecord(int entry) const {
         const auto at = link.image.begin() + static_cast<std::ptrdiff_t>(RecordAt(entry));
         return Bytes(at, at + 128);
     }
-    ExternalProtocolPage& Open(int protocolIndex) {
-        page = std::make_unique<ExternalProtocolPage>(function, protocolIndex);
-        page->show();
-        page->LoadCaptions();
-        page->Refresh();
-        return *page;
-    }
     QComboBox& List(int row, int offset) {
-        return *page->controlAs<QComboBox>(ExternalProtocolPage::RowControl(row, offset));
+        return *W<QComboBox>(ExternalProtocolPage::RowControl(row, offset));
     }
-    QLineEdit& Data(int row) { return *page->controlAs<QLineEdit>(ExternalProtocolPage::RowControl(row, 3)); }
-    // What a user's pick in a list does.
-    void Choose(int row, int offset, const QString& text) {
-        QComboBox& list = List(row, offset);
-        const int index = list.findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        list.setCurrentIndex(index);
-        emit list.activated(index);
+    QLineEdit& Data(int row) { return *W<QLineEdit>(ExternalProtocolPage::RowControl(row, 3)); }
+    QString RowLabel(int row) { return Text(ExternalProtocolPage::RowControl(row, 0)); }
+    void ChooseInRow(int row, int offset, const QString& text) {
+        Choose(ExternalProtocolPage::RowControl(row, offset), text);
     }
+    void PressTest(int row) { Click(ExternalProtocolPage::RowControl(row, 8)); }
     // Typing a data text and leaving the edit.
     void Type(int row, const QString& text) {
         QLineEdit& edit = Data(row);
@@ -99,18 +68,12 @@ protected:
         Leave(row);
     }
     void Leave(int row) { emit Data(row).editingFinished(); }
-
-    RecordingLink link;
-    ConsoleFunctions function;
-    std::unique_ptr<ExternalProtocolPage> page;
 };
 
 TEST_F(ExternalProtocolPageTest, RefreshShowsEveryRowWithoutWriting) {
     Open(0);
-    EXPECT_EQ(page->controlAs<QLabel>(ExternalProtocolPage::RowControl(0, 0))->text(),
-              QStringLiteral("No. 1"));
-    EXPECT_EQ(page->controlAs<QLabel>(ExternalProtocolPage::RowControl(15, 0))->text(),
-              QStringLiteral("No. 16"));
+    EXPECT_EQ(RowLabel(0), QStringLiteral("No. 1"));
+    EXPECT_EQ(RowLabel(15), QStringLiteral("No. 16"));
     EXPECT_EQ(List(0, 1).currentText(), QStringLiteral("RS232"));
     EXPECT_EQ(List(0, 2).currentText(), QStringLiteral("MODE 2"));
     EXPECT_EQ(Data(0).text(), QStringLiteral("FA 11 5A 01 6C"));
@@ -123,11 +86,11 @@ TEST_F(ExternalProtocolPageTest, RefreshShowsEveryRowWithoutWriting) {
     EXPECT_TRUE(Data(1).text().isEmpty());
     EXPECT_EQ(List(0, 2).count(), 42); // the console functions that have a name
 
-    UseLanguage("Korean");
-    page->LoadCaptions();
-    page->Refresh();
-    EXPECT_EQ(page->controlAs<QLabel>(ExternalProtocolPage::RowControl(0, 0))->text(), QStringLiteral("1번"));
-    QTest::qWait(50);
+    UseInstalledLanguage("Korean");
+    P().LoadCaptions();
+    P().Refresh();
+    EXPECT_EQ(RowLabel(0), QStringLiteral("1번"));
+    Settle();
     EXPECT_TRUE(link.sent.empty());
 }
 
@@ -148,38 +111,37 @@ TEST_F(ExternalProtocolPageTest, DataWithTheChecksumFormIsWrittenAsTheWholeRecor
 
 TEST_F(ExternalProtocolPageTest, ListsApplyTheirRowAndTheTriggerIsWrittenOnItsOwn) {
     Open(0);
-    Choose(0, 4, QStringLiteral("115200"));
-    Choose(0, 7, QStringLiteral("ODD"));
-    Choose(0, 2, QStringLiteral("RTC2 OFF"));
+    ChooseInRow(0, 4, QStringLiteral("115200"));
+    ChooseInRow(0, 7, QStringLiteral("ODD"));
+    ChooseInRow(0, 2, QStringLiteral("RTC2 OFF"));
     EXPECT_THAT(link.Frames(),
                 ElementsAre(WriteRequestFrame(0x1000, Record(3, 11, 0b10'10'0, {0xFA, 0x11, 0x5A, 0x01, 0x6C})),
                             WriteRequestFrame(0x1000, Record(3, 11, 0b01'10'0, {0xFA, 0x11, 0x5A, 0x01, 0x6C})),
                             WriteRequestFrame(0x200, {56})));
     // Choosing what the row already holds writes no record; the trigger is written every time.
     link.ClearSent();
-    Choose(0, 1, QStringLiteral("RS232"));
-    Choose(0, 2, QStringLiteral("RTC2 OFF"));
+    ChooseInRow(0, 1, QStringLiteral("RS232"));
+    ChooseInRow(0, 2, QStringLiteral("RTC2 OFF"));
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x200, {56})));
 }
 
 TEST_F(ExternalProtocolPageTest, AChoiceInARowWithoutSerialSettingsStoresTheNoChoiceFormat) {
     Open(0);
-    Choose(1, 1, QStringLiteral("PAD"));
+    ChooseInRow(1, 1, QStringLiteral("PAD"));
     // Baud none, data bits 1, stop bits 3, parity 3; the length above 124 leaves an empty edit: no data.
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x1000 + 128, Record(2, 0xFF, 0b11'11'1, {}))));
 }
 
 TEST_F(ExternalProtocolPageTest, TheSecondPageHoldsEntries17To32AndItsTestSendsTheEntryNumber) {
     Open(1);
-    EXPECT_EQ(page->controlAs<QLabel>(ExternalProtocolPage::RowControl(0, 0))->text(),
-              QStringLiteral("No. 17"));
+    EXPECT_EQ(RowLabel(0), QStringLiteral("No. 17"));
     Type(0, QStringLiteral("A B"));
     link.ClearSent();
-    QTest::mouseClick(page->control(ExternalProtocolPage::RowControl(0, 8)), Qt::LeftButton);
+    PressTest(0);
     EXPECT_THAT(link.Frames(), ElementsAre(RequestFrame(0x61, {17})));
     // A test applies the row first.
     Data(1).setText(QStringLiteral("0D"));
-    QTest::mouseClick(page->control(ExternalProtocolPage::RowControl(1, 8)), Qt::LeftButton);
+    PressTest(1);
     EXPECT_THAT(link.Frames(), ElementsAre(RequestFrame(0x61, {17}), WriteRequestFrame(0x1880, Record(0, 0, 0, {0x0D})),
                                            RequestFrame(0x61, {18})));
 }
@@ -194,7 +156,7 @@ TEST_F(ExternalProtocolPageTest, ATextOf124BytesIsStoredAndShownInFullAndA125thI
     const Bytes record = StoredRecord(3);
     EXPECT_EQ(record[3], 124);
     EXPECT_EQ(record[127], 123);
-    page->Refresh();
+    P().Refresh();
     tokens.removeLast();
     EXPECT_EQ(Data(3).text(), tokens.join(QLatin1Char(' ')));
 }
@@ -211,26 +173,26 @@ TEST_F(ExternalProtocolPageTest, TheSecondUnitsPortsAreOffered) {
 TEST_F(ExternalProtocolPageTest, WithoutAConsoleNothingIsWritten) {
     Open(0);
     link.linkInfo.address = 0;
-    page->Refresh();
+    P().Refresh();
     Type(0, QStringLiteral("01"));
-    QTest::mouseClick(page->control(ExternalProtocolPage::RowControl(0, 8)), Qt::LeftButton);
+    PressTest(0);
     EXPECT_TRUE(link.sent.empty());
 }
 
 TEST_F(ExternalProtocolPageTest, TheDocumentOpensWithTheDesktopsApplicationAndAFailureIsShown) {
     Open(0);
     QString folder, filter, opened, failed;
-    page->documents.choose = [&](QWidget*, const QString& from, const QString& types, const QString&) {
+    P().documents.choose = [&](QWidget*, const QString& from, const QString& types, const QString&) {
         folder = from;
         filter = types;
         return QStringLiteral("/tmp/room 101 protocol.txt");
     };
-    page->documents.open = [&](const QString& path) {
+    P().documents.open = [&](const QString& path) {
         opened = path;
         return false;
     };
-    page->documents.failed = [&](QWidget*, const QString& path) { failed = path; };
-    QTest::mouseClick(page->control(ExternalProtocolPage::kDocumentButton), Qt::LeftButton);
+    P().documents.failed = [&](QWidget*, const QString& path) { failed = path; };
+    Click(ExternalProtocolPage::kDocumentButton);
     EXPECT_TRUE(folder.endsWith(QStringLiteral("/protocol"))) << folder.toStdString();
     EXPECT_TRUE(filter.contains(QStringLiteral("*.txt"))) << filter.toStdString();
     EXPECT_EQ(opened, QStringLiteral("/tmp/room 101 protocol.txt"));
@@ -238,8 +200,8 @@ TEST_F(ExternalProtocolPageTest, TheDocumentOpensWithTheDesktopsApplicationAndAF
 
     // Cancelled: nothing is opened.
     opened.clear();
-    page->documents.choose = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
-    QTest::mouseClick(page->control(ExternalProtocolPage::kDocumentButton), Qt::LeftButton);
+    P().documents.choose = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+    Click(ExternalProtocolPage::kDocumentButton);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(link.sent.empty());
 }
@@ -250,7 +212,7 @@ TEST(ExtProtocolTabs, AreNumberedInEveryLanguage) {
     PageContainer pages(function);
     for (const auto& [language, first, second] :
          {std::tuple{"English", "Ext. Protocol 1", "Ext. Protocol 2"}, std::tuple{"Korean", "외부 프로토콜 1", "외부 프로토콜 2"}}) {
-        UseLanguage(language);
+        UseInstalledLanguage(language);
         pages.ApplyLanguage();
         EXPECT_EQ(pages.tabText(9), QString::fromUtf8(first));
         EXPECT_EQ(pages.tabText(10), QString::fromUtf8(second));

@@ -4,22 +4,11 @@
 #include "utility/pages/av/HdmiPage.h"
 
 #include "common/DebugLog.h"
-#include "common/TempFolder.h"
-#include "protocol/LinkInformation.h"
-#include "support/RecordingLink.h"
-#include "utility/Language.h"
-#include "utility/QtApp.h"
+#include "support/PageTest.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QRadioButton>
-#include <QTest>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
 #include <ostream>
 
 namespace zep::test {
@@ -27,75 +16,45 @@ namespace {
 
 using testing::ElementsAre;
 
-std::string LanguagePath(const char* name) {
-    const char* bin = std::getenv("ZEP_BIN_DIR");
-    return (std::filesystem::path(bin ? bin : ".") / "language" / "utility" / (std::string(name) + ".ini")).string();
-}
-
 // The model byte (image 865) whose model code is `code`.
 uint8_t ModelByte(int code) { return static_cast<uint8_t>(((code & 0x20) << 2) | ((code & 0x18) << 2) | (code & 7)); }
 
-// Image offsets of console addresses in block 0x000 and in the matrix block 0x040.
-size_t At(uint32_t address) { return address < 0x040 ? address + 16 : address + 758; }
-
 int VideoList(int mode, int output) { return 10214 + 5 * mode + output; }
 
-class HdmiPageTest : public testing::Test {
+class HdmiPageTest : public PageTest<HdmiPage> {
 protected:
-    void SetUp() override {
-        TestApp();
-        SetCurrentLanguageFile(QString::fromStdString(LanguagePath("English")));
-        link.linkInfo.address = 0x11;
+    HdmiPageTest() : PageTest(Opening::ByTest) {} // each test opens the page of its model
+
+    void Seed() override {
         link.image[At(2)] = 0b1'011'0010;  // colour 1, output #1 shows input #3, resolution 2
         link.image[At(13)] = 0xC5;         // audio 6 (selected device), display 0, port 2 resolution 5
         link.image[At(15)] = 0xF1;         // lamp off after system off; other bits set
-        for (int mode = 0; mode < 4; ++mode) {
+        for (uint32_t mode = 0; mode < 4; ++mode) {
             link.image[At(64 + 6 * mode)] = 0b11'100'011; // output #4 IN #4, output #3 IN #3
             link.image[At(65 + 6 * mode)] = 0b11'000'010; // output #2 CUT, output #1 IN #2
             link.image[At(66 + 6 * mode)] = static_cast<uint8_t>(1 + mode);
         }
-        function.SetUdpLink(&link);
     }
     void TearDown() override {
-        SetCurrentLanguageFile({});
+        PageTest::TearDown();
         SetDebugLogEnabled(false);
     }
 
-    HdmiPage& Open(int model) {
-        link.image[kImgModelByte] = ModelByte(model);
-        page = std::make_unique<HdmiPage>(function);
-        page->show();
-        page->LoadCaptions();
-        page->Refresh();
-        return *page;
+    HdmiPage& OpenModel(int model) {
+        SetModelByte(ModelByte(model));
+        return Open();
     }
-    QComboBox& List(int id) { return *page->controlAs<QComboBox>(id); }
-    QAbstractButton& Button(int id) { return *page->controlAs<QAbstractButton>(id); }
-    bool Enabled(int id) { return page->control(id)->isEnabled(); }
-    // A click on the button's indicator (a wide radio button takes no click beyond its text).
-    void Click(int id) { QTest::mouseClick(&Button(id), Qt::LeftButton, {}, QPoint(6, Button(id).height() / 2)); }
-    bool Visible(int id) { return page->control(id)->isVisible(); }
-    void Choose(int id, const QString& text) {
-        const int index = List(id).findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        List(id).setCurrentIndex(index);
-        emit List(id).activated(index);
-    }
+    QComboBox& List(int id) { return *W<QComboBox>(id); }
     // A language file of our own: English with some entries replaced.
     void UseEnglishWith(const std::string& key, const std::string& value) {
-        std::string text = testing_support::ReadFile(LanguagePath("English"));
+        std::string text = testing_support::ReadFile(LanguageFile("English"));
         const size_t line = text.find("\n" + key + "=");
         ASSERT_NE(line, std::string::npos) << key;
         const size_t end = text.find('\n', line + 1);
         text.replace(line + 1, end - line - 1, key + "=" + value);
-        testing_support::WriteFile(folder.File("Test.ini"), text);
-        SetCurrentLanguageFile(QString::fromStdString(folder.File("Test.ini")));
+        testing_support::WriteFile(data.File("Test.ini"), text);
+        SetCurrentLanguageFile(QString::fromStdString(data.File("Test.ini")));
     }
-
-    testing_support::TempFolder folder;
-    RecordingLink link;
-    ConsoleFunctions function;
-    std::unique_ptr<HdmiPage> page;
 };
 
 // ---- The model rules.
@@ -121,7 +80,7 @@ class HdmiModelRules : public HdmiPageTest, public testing::WithParamInterface<M
 
 TEST_P(HdmiModelRules, OfferWhatTheModelHas) {
     const ModelCase& c = GetParam();
-    Open(c.model);
+    OpenModel(c.model);
     EXPECT_EQ(List(VideoList(0, 0)).count(), c.videoItems);
     for (int output = 0; output < 4; ++output)
         EXPECT_EQ(Enabled(VideoList(2, output)), output < c.usableOutputs) << "output " << output + 1;
@@ -129,17 +88,17 @@ TEST_P(HdmiModelRules, OfferWhatTheModelHas) {
     EXPECT_EQ(Enabled(10206), c.usableOutputs == 4) << "OUT #4 title";
     EXPECT_EQ(Enabled(10108), c.hdmiAudio);
     EXPECT_EQ(Enabled(1962), c.matrixResolution);
-    EXPECT_EQ(Visible(1965), c.fourthResolution);
-    EXPECT_EQ(page->controlAs<QLabel>(10112)->text(), LangText(c.resolutionLabel));
+    EXPECT_EQ(Shown(1965), c.fourthResolution);
+    EXPECT_EQ(W<QLabel>(10112)->text(), LangText(c.resolutionLabel));
     EXPECT_EQ(Enabled(2131), c.port1);
     EXPECT_EQ(List(2131).count(), c.port1Items);
     EXPECT_EQ(Enabled(2133), c.port2);
     EXPECT_EQ(Enabled(2122), c.output1);
     EXPECT_EQ(Enabled(1959), c.colour);
-    EXPECT_FALSE(Visible(2135)); // the audio output port is never offered
-    EXPECT_FALSE(Visible(1957)); // the display list needs the debug log
+    EXPECT_FALSE(Shown(2135)); // the audio output port is never offered
+    EXPECT_FALSE(Shown(1957)); // the display list needs the debug log
     EXPECT_TRUE(Enabled(2283));
-    EXPECT_TRUE(Button(2284).isChecked());
+    EXPECT_TRUE(Checked(2284));
     EXPECT_TRUE(link.sent.empty());
 }
 
@@ -158,32 +117,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ModelCase>& param) { return "Model" + std::to_string(param.param.model); });
 
 TEST_F(HdmiPageTest, TheFourOutputMatrixShowsTheStoredRouting) {
-    Open(40);
+    OpenModel(40);
     EXPECT_EQ(List(VideoList(1, 0)).currentText(), QStringLiteral("IN #2"));
     EXPECT_EQ(List(VideoList(1, 1)).currentText(), QStringLiteral("CUT"));
     EXPECT_EQ(List(VideoList(1, 3)).currentText(), QStringLiteral("IN #4"));
     EXPECT_EQ(List(10223).currentText(), QStringLiteral("IN #1")); // mode 2's audio: value 2
-    EXPECT_TRUE(Button(10109).isChecked());
-    EXPECT_TRUE(Button(1964).isChecked()); // resolution 2
+    EXPECT_TRUE(Checked(10109));
+    EXPECT_TRUE(Checked(1964)); // resolution 2
 }
 
 TEST_F(HdmiPageTest, TheThreeOutputMatrixLeavesTheFourthColumnEmptyAndOffersAFourthResolution) {
-    Open(36);
+    OpenModel(36);
     for (int mode = 0; mode < 4; ++mode) {
         EXPECT_EQ(List(VideoList(mode, 3)).currentIndex(), -1);
         EXPECT_EQ(List(VideoList(mode, 2)).currentText(), QStringLiteral("IN #3"));
     }
     EXPECT_EQ(List(VideoList(0, 1)).currentIndex(), -1); // CUT is no item here
-    EXPECT_TRUE(Visible(1965));
-    EXPECT_TRUE(Button(10109).isChecked()); // shown, though not usable
+    EXPECT_TRUE(Shown(1965));
+    EXPECT_TRUE(Checked(10109)); // shown, though not usable
 }
 
 TEST_F(HdmiPageTest, TwoPortModelShowsItsAudioAndPortTwoAndWritesTheAudioBitsAlone) {
-    Open(32);
-    EXPECT_TRUE(Button(10109).isChecked());
+    OpenModel(32);
+    EXPECT_TRUE(Checked(10109));
     EXPECT_EQ(List(2133).currentData().toInt(), 5);
     EXPECT_EQ(List(2131).currentData().toInt(), 2);
-    EXPECT_TRUE(Button(2125).isChecked()); // input #3
+    EXPECT_TRUE(Checked(2125)); // input #3
     EXPECT_EQ(List(1959).currentData().toInt(), 1);
     Click(10108);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(13, {0x05})));
@@ -191,7 +150,7 @@ TEST_F(HdmiPageTest, TwoPortModelShowsItsAudioAndPortTwoAndWritesTheAudioBitsAlo
 }
 
 TEST_F(HdmiPageTest, EveryUserChangeWritesItsOneByte) {
-    Open(32);
+    OpenModel(32);
     Click(2283); // lamp always on
     Click(2127); // output #1: multiview
     Choose(2131, QStringLiteral("1280x720 60Hz"));      // value 8
@@ -203,7 +162,7 @@ TEST_F(HdmiPageTest, EveryUserChangeWritesItsOneByte) {
 }
 
 TEST_F(HdmiPageTest, NoSelForOutputTwoOfModeThreeWritesAddress77) {
-    Open(40);
+    OpenModel(40);
     Choose(VideoList(2, 1), QStringLiteral("NO SEL"));
     Choose(10228, QStringLiteral("OUT #1 Interlocking"));
     Click(1962);
@@ -213,7 +172,7 @@ TEST_F(HdmiPageTest, NoSelForOutputTwoOfModeThreeWritesAddress77) {
 
 TEST_F(HdmiPageTest, AShortLanguageEntryKeepsTheBuiltInTextsOfTheMissingItems) {
     UseEnglishWith("IDC_COMBO_HDMI4_MODE_VIDEO", "Off|First|Second");
-    Open(40);
+    OpenModel(40);
     QStringList items;
     for (int i = 0; i < List(VideoList(0, 0)).count(); ++i) items << List(VideoList(0, 0)).itemText(i);
     EXPECT_EQ(items, (QStringList{"Off", "First", "Second", "IN #3", "IN #4", "NO SEL"}));
@@ -221,7 +180,7 @@ TEST_F(HdmiPageTest, AShortLanguageEntryKeepsTheBuiltInTextsOfTheMissingItems) {
 
 TEST_F(HdmiPageTest, AnItemValueWiderThanItsFieldKeepsOnlyTheFieldsBits) {
     UseEnglishWith("IDC_COMBO_HDMI_EDID_E2", "0:Auto|20:Twenty");
-    Open(32);
+    OpenModel(32);
     EXPECT_EQ(List(2131).findText(QStringLiteral("Twenty")), -1); // port 1 offers values up to 14
     Choose(2133, QStringLiteral("Twenty"));
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(13, {0xC4}))); // 20 & 0x0F; bits 4-7 kept
@@ -229,22 +188,22 @@ TEST_F(HdmiPageTest, AnItemValueWiderThanItsFieldKeepsOnlyTheFieldsBits) {
 
 TEST_F(HdmiPageTest, TheDisplayListIsAServiceSettingOfTheTwoPortModel) {
     SetDebugLogEnabled(true);
-    Open(32);
-    EXPECT_TRUE(Visible(1957));
+    OpenModel(32);
+    EXPECT_TRUE(Shown(1957));
     EXPECT_EQ(List(1957).currentData().toInt(), 0);
-    Open(40);
-    EXPECT_FALSE(Visible(1957));
+    OpenModel(40);
+    EXPECT_FALSE(Shown(1957));
 }
 
 TEST_F(HdmiPageTest, RefreshAndLanguageChangesNeverWrite) {
-    Open(40);
+    OpenModel(40);
     for (const char* language : {"Korean", "English"}) {
-        SetCurrentLanguageFile(QString::fromStdString(LanguagePath(language)));
-        page->LoadCaptions();
-        page->Refresh();
+        UseInstalledLanguage(language);
+        P().LoadCaptions();
+        P().Refresh();
     }
     EXPECT_EQ(List(VideoList(1, 0)).currentText(), QStringLiteral("IN #2"));
-    QTest::qWait(50);
+    Settle();
     EXPECT_TRUE(link.sent.empty());
 }
 

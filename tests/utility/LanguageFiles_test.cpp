@@ -1,7 +1,7 @@
 // Checks the shipped language files against every key the utility uses.
 
+#include "support/InstalledLanguage.h"
 #include "utility/Language.h"
-#include "utility/LanguageFileForTests.h"
 #include "utility/RequiredLanguageKeys.h"
 
 #include "common/IniFile.h"
@@ -22,13 +22,13 @@ using testing_support::LanguageKeyKind;
 using testing_support::RequiredLanguageKey;
 using testing_support::RequiredLanguageKeys;
 
-using testing_support::LanguageFile;
+using test::LanguageFile;
 
 // What is wrong with one value for its use; empty when it is fine.
 std::string Problem(const RequiredLanguageKey& required) {
-    const QString text = LangText(required.key);
-    const QString message = LangMessage(required.key);
-    const QString caption = LangCaption(required.key);
+    const QString text = LangText(required.key.c_str());
+    const QString message = LangMessage(required.key.c_str());
+    const QString caption = LangCaption(required.key.c_str());
     if (text.trimmed().isEmpty()) return "missing or empty";
     switch (required.use.kind) {
     case LanguageKeyKind::Text:
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageFileTest, testing::Values("English",
                          [](const testing::TestParamInfo<std::string>& language) { return language.param; });
 
 TEST(KoreanLanguageFileTest, KeepsTheTextsOfTheKoreanResources) {
-    SetCurrentLanguageFile(QFile::decodeName(QByteArray::fromStdString(LanguageFile("Korean"))));
+    test::UseInstalledLanguage("Korean");
     EXPECT_EQ(LangText("IDC_BUTTON_CONNECT"), QStringLiteral("연결/해제"));
     EXPECT_EQ(LangText("IDC_BUTTON_SAVE"), QStringLiteral("전체 설정값 내보내기"));
     EXPECT_EQ(LangText("IDC_BUTTON_LOAD"), QStringLiteral("전체 설정값 가져오기"));

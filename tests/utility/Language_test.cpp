@@ -1,6 +1,6 @@
 #include "utility/Language.h"
 
-#include "common/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

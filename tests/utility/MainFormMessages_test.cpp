@@ -1,7 +1,7 @@
 // What the main form tells the user when something is in the way: an address it cannot use, a
 // serial port this user may not open, a language without its file.
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include "common/CommandLineOption.h"
 #include "transport/PortList.h"

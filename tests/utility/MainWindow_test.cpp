@@ -1,10 +1,9 @@
 // The main window: its fixed size and the snap to the work area, serial ports coming and going
 // (from a port source the test controls), coming to the front, and the download's log lines.
 
-#include "utility/MainFormFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include "common/DebugLog.h"
-#include "simulator/PtyConsoleServer.h"
 #include "transport/PortList.h"
 #include "utility/Language.h"
 #include "utility/MainWindow.h"
@@ -50,43 +49,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SnapCase{"near a corner", QRect(5, 45, 300, 200), QPoint(0, 40)},
                     SnapCase{"far inside", QRect(300, 300, 300, 200), QPoint(300, 300)}));
 
-class MainWindowTest : public MainFormTest {
-protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        UsePorts({});
-    }
-    void TearDown() override {
-        [[maybe_unused]] MainForm* held = form.release(); // the frame owns the form
-        frame.reset();
-        MainFormTest::TearDown();
-        SetPortSource({});
-        SetPortMap("");
-    }
-
-    void CreateFrame() {
-        CreateForm();
-        frame = std::make_unique<MainWindow>(app, form.get());
-    }
-
-    // The machine's serial ports as the test says.
-    void UsePorts(std::vector<SerialPortEntry> ports) {
-        SetPortSource([ports](std::vector<SerialPortEntry>& list) {
-            list = ports;
-            return static_cast<int>(ports.size());
-        });
-    }
-
-    QStringList PortEntries() {
-        QStringList entries;
-        for (int i = 0; i < Ports().count(); ++i)
-            entries << Ports().itemText(i);
-        return entries;
-    }
-
-    std::unique_ptr<MainWindow> frame;
-};
-
 TEST_F(MainWindowTest, TheWindowHasTheFormsSizeAndOnlyAMinimiseBox) {
     CreateFrame();
     frame->show();
@@ -106,53 +68,6 @@ TEST_F(MainWindowTest, AWindowDraggedNearTheWorkAreasEdgeSnapsToIt) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame->pos().x() == workArea.left(); }, 5000))
         << frame->pos().x();
     EXPECT_EQ(frame->pos().y(), workArea.top() + 100);
-}
-
-TEST_F(MainWindowTest, AnAdapterPluggedInWhileConnectedOverTheNetworkJoinsTheListAndKeepsTheConnection) {
-    StartConsole();
-    CreateFrame();
-    TypeAndConnect(QString::fromStdString(Address()));
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return function.IsDeviceReady() && form->Pages().isEnabled(); }, 20000));
-    EXPECT_FALSE(PortEntries().contains("COM33"));
-
-    UsePorts({{33, "/dev/ttyUSB0", "FT232R USB UART"}});
-    frame->OnDeviceChange();
-    EXPECT_TRUE(PortEntries().contains("COM33"));
-    EXPECT_TRUE(function.IsDeviceReady());
-    EXPECT_EQ(function.UdpLink(), &udp);
-    EXPECT_EQ(Ports().currentText(), QString::fromStdString(Address())) << "the address in use stays chosen";
-
-    // Swapped for another adapter: as many ports as before, but the list follows.
-    UsePorts({{65, "/dev/ttyACM0", "CDC"}});
-    frame->OnDeviceChange();
-    EXPECT_TRUE(PortEntries().contains("COM65"));
-    EXPECT_FALSE(PortEntries().contains("COM33"));
-    EXPECT_TRUE(function.IsDeviceReady());
-}
-
-TEST_F(MainWindowTest, UnpluggingTheConnectedConsolesPortDisconnectsAndSaysWhy) {
-    StartConsole();
-    sim::PtyConsoleServer pty(*service);
-    std::string error;
-    ASSERT_TRUE(pty.Start(0, error)) << error;
-    SetPortMap("COM7=" + pty.SlavePath());
-    CreateFrame();
-    TypeAndConnect("COM7");
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return function.IsDeviceReady() && form->Pages().isEnabled(); }, 30000));
-
-    SetPortMap(""); // the adapter is gone
-    frame->OnDeviceChange();
-    EXPECT_FALSE(function.IsDeviceReady());
-    EXPECT_EQ(function.ActiveLink(), nullptr);
-    EXPECT_EQ(form->StatusText(), LangFormat("IDS_MSG_COMREMOVED", QStringLiteral("COM7")));
-    EXPECT_FALSE(PortEntries().contains("COM7"));
-    EXPECT_TRUE(Ports().isEnabled());
-    QTest::qWait(2200);
-    EXPECT_EQ(form->StatusText(), LangFormat("IDS_MSG_COMREMOVED", QStringLiteral("COM7")))
-        << "stays until the user acts";
-    pty.Stop();
 }
 
 // The system's own device events reach the frame through its socket notifier. The event is made by

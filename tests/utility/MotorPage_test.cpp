@@ -3,7 +3,7 @@
 
 #include "utility/pages/system/MotorPage.h"
 
-#include "utility/PageTestFixture.h"
+#include "support/PageTest.h"
 
 #include <QComboBox>
 #include <QSpinBox>
@@ -35,13 +35,8 @@ protected:
                                           {"motor.lift_down.delay", "7"}, {"motor.lift_down.time", "240"}})
             Set(name, value);
     }
-    void Choose(int id, int projector) {
-        auto* combo = W<QComboBox>(id);
-        combo->setCurrentIndex(combo->findData(projector));
-        emit combo->activated(combo->currentIndex()); // what a user's pick does
-    }
     int Spin(int id) { return W<QSpinBox>(id)->value(); }
-    uint8_t Flags() { return link.image[61]; } // console address 48
+    uint8_t Flags() { return link.image[At(0x030)]; }
 };
 
 TEST_F(MotorPageTest, RefreshShowsTheInterlocksAndTimesAndNeverWrites) {
@@ -57,7 +52,7 @@ TEST_F(MotorPageTest, RefreshShowsTheInterlocksAndTimesAndNeverWrites) {
     for (const auto& [id, value] : shown) EXPECT_EQ(Spin(id), value) << id;
 
     // Bits 4 and 5: screen-on and screen-off follow projector #2.
-    link.image[61] = 0x30;
+    link.image[At(0x030)] = 0x30;
     UseInstalledLanguage("Korean");
     P().LoadCaptions();
     P().Refresh();
@@ -78,7 +73,7 @@ TEST_F(MotorPageTest, ChoosingProjector2MovesTheInterlockToItsBit) {
 }
 
 TEST_F(MotorPageTest, ClearingAnInterlockClearsBothBitsAndDisablesItsDelay) {
-    link.image[61] = 0b0001'0001; // a console that set both
+    link.image[At(0x030)] = 0b0001'0001; // a console that set both
     P().Refresh();
     Click(2831);
     EXPECT_EQ(Flags(), 0);
@@ -158,13 +153,13 @@ TEST_F(MotorPageTest, LosingTheConsoleMidMeasurementReturnsTheButtonsToIdle) {
 
 TEST_F(MotorPageTest, BeforeFirmware1901ThereIsNoProjectorChoice) {
     SetFirmware({1, 8, 5, 0});
-    link.image[61] = 0b0100'0000; // lift-on with projector #2, as stored
+    link.image[At(0x030)] = 0b0100'0000; // lift-on with projector #2, as stored
     P().Refresh();
-    for (int c : {2831, 2841, 2851, 2861}) EXPECT_FALSE(P().control(c + 1)->isVisible()) << c;
+    for (int c : {2831, 2841, 2851, 2861}) EXPECT_FALSE(Shown(c + 1)) << c;
     EXPECT_TRUE(Checked(2841));
     SetFirmware({1, 9, 0, 1});
     P().Refresh();
-    EXPECT_TRUE(P().control(2842)->isVisible());
+    EXPECT_TRUE(Shown(2842));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "utility/pages/system/NetworkPage.h"
 
-#include "utility/PageTestFixture.h"
+#include "support/PageTest.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -16,11 +16,12 @@ namespace {
 
 using testing::ElementsAre;
 
-// Image offsets of the blocks the sections write.
-constexpr size_t kAddressBlock = 32; // console 0x010-0x02C
-constexpr size_t kWebBlock = 661;    // console 835-995
-constexpr size_t kTcpBlock = 596;    // console 770-834
-constexpr size_t kInUse = 898;       // addresses in use, 20 bytes
+// Image offsets of the blocks the sections write ...
+const size_t kAddressBlock = At(0x010); // to 0x02C
+const size_t kWebBlock = At(835);       // to 995
+const size_t kTcpBlock = At(770);       // to 834
+// ... and of the addresses in use, 20 bytes of the device record.
+constexpr size_t kInUse = 898;
 
 class NetworkPageTest : public PageTest<NetworkPage> {
 protected:
@@ -53,7 +54,6 @@ protected:
         P().updateAgentSettings = [this](int offTime) { agentUpdates.push_back(offTime); };
     }
 
-    QString Text(int id) { return W<QLineEdit>(id)->text(); }
     void Type(int id, const QString& text) {
         W<QLineEdit>(id)->selectAll();
         QTest::keyClicks(W<QLineEdit>(id), text);
@@ -236,13 +236,13 @@ TEST_F(NetworkPageTest, KoreanTextsAreBoundInBytesAndStayInsideTheirBlock) {
     ASSERT_EQ(link.sent.size(), 1u);
     const Bytes& frame = link.sent[0].bytes;
     EXPECT_EQ(frame.size(), 11u + 161u); // 835..995: nothing beyond the block 0x300
-    EXPECT_EQ(link.image[964 - 174 + 30], 0); // the index's terminating zero, inside its field
-    EXPECT_EQ(link.image[996 - 174], 0);
+    EXPECT_EQ(link.image[At(964 + 30)], 0); // the index's terminating zero, inside its field
+    EXPECT_EQ(link.image[At(995) + 1], 0);  // nor the image byte behind the block
 }
 
 TEST_F(NetworkPageTest, AStoredTextWithoutItsZeroIsReadOnlyWithinItsField) {
     // A 64-byte path with no zero, the index right behind it.
-    std::fill_n(link.image.begin() + 900 - 174, 64, 'p');
+    std::fill_n(link.image.begin() + At(900), 64, 'p');
     P().Refresh(NetworkPage::kWebClient);
     EXPECT_EQ(Text(2943), QString(64, 'p'));
     EXPECT_EQ(Text(2945), "ROOM-101");

@@ -1,20 +1,12 @@
-// Offline editing through the real main form: a configuration file opened without a console, a
-// page control clicked, the file saved, then the simulated console connected and the edited file
-// written to it through the import with its comparison. Nothing reaches the console while offline.
+// Offline editing through the real main form without a console: a configuration file opened, a
+// page control clicked, the file saved; damaged files refused, unsaved edits asked about, the model
+// chosen for the tabs (gui_integration writes an edited file to the simulated console).
 
-#include "utility/MainFormFixture.h"
+#include "support/OfflineEditingFixture.h"
 
-#include "protocol/ConfigFile.h"
-#include "protocol/ConfigTransfer.h"
 #include "utility/AgentLink.h"
-#include "utility/ConfigFileActions.h"
 #include "utility/Language.h"
 #include "utility/MainWindow.h"
-#include "utility/PageContainer.h"
-#include "utility/SettingsComparisonDialog.h"
-#include "utility/pages/system/StartupPage.h"
-
-#include <QAbstractButton>
 
 #include <gmock/gmock.h>
 
@@ -23,148 +15,6 @@
 
 namespace zep::test {
 namespace {
-
-constexpr int kStartModeTwo = 2114;       // startup page: power-on state "start mode #2"
-constexpr uint32_t kPowerOnStateAddress = 0x001;
-constexpr int kModelWithHdmi = 0;         // indexes into kOfflineModels
-constexpr int kModelWithoutHdmi = 1;
-constexpr int kModelTlk3300 = 2;
-using UnsavedEdits = ConfigFileActions::Dialogs::UnsavedEdits;
-
-class OfflineEditingTest : public MainFormTest {
-protected:
-    void SetUp() override {
-        MainFormTest::SetUp();
-        dialogs.openFileName = [this](QWidget*, const QString&, const QString&, const QString&) {
-            asked.push_back("open");
-            return fileToOpen;
-        };
-        dialogs.saveFileName = [this](QWidget*, const QString&, const QString&, const QString&) {
-            asked.push_back("save as");
-            return fileToSave;
-        };
-        dialogs.chooseModel = [this](QWidget*, const QString&, int suggested) {
-            asked.push_back("model");
-            suggestedModel = suggested;
-            return model;
-        };
-        dialogs.unsavedEdits = [this](QWidget*, const QString&) {
-            asked.push_back("unsaved");
-            return unsavedAnswer;
-        };
-        dialogs.question = [this](QWidget*, const char* key) {
-            asked.push_back(key);
-            return true;
-        };
-        dialogs.error = [this](QWidget*, const char* key, const QString& detail) {
-            asked.push_back(std::string("error ") + key);
-            errorDetail = detail;
-        };
-        dialogs.information = [this](QWidget*, const char* key) { asked.push_back(std::string("information ") + key); };
-        dialogs.differences = [this](QWidget*, const std::vector<SettingDifference>& listed, const QString&, bool) {
-            asked.push_back("differences");
-            differences = listed;
-            return true; // "Import"
-        };
-    }
-
-    void CreateOfflineForm() {
-        CreateForm();
-        ConfigFileActions::AttachTo(*form, function, dialogs)->SetPause([](std::chrono::milliseconds) {});
-    }
-
-    // The simulated console's settings, exported as an installer would have saved them, and the
-    // console disconnected again.
-    void ExportConsoleFile(const std::string& path) {
-        ASSERT_TRUE(ConnectToConsole());
-        ASSERT_EQ(ExportConfiguration(function, path), ExportStatus::Written);
-        Click(1136);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return function.ActiveLink() == nullptr; }, 5000));
-        std::lock_guard guard(logLock);
-        log.clear();
-    }
-
-    void Click(int id) { QTest::mouseClick(form->control(id), Qt::LeftButton); }
-    QAbstractButton& StartupButton(int id) { return *form->Pages().startup->controlAs<QAbstractButton>(id); }
-    void OpenOffline(const std::string& path) {
-        fileToOpen = QString::fromStdString(path);
-        Click(1035);
-    }
-    std::vector<std::string> ConsoleReceived() {
-        std::lock_guard guard(logLock);
-        std::vector<std::string> received;
-        for (const std::string& line : log)
-            if (line.rfind("rx", 0) == 0) received.push_back(line);
-        return received;
-    }
-    static SettingsImage ImageOf(const std::string& path) {
-        SettingsImage image{};
-        EXPECT_EQ(ApplyConfigurationFile(path, "", &image).status, ConfigReadStatus::Applied) << path;
-        return image;
-    }
-    std::string Path(const char* name) const { return folder.File(name); }
-
-    ConfigFileActions::Dialogs dialogs;
-    QString fileToOpen;
-    QString fileToSave;
-    int model = kModelWithHdmi;
-    int suggestedModel = -1;
-    UnsavedEdits unsavedAnswer = UnsavedEdits::Cancel;
-    std::vector<std::string> asked;
-    QString errorDetail;
-    std::vector<SettingDifference> differences;
-};
-
-TEST_F(OfflineEditingTest, AnEditSavedOfflineChangesThatFieldOnlyAndReachesTheConsoleOnceConnected) {
-    StartConsole();
-    CreateOfflineForm();
-    const std::string original = Path("room101.cfg");
-    ExportConsoleFile(original);
-    const std::string edited = Path("room101-edited.cfg");
-    std::filesystem::copy_file(original, edited);
-    EXPECT_TRUE(form->control(1035)->isEnabled());
-    EXPECT_FALSE(form->control(1036)->isEnabled());
-
-    OpenOffline(edited);
-    ASSERT_TRUE(form->IsOffline());
-    EXPECT_THAT(asked, testing::ElementsAre("open", "model"));
-    EXPECT_THAT(form->window()->windowTitle().toStdString(),
-                testing::AllOf(testing::HasSubstr("room101-edited.cfg"), testing::HasSubstr("offline")));
-    EXPECT_TRUE(form->Pages().isEnabled());
-    EXPECT_TRUE(form->Pages().startup->IsReady());
-    EXPECT_FALSE(StartupButton(kStartModeTwo).isChecked());
-    EXPECT_FALSE(form->control(1031)->isEnabled()); // export, import and reset need a console
-    EXPECT_FALSE(form->control(1032)->isEnabled());
-    EXPECT_FALSE(form->control(1033)->isEnabled());
-    EXPECT_TRUE(form->control(1034)->isEnabled()); // the file compares with another one
-    EXPECT_TRUE(form->control(1036)->isEnabled());
-    EXPECT_FALSE(form->Pages().IsTabShown(PageContainer::kTabUpdate)); // no firmware goes into a file
-
-    QTest::mouseClick(&StartupButton(kStartModeTwo), Qt::LeftButton);
-    EXPECT_GT(form->Offline().DroppedFrames(), 0u); // the page wrote as it does to a console
-    Click(1036);                                         // Save
-    EXPECT_THAT(asked, testing::ElementsAre("open", "model"));
-    const std::vector<SettingDifference> saved = DescribeDifferences(ImageOf(original).data(), ImageOf(edited).data());
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].name, "startup.power_on_state");
-    EXPECT_TRUE(ConsoleReceived().empty()) << "nothing reaches the console while offline";
-    EXPECT_EQ(udp.SocketState(), UdpSocket::kNoSocket);
-    EXPECT_FALSE(serial.IsOpen());
-
-    // Connect: saved, so nothing is asked; once read, the console is offered the file.
-    const uint8_t before = console->Memory().Read(kPowerOnStateAddress, 1)[0];
-    ASSERT_TRUE(ConnectToConsole());
-    EXPECT_FALSE(form->IsOffline());
-    EXPECT_FALSE(form->window()->windowTitle().contains(QLatin1String("offline")));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !differences.empty(); }, 10000));
-    // The import's own questions follow: the table, then the file's network settings.
-    EXPECT_THAT(asked, testing::ElementsAre("open", "model", "IDS_MSG_OFFLINE_WRITE", "differences",
-                                            "IDC_MSG_ENVFILE_ETH"));
-    ASSERT_EQ(differences.size(), 1u);
-    EXPECT_EQ(differences[0].name, "startup.power_on_state");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return console->Memory().Read(kPowerOnStateAddress, 1)[0] != before; }, 10000));
-    EXPECT_EQ(console->Memory().Read(kPowerOnStateAddress, 1)[0], ImageOf(edited)[kPowerOnStateAddress + 16]);
-}
 
 TEST_F(OfflineEditingTest, ADamagedFileIsRefusedWithTheImportsMessageAndNothingIsOpened) {
     const std::string damaged = Path("damaged.cfg");

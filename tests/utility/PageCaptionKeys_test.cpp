@@ -2,7 +2,7 @@
 
 #include "utility/PageContainer.h"
 
-#include "utility/QtApp.h"
+#include "support/QtApp.h"
 #include "utility/RequiredLanguageKeys.h"
 #include "utility/pages/SettingsPage.h"
 

@@ -1,7 +1,7 @@
 // Every page fits the window in every language: its layout never needs more width than the page
 // container gives it, so nothing is cut off and no horizontal scroll bar appears.
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include "utility/MainWindow.h"
 #include "utility/PageContainer.h"

@@ -4,34 +4,20 @@
 
 #include "utility/pages/system/PowerPage.h"
 
-#include "common/TempFolder.h"
-#include "protocol/SettingsMap.h"
-#include "support/RecordingLink.h"
-#include "utility/InstalledLanguage.h"
-#include "utility/Language.h"
-#include "utility/QtApp.h"
+#include "support/PageTest.h"
 #include "utility/controls/CheckList.h"
 #include "utility/controls/DecimalSpinBox.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QTest>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 
 namespace zep::test {
 namespace {
 
 using testing::ElementsAre;
-
-// Image offset of a console address.
-size_t At(uint32_t address) { return static_cast<size_t>(address + RangeOf(address)->shift); }
 
 // Two adapters of this PC; the first is the one the console wakes.
 class TwoAdapters : public NetworkSource {
@@ -59,23 +45,10 @@ public:
     bool fail = false;
 };
 
-class PowerPageTest : public ::testing::Test {
+class PowerPageTest : public PageTest<PowerPage> {
 protected:
-    void SetUp() override {
-        TestApp();
-        UseInstalledLanguage("English");
-        qputenv("ZEP_DATA_ROOT", QByteArray::fromStdString(data.path()));
-        Seed(link);
-        function.SetUdpLink(&link);
-        MakePage();
-    }
-    void TearDown() override {
-        page_.reset();
-        qunsetenv("ZEP_DATA_ROOT");
-        SetCurrentLanguageFile({});
-    }
-
-    static void Seed(RecordingLink& console) {
+    void Seed() override { SeedConsole(link); }
+    static void SeedConsole(RecordingLink& console) {
         console.linkInfo.address = 0x11;
         console.linkInfo.readAllComplete = 1;
         std::copy_n(Bytes{2, 3, 6, 0}.begin(), 4, console.linkInfo.version1);
@@ -91,70 +64,51 @@ protected:
         console.image[At(0x0D0)] = 5;           // DC delays 5 s and 7 s
         console.image[At(0x0D1)] = 7;
     }
-    void MakePage() {
-        page_ = std::make_unique<PowerPage>(function);
-        page_->SetNetworkSource(&adapters);
-        page_->updateAgentSettings = [this](int offTime) { agentUpdates.push_back(offTime); };
-        page_->LoadCaptions();
-        page_->show();
-        page_->Refresh();
+    void Prepare(PowerPage& page) override {
+        page.SetNetworkSource(&adapters);
+        page.updateAgentSettings = [this](int offTime) { agentUpdates.push_back(offTime); };
     }
-    PowerPage& Page() { return *page_; }
-    QAbstractButton& Button(int id) { return *Page().controlAs<QAbstractButton>(id); }
-    // Clicks near the left edge, where a check box has its box however wide its layout made it.
-    void Click(int id) { QTest::mouseClick(&Button(id), Qt::LeftButton, {}, QPoint(6, Button(id).height() / 2)); }
-    CheckList& Adapters() { return *Page().controlAs<CheckList>(2276); }
-    void ClickAdapter(int row) {
-        Adapters().scrollToTop();
-        QTest::mouseClick(Adapters().viewport(), Qt::LeftButton, {},
-                          Adapters().visualItemRect(Adapters().topLevelItem(row)).center());
-    }
+    CheckList& Adapters() { return *W<CheckList>(2276); }
     std::string AgentFile() const { return data.File("VELMOR/KAVRO-WOL.ini"); }
-    // Lets the page's queued work run (the agent's update follows a refresh, never inside it).
-    static void Settle() { QTest::qWait(20); }
 
-    testing_support::TempFolder data;
-    RecordingLink link;
-    ConsoleFunctions function;
     TwoAdapters adapters;
     std::vector<int> agentUpdates;
-    std::unique_ptr<PowerPage> page_; // made once the application exists
 };
 
 TEST_F(PowerPageTest, RefreshFillsEveryControlFromTheImageAndWritesNothing) {
-    EXPECT_TRUE(Page().IsReady());
+    EXPECT_TRUE(P().IsReady());
     // Start mode #1: LAPTOP with PC and PD contact; #2: PC with projector, multi-view, projector #2.
-    EXPECT_TRUE(Button(2209).isChecked());
-    EXPECT_TRUE(Button(2213).isChecked());
-    EXPECT_FALSE(Button(2214).isChecked());
-    EXPECT_TRUE(Button(2215).isChecked());
-    EXPECT_TRUE(Button(2208 + 14).isChecked());
-    for (int id : {2214 + 14, 2216 + 14, 2217 + 14}) EXPECT_TRUE(Button(id).isChecked()) << id;
-    EXPECT_TRUE(Button(2235).isChecked());
-    EXPECT_TRUE(Button(2238).isChecked());
-    EXPECT_EQ(Page().controlAs<QComboBox>(2239)->currentData().toInt(), 1);
-    EXPECT_EQ(Page().controlAs<QComboBox>(2239)->currentText(), "DC OUT with system power");
-    EXPECT_EQ(Page().controlAs<QSpinBox>(2279)->value(), 5);
-    EXPECT_EQ(Page().controlAs<QSpinBox>(2283)->value(), 7);
-    EXPECT_TRUE(Page().control(2279)->isVisible());
-    EXPECT_FALSE(Page().control(2279)->isEnabled()); // DC mode 1 has no delays
-    EXPECT_EQ(Page().controlAs<QLineEdit>(2256)->text(), "1.3");
-    EXPECT_TRUE(Page().control(2256)->isEnabled());
-    EXPECT_TRUE(Button(2254).isChecked());
-    EXPECT_TRUE(Button(2259).isChecked());
-    EXPECT_FALSE(Button(2253).isChecked());
-    EXPECT_EQ(Page().controlAs<QSpinBox>(2261)->value(), 9);
-    EXPECT_EQ(Page().controlAs<QLineEdit>(2264)->text(), "00:1A:2B:3C:4D:5E");
-    EXPECT_EQ(Page().controlAs<QSpinBox>(2271)->value(), 10); // no agent file: the agent's default
-    EXPECT_TRUE(Page().control(2217)->isVisible());           // model 1 has multi-view
+    EXPECT_TRUE(Checked(2209));
+    EXPECT_TRUE(Checked(2213));
+    EXPECT_FALSE(Checked(2214));
+    EXPECT_TRUE(Checked(2215));
+    EXPECT_TRUE(Checked(2208 + 14));
+    for (int id : {2214 + 14, 2216 + 14, 2217 + 14}) EXPECT_TRUE(Checked(id)) << id;
+    EXPECT_TRUE(Checked(2235));
+    EXPECT_TRUE(Checked(2238));
+    EXPECT_EQ(W<QComboBox>(2239)->currentData().toInt(), 1);
+    EXPECT_EQ(W<QComboBox>(2239)->currentText(), "DC OUT with system power");
+    EXPECT_EQ(W<QSpinBox>(2279)->value(), 5);
+    EXPECT_EQ(W<QSpinBox>(2283)->value(), 7);
+    EXPECT_TRUE(Shown(2279));
+    EXPECT_FALSE(Enabled(2279)); // DC mode 1 has no delays
+    EXPECT_EQ(W<QLineEdit>(2256)->text(), "1.3");
+    EXPECT_TRUE(Enabled(2256));
+    EXPECT_TRUE(Checked(2254));
+    EXPECT_TRUE(Checked(2259));
+    EXPECT_FALSE(Checked(2253));
+    EXPECT_EQ(W<QSpinBox>(2261)->value(), 9);
+    EXPECT_EQ(W<QLineEdit>(2264)->text(), "00:1A:2B:3C:4D:5E");
+    EXPECT_EQ(W<QSpinBox>(2271)->value(), 10); // no agent file: the agent's default
+    EXPECT_TRUE(Shown(2217));                  // model 1 has multi-view
     // Over the network the WOL section waits for the user's word that this PC is the one to wake.
-    EXPECT_TRUE(Page().control(2277)->isVisible());
-    EXPECT_FALSE(Button(2277).isChecked());
-    EXPECT_FALSE(Page().control(2259)->isEnabled());
+    EXPECT_TRUE(Shown(2277));
+    EXPECT_FALSE(Checked(2277));
+    EXPECT_FALSE(Enabled(2259));
     EXPECT_EQ(Adapters().RowCount(), 0);
 
-    Page().LoadCaptions();
-    Page().Refresh();
+    P().LoadCaptions();
+    P().Refresh();
     Settle();
     EXPECT_TRUE(link.sent.empty());
     EXPECT_TRUE(agentUpdates.empty());
@@ -183,7 +137,7 @@ TEST_F(PowerPageTest, ClicksWriteTheirByteAtOnceWithTheOtherBitsAsTheyWere) {
 }
 
 TEST_F(PowerPageTest, TheDcModeDecidesWhetherTheDelaysCanBeSet) {
-    auto* combo = Page().controlAs<QComboBox>(2239);
+    auto* combo = W<QComboBox>(2239);
     const auto choose = [&](int value) {
         const int index = combo->findData(value);
         combo->setCurrentIndex(index);
@@ -191,39 +145,39 @@ TEST_F(PowerPageTest, TheDcModeDecidesWhetherTheDelaysCanBeSet) {
     };
     choose(2);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(10, {0b1101'0001})));
-    EXPECT_TRUE(Page().control(2279)->isEnabled());
-    EXPECT_TRUE(Page().control(2285)->isEnabled());
+    EXPECT_TRUE(Enabled(2279));
+    EXPECT_TRUE(Enabled(2285));
 
     // The delays are console addresses 208/209, not image offsets 208/209 (those are the schedules).
     link.ClearSent();
-    Page().controlAs<QSpinBox>(2279)->stepUp();
+    W<QSpinBox>(2279)->stepUp();
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x0D0, {6})));
     EXPECT_EQ(link.sent[0].timeoutMs, 300u);
     EXPECT_EQ(link.image[848], 6);
 
     choose(1);
-    EXPECT_FALSE(Page().control(2279)->isEnabled());
+    EXPECT_FALSE(Enabled(2279));
 }
 
 TEST_F(PowerPageTest, TheCardTimeGoesOutAtOnceInMillisecondsLowByteFirst) {
-    auto* spin = Page().controlAs<DecimalSpinBox>(2257);
+    auto* spin = W<DecimalSpinBox>(2257);
     spin->StepBy(1);
-    EXPECT_EQ(Page().controlAs<QLineEdit>(2256)->text(), "1.4");
+    EXPECT_EQ(W<QLineEdit>(2256)->text(), "1.4");
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x070, {0x78, 0x05})));
     spin->StepBy(-1);
     EXPECT_EQ(link.Last(), WriteRequestFrame(0x070, {0x14, 0x05})); // 1.3 s is 1300 = 0x0514
-    QTest::qWait(700);
+    Settle();
     EXPECT_EQ(link.sent.size(), 2u); // settled on what was already written
 
     // Without the card the press time cannot be set.
     Click(2254);
-    EXPECT_FALSE(Page().control(2256)->isEnabled());
-    EXPECT_FALSE(Page().control(2258)->isEnabled());
+    EXPECT_FALSE(Enabled(2256));
+    EXPECT_FALSE(Enabled(2258));
 }
 
 TEST_F(PowerPageTest, APortTypedBeyondItsRangeIsCorrectedToTheNearestBound) {
     Click(2277);
-    auto* port = Page().controlAs<QSpinBox>(2261);
+    auto* port = W<QSpinBox>(2261);
     port->setFocus();
     port->selectAll();
     QTest::keyClicks(port, "70000");
@@ -234,8 +188,8 @@ TEST_F(PowerPageTest, APortTypedBeyondItsRangeIsCorrectedToTheNearestBound) {
 
 TEST_F(PowerPageTest, OverTheNetworkTheUsersWordEnablesWolWithoutWritingAnything) {
     Click(2277);
-    EXPECT_TRUE(Page().control(2259)->isEnabled());
-    EXPECT_TRUE(Page().control(2276)->isEnabled());
+    EXPECT_TRUE(Enabled(2259));
+    EXPECT_TRUE(Enabled(2276));
     ASSERT_EQ(Adapters().RowCount(), 2);
     EXPECT_EQ(Adapters().Text(0, 0), "Onboard Ethernet");
     EXPECT_EQ(Adapters().Text(0, 1), "00:1A:2B:3C:4D:5E");
@@ -248,19 +202,19 @@ TEST_F(PowerPageTest, OverTheNetworkTheUsersWordEnablesWolWithoutWritingAnything
     // WOL off: the section is greyed and the list empty.
     Click(2259);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x07A, {0b0010'0001})));
-    EXPECT_FALSE(Page().control(2261)->isEnabled());
+    EXPECT_FALSE(Enabled(2261));
     EXPECT_EQ(Adapters().RowCount(), 0);
     EXPECT_THAT(agentUpdates, ElementsAre(-1)); // the agent's file follows, with its waiting time kept
 }
 
 TEST_F(PowerPageTest, ChoosingAnotherAdapterMovesTheMarkWritesItsMacAndUpdatesTheAgent) {
     Click(2277);
-    ClickAdapter(1);
+    ClickRowOn(P(), 2276, 1);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x072, {0x00, 0xE0, 0x4C, 0x11, 0x22, 0x33})));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
     EXPECT_FALSE(Adapters().IsChecked(0));
     EXPECT_TRUE(Adapters().IsChecked(1));
-    EXPECT_EQ(Page().controlAs<QLineEdit>(2264)->text(), "00:E0:4C:11:22:33");
+    EXPECT_EQ(W<QLineEdit>(2264)->text(), "00:E0:4C:11:22:33");
     EXPECT_THAT(agentUpdates, ElementsAre(10));
 
     // Beside every row: no mark, nothing written.
@@ -273,13 +227,13 @@ TEST_F(PowerPageTest, ChoosingAnotherAdapterMovesTheMarkWritesItsMacAndUpdatesTh
 TEST_F(PowerPageTest, AFailedAdapterSurveyLeavesTheListEmpty) {
     adapters.fail = true;
     Click(2277);
-    EXPECT_TRUE(Page().control(2276)->isEnabled());
+    EXPECT_TRUE(Enabled(2276));
     EXPECT_EQ(Adapters().RowCount(), 0);
 }
 
 TEST_F(PowerPageTest, TheWaitingTimeGoesToTheAgentsFileAtOnceAndTheAgentReloadsOnceItSettled) {
     Click(2277);
-    Page().controlAs<QSpinBox>(2271)->stepUp();
+    W<QSpinBox>(2271)->stepUp();
     EXPECT_THAT(testing_support::ReadFile(AgentFile()), testing::HasSubstr("OFF_TIME=11"));
     EXPECT_TRUE(agentUpdates.empty());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !agentUpdates.empty(); }, 3000));
@@ -289,8 +243,8 @@ TEST_F(PowerPageTest, TheWaitingTimeGoesToTheAgentsFileAtOnceAndTheAgentReloadsO
 
     // The next refresh shows what the file holds.
     testing_support::WriteFile(AgentFile(), "[DEFAULT]\nOFF_TIME=75\n");
-    Page().Refresh();
-    EXPECT_EQ(Page().controlAs<QSpinBox>(2271)->value(), 60);
+    P().Refresh();
+    EXPECT_EQ(W<QSpinBox>(2271)->value(), 60);
 }
 
 // Over a serial line WOL may always be set up: the agent's file follows the refresh, once it is over,
@@ -298,36 +252,36 @@ TEST_F(PowerPageTest, TheWaitingTimeGoesToTheAgentsFileAtOnceAndTheAgentReloadsO
 TEST_F(PowerPageTest, ARefreshUpdatesTheAgentOnlyAfterACompleteReadAndOnlyWhenItsSettingsChanged) {
     RecordingLink serial(LinkKind::Serial);
     serial.openPort = 3;
-    Seed(serial);
+    SeedConsole(serial);
     function.SetUdpLink(nullptr);
     function.SetSerialLink(&serial);
-    Page().Refresh();
-    EXPECT_FALSE(Page().control(2277)->isVisible());
-    EXPECT_TRUE(Page().control(2259)->isEnabled());
+    P().Refresh();
+    EXPECT_FALSE(Shown(2277));
+    EXPECT_TRUE(Enabled(2259));
     EXPECT_EQ(Adapters().RowCount(), 2);
     EXPECT_TRUE(agentUpdates.empty()); // not from inside the refresh
     Settle();
     EXPECT_THAT(agentUpdates, ElementsAre(-1));
 
-    Page().Refresh();
+    P().Refresh();
     Settle();
     EXPECT_EQ(agentUpdates.size(), 1u); // nothing changed
 
     serial.image[At(0x078)] = 7; // a new WOL port, as an import brings it
-    Page().Refresh();
+    P().Refresh();
     Settle();
     EXPECT_EQ(agentUpdates.size(), 2u);
 
     std::filesystem::create_directories(data.File("VELMOR"));
     testing_support::WriteFile(AgentFile(), "[DEFAULT]\nOFF_TIME=30\n"); // the waiting time changed
-    Page().Refresh();
+    P().Refresh();
     Settle();
     EXPECT_EQ(agentUpdates.size(), 3u);
 
     // An image not read completely (update-only mode) never reaches the agent.
     serial.linkInfo.readAllComplete = 0;
     serial.image[At(0x078)] = 0;
-    Page().Refresh();
+    P().Refresh();
     Settle();
     EXPECT_EQ(agentUpdates.size(), 3u);
     EXPECT_TRUE(serial.sent.empty());
@@ -352,14 +306,14 @@ class PowerPageConsoles : public PowerPageTest, public testing::WithParamInterfa
 
 TEST_P(PowerPageConsoles, FirmwareAndModelDecideWhatIsShownAndEnabled) {
     const ConsoleCase& c = GetParam();
-    std::copy_n(c.firmware.begin(), 4, link.linkInfo.version1);
-    link.image[kImgModelByte] = c.modelByte;
-    Page().Refresh();
-    for (int id : {2216, 2230, 2238}) EXPECT_EQ(Page().control(id)->isEnabled(), c.projector2Enabled) << id;
-    for (int id : {2278, 2279, 2283, 2285}) EXPECT_EQ(Page().control(id)->isVisible(), c.delaysShown) << id;
-    for (int id : {2217, 2231}) EXPECT_EQ(Page().control(id)->isVisible(), c.multiviewShown) << id;
-    EXPECT_EQ(Page().control(2253)->isVisible(), c.hdmiShown);
-    EXPECT_EQ(Page().control(2239)->isEnabled(), c.dcModeEnabled);
+    SetFirmware(c.firmware);
+    SetModelByte(c.modelByte);
+    P().Refresh();
+    for (int id : {2216, 2230, 2238}) EXPECT_EQ(Enabled(id), c.projector2Enabled) << id;
+    for (int id : {2278, 2279, 2283, 2285}) EXPECT_EQ(Shown(id), c.delaysShown) << id;
+    for (int id : {2217, 2231}) EXPECT_EQ(Shown(id), c.multiviewShown) << id;
+    EXPECT_EQ(Shown(2253), c.hdmiShown);
+    EXPECT_EQ(Enabled(2239), c.dcModeEnabled);
     EXPECT_TRUE(link.sent.empty());
 }
 
@@ -375,20 +329,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PowerPageTest, WithoutAConsoleEverythingIsClearedAndNothingIsWritten) {
     Click(2277);
     link.linkInfo.address = 0;
-    Page().Refresh();
-    EXPECT_FALSE(Page().IsReady());
-    for (const ControlDef& def : Page().Controls()) {
+    P().Refresh();
+    EXPECT_FALSE(P().IsReady());
+    for (const ControlDef& def : P().Controls()) {
         if (def.kind == ControlKind::CheckBox || def.kind == ControlKind::RadioButton) {
-            EXPECT_FALSE(Button(def.id).isChecked()) << def.id;
+            EXPECT_FALSE(Checked(def.id)) << def.id;
         }
     }
-    EXPECT_TRUE(Page().controlAs<QLineEdit>(2256)->text().isEmpty());
-    EXPECT_TRUE(Page().controlAs<QLineEdit>(2264)->text().isEmpty());
-    EXPECT_TRUE(Page().controlAs<QSpinBox>(2261)->text().isEmpty());
+    EXPECT_TRUE(W<QLineEdit>(2256)->text().isEmpty());
+    EXPECT_TRUE(W<QLineEdit>(2264)->text().isEmpty());
+    EXPECT_TRUE(W<QSpinBox>(2261)->text().isEmpty());
     EXPECT_EQ(Adapters().RowCount(), 0);
     Click(2235);
-    Page().controlAs<QSpinBox>(2271)->stepUp();
-    QTest::qWait(700);
+    W<QSpinBox>(2271)->stepUp();
+    Settle();
     EXPECT_TRUE(link.sent.empty());
     EXPECT_TRUE(agentUpdates.empty());
     EXPECT_FALSE(std::filesystem::exists(AgentFile()));

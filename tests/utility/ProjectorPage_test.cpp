@@ -5,31 +5,19 @@
 #include "utility/pages/av/ProjectorPage.h"
 
 #include "common/IniFile.h"
-#include "common/TempFolder.h"
 #include "protocol/FrameCodec.h"
-#include "protocol/schema/FieldCodec.h"
-#include "protocol/schema/Schema.h"
-#include "support/RecordingLink.h"
-#include "utility/Language.h"
+#include "support/PageTest.h"
 #include "utility/PageContainer.h"
-#include "utility/QtApp.h"
 #include "utility/RequiredLanguageKeys.h"
 #include "utility/controls/DecimalSpinBox.h"
 #include "utility/pages/av/ProjectorInfraredPanel.h"
 #include "utility/pages/av/ProjectorSerialPanel.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QInputMethodEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QTest>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <set>
 
 namespace zep::test {
@@ -45,47 +33,22 @@ Bytes Slot(const Bytes& command) {
     return slot;
 }
 
-void UseLanguage(const char* name) {
-    const char* bin = std::getenv("ZEP_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    SetCurrentLanguageFile(QString::fromStdString(
-        (std::filesystem::path(bin) / "language" / "utility" / (std::string(name) + ".ini")).string()));
-}
-
-class ProjectorPageTest : public testing::Test {
+class ProjectorPageTest : public PageTest<ProjectorPage> {
 protected:
-    void SetUp() override {
-        TestApp();
-        UseLanguage("English");
-        // The protocol folder is made in the data folder: a temporary one.
-        oldDataRoot = qgetenv("ZEP_DATA_ROOT");
-        qputenv("ZEP_DATA_ROOT", QByteArray::fromStdString(folder.File("data")));
-        link.linkInfo.address = 0x11;
-        SetFirmware({2, 0, 3, 0});
-        Seed();
-        function.SetUdpLink(&link);
-        page1 = std::make_unique<ProjectorPage>(function, 0);
-        page2 = std::make_unique<ProjectorPage>(function, 1);
-        for (ProjectorPage* page : {page1.get(), page2.get()}) {
-            page->SerialPanel().SetDialogs(Dialogs());
-            page->resize(1100, 900);
-            page->show();
-            page->LoadCaptions(); // captions, then a refresh
-        }
-    }
-    void TearDown() override {
-        SetCurrentLanguageFile({});
-        if (oldDataRoot.isNull()) qunsetenv("ZEP_DATA_ROOT");
-        else qputenv("ZEP_DATA_ROOT", oldDataRoot);
-    }
+    ProjectorPageTest() : PageTest(Opening::ByTest) {} // both projectors' pages, side by side
 
-    void Seed() {
-        link.image[16] = 0x11; // the console's own unit address
-        SetText("projector1.name", "PJ-ROOM101");
+    void SetUp() override {
+        PageTest::SetUp();
+        page1 = &Open(0);
+        page2 = Make(1);
+    }
+    void Seed() override {
+        SetFirmware({2, 0, 3, 0});
+        link.image[kImgUnitKind] = 0x11; // the console's own unit address
+        Set("projector1.name", "PJ-ROOM101");
         Set("projector1.method", 1);
         Set("projector1.rs232.char_mode", 0);
-        link.image[Offset("projector1.rs232.line.data_bits")] =
-            0b1110'0000;                      // 8 data, 1 stop, none; bits 5-7 set
+        Byte("projector1.rs232.line.data_bits") = 0b1110'0000; // 8 data, 1 stop, none; bits 5-7 set
         Set("projector1.rs232.line.baud", 4); // 9600
         SetSlot("projector1.rs232.power_on.command", {0x02, 'P', 'O', 'N', 0x03});
         SetSlot("projector1.rs232.cut.command", {0x02, 'B', 0x03});
@@ -96,18 +59,14 @@ protected:
         link.image[4] = 1234 & 0xFF; // lamp hours of projector 1
         link.image[5] = 1234 >> 8;
 
-        SetText("projector2.name", "PJ-2");
-        link.image[Offset("projector2.port")] = 0x09; // port 1 and the flag bit 3
+        Set("projector2.name", "PJ-2");
+        Byte("projector2.port") = 0x09; // port 1 and the flag bit 3
         Set("projector2.rs232.line.baud", 11);
         SetSlot("projector2.rs232.power_check.query", {'P', 'W', 'R', '?', 0x0D});
     }
-    void SetFirmware(Bytes version) { std::copy(version.begin(), version.end(), link.linkInfo.version1); }
-    size_t Offset(std::string_view name) { return schema::ImageOffset(schema::Find(name)); }
-    void Set(std::string_view name, int64_t value) {
-        ASSERT_TRUE(schema::SetNumber(link.image.data(), schema::Find(name), value)) << name;
-    }
-    void SetText(std::string_view name, std::string_view text) {
-        schema::SetText(link.image.data(), schema::Find(name), text);
+    void Prepare(ProjectorPage& page) override {
+        page.SerialPanel().SetDialogs(Dialogs());
+        page.resize(1100, 900);
     }
     void SetSlot(std::string_view name, const Bytes& command) {
         schema::SetBytes(link.image.data(), schema::Find(name), Slot(command));
@@ -131,47 +90,25 @@ protected:
         return dialogs;
     }
 
-    template <typename W> W* On(ProjectorPage& page, int id) { return page.controlAs<W>(id); }
-    // What a user's pick in a list does.
-    void Choose(ProjectorPage& page, int id, int value) {
-        auto* combo = On<QComboBox>(page, id);
-        const int index = combo->findData(value);
-        ASSERT_GE(index, 0) << id << " has no item " << value;
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    void Click(ProjectorPage& page, int id) {
-        auto* button = On<QAbstractButton>(page, id);
-        // On the button's face: a check box reacts on its box and text only.
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-    }
     // Types a command into a slot edit and leaves it with Enter.
     void TypeCommand(ProjectorPage& page, int id, const QString& text) {
-        auto* edit = On<QLineEdit>(page, id);
+        auto* edit = page.controlAs<QLineEdit>(id);
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
-    QString Text(ProjectorPage& page, int id) {
-        if (auto* edit = On<QLineEdit>(page, id)) return edit->text();
-        if (auto* combo = On<QComboBox>(page, id)) return combo->currentText();
-        return On<QLabel>(page, id)->text();
-    }
     QStringList Items(ProjectorPage& page, int id) {
         QStringList items;
-        auto* combo = On<QComboBox>(page, id);
+        auto* combo = page.controlAs<QComboBox>(id);
         for (int i = 0; i < combo->count(); ++i)
             items << combo->itemText(i);
         return items;
     }
 
-    RecordingLink link;
-    ConsoleFunctions function;
-    std::unique_ptr<ProjectorPage> page1;
+    ProjectorPage* page1 = nullptr; // the page under test
     std::unique_ptr<ProjectorPage> page2;
-    testing_support::TempFolder folder;
-    QByteArray oldDataRoot;
+    testing_support::TempFolder folder; // protocol files
     QString openFile;
     QString saveFile;
     QString dialogFolder;
@@ -181,39 +118,39 @@ protected:
 // ---- The page.
 
 TEST_F(ProjectorPageTest, RefreshShowsTheImageAndNeitherItNorALanguageChangeWrites) {
-    EXPECT_EQ(Text(*page1, 2704), QStringLiteral("PJ-ROOM101"));
+    EXPECT_EQ(TextOf(*page1, 2704), QStringLiteral("PJ-ROOM101"));
     EXPECT_EQ(Items(*page1, 2706), (QStringList{"RS-232", "IR"}));
-    EXPECT_EQ(Text(*page1, 2706), QStringLiteral("RS-232"));
+    EXPECT_EQ(TextOf(*page1, 2706), QStringLiteral("RS-232"));
     EXPECT_TRUE(page1->SerialPanel().isVisible());
     EXPECT_FALSE(page1->InfraredPanel()->isVisible());
     EXPECT_TRUE(page1->SerialPanel().IsReady());
-    EXPECT_EQ(Text(*page1, 8012), QStringLiteral("02 50 4F 4E 03"));
-    EXPECT_EQ(Text(*page1, 8072), QStringLiteral("02 42 03"));
-    EXPECT_EQ(Text(*page1, 8093), QStringLiteral("9600"));
-    EXPECT_EQ(Text(*page1, 8014), QStringLiteral("2"));
-    EXPECT_EQ(Text(*page1, 8016), QStringLiteral("1.5"));
-    EXPECT_EQ(Text(*page1, 8006), QStringLiteral("1.5"));
-    EXPECT_EQ(Text(*page1, 8107), QStringLiteral("Input 2"));
-    EXPECT_EQ(Text(*page1, 8035), QStringLiteral("1234"));
+    EXPECT_EQ(TextOf(*page1, 8012), QStringLiteral("02 50 4F 4E 03"));
+    EXPECT_EQ(TextOf(*page1, 8072), QStringLiteral("02 42 03"));
+    EXPECT_EQ(TextOf(*page1, 8093), QStringLiteral("9600"));
+    EXPECT_EQ(TextOf(*page1, 8014), QStringLiteral("2"));
+    EXPECT_EQ(TextOf(*page1, 8016), QStringLiteral("1.5"));
+    EXPECT_EQ(TextOf(*page1, 8006), QStringLiteral("1.5"));
+    EXPECT_EQ(TextOf(*page1, 8107), QStringLiteral("Input 2"));
+    EXPECT_EQ(TextOf(*page1, 8035), QStringLiteral("1234"));
 
     EXPECT_EQ(Items(*page2, 2706), (QStringList{"UNUSED", "RS-232", "RS-485", "PJ-CTRL"}));
-    EXPECT_EQ(Text(*page2, 2706), QStringLiteral("RS-232"));
-    EXPECT_EQ(Text(*page2, 8093), QStringLiteral("115200"));
-    EXPECT_EQ(Text(*page2, 8019), QStringLiteral("50 57 52 3F 0D"));
+    EXPECT_EQ(TextOf(*page2, 2706), QStringLiteral("RS-232"));
+    EXPECT_EQ(TextOf(*page2, 8093), QStringLiteral("115200"));
+    EXPECT_EQ(TextOf(*page2, 8019), QStringLiteral("50 57 52 3F 0D"));
 
-    UseLanguage("Korean");
+    UseInstalledLanguage("Korean");
     page1->LoadCaptions();
     page2->LoadCaptions();
-    EXPECT_EQ(Text(*page1, 8107), QStringLiteral("입력 2"));
+    EXPECT_EQ(TextOf(*page1, 8107), QStringLiteral("입력 2"));
     page1->Refresh();
-    QTest::qWait(kEditSettleMs + 100);
+    Settle();
     EXPECT_TRUE(link.sent.empty());
 }
 
 TEST_F(ProjectorPageTest, TheControlMethodSwitchesThePanelAndKeepsTheFlagsOtherBits) {
     Set("projector1.rs232.char_mode", 1);
     page1->Refresh();
-    Choose(*page1, 2706, 0); // IR
+    ChooseOn(*page1, 2706, 0); // IR
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x116, {0x80})));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
     EXPECT_FALSE(page1->SerialPanel().isVisible());
@@ -221,33 +158,33 @@ TEST_F(ProjectorPageTest, TheControlMethodSwitchesThePanelAndKeepsTheFlagsOtherB
 }
 
 TEST_F(ProjectorPageTest, AnUnusedSecondPortDisablesThePanelAndClearsTheFlagBit) {
-    Choose(*page2, 2706, 0); // UNUSED
+    ChooseOn(*page2, 2706, 0); // UNUSED
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x516, {0x00})));
     EXPECT_TRUE(page2->SerialPanel().isVisible());
     for (int id : {8012, 8093, 8020, 8106})
         EXPECT_FALSE(page2->control(id)->isEnabled()) << id;
-    Choose(*page2, 2706, 2); // RS-485
+    ChooseOn(*page2, 2706, 2); // RS-485
     EXPECT_TRUE(page2->control(8012)->isEnabled());
 }
 
 TEST_F(ProjectorPageTest, ASecondUnitOffersItsOwnPorts) {
-    link.image[16] = 0x12;
+    link.image[kImgUnitKind] = 0x12;
     Set("projector1.method", 0);
     page1->Refresh();
     page2->Refresh();
     EXPECT_EQ(Items(*page1, 2706), QStringList{"EXT.232"});
-    EXPECT_EQ(On<QComboBox>(*page1, 2706)->currentIndex(), -1); // IR is no choice here ...
+    EXPECT_EQ(page1->controlAs<QComboBox>(2706)->currentIndex(), -1); // IR is no choice here ...
     EXPECT_TRUE(page1->InfraredPanel()->isVisible());           // ... but the stored value still decides
     EXPECT_EQ(Items(*page2, 2706), (QStringList{"UNUSED", "D1.232", "D2.232", "EXT.232"}));
-    link.image[16] = 0x00;
+    link.image[kImgUnitKind] = 0x00;
     page1->Refresh();
-    EXPECT_EQ(On<QComboBox>(*page1, 2706)->count(), 0);
+    EXPECT_EQ(page1->controlAs<QComboBox>(2706)->count(), 0);
 }
 
 TEST_F(ProjectorPageTest, FirmwareTooOldForProjector2SaysSoAndStillShowsItsPanel) {
     SetFirmware({1, 9, 0, 0});
     page2->Refresh();
-    EXPECT_EQ(Text(*page2, 2701), LangText("IDC_PAGEPROJ_HEADER_FW"));
+    EXPECT_EQ(TextOf(*page2, 2701), LangText("IDC_PAGEPROJ_HEADER_FW"));
     for (int id : {2703, 2704, 2706, 2707, 2708})
         EXPECT_FALSE(page2->control(id)->isEnabled()) << id;
     EXPECT_TRUE(page2->SerialPanel().isVisible());
@@ -255,14 +192,14 @@ TEST_F(ProjectorPageTest, FirmwareTooOldForProjector2SaysSoAndStillShowsItsPanel
     EXPECT_FALSE(page2->control(8142)->isEnabled());
     SetFirmware({2, 0, 3, 0});
     page2->Refresh();
-    EXPECT_EQ(Text(*page2, 2701), LangText("IDC_PAGEPROJ_HEADER"));
+    EXPECT_EQ(TextOf(*page2, 2701), LangText("IDC_PAGEPROJ_HEADER"));
     EXPECT_TRUE(page2->control(2704)->isEnabled());
     EXPECT_TRUE(page2->control(8142)->isEnabled());
     EXPECT_TRUE(link.sent.empty());
 }
 
 TEST_F(ProjectorPageTest, TheNameIsWrittenAsUtf8CutAtACharacterToNineteenBytes) {
-    auto* edit = On<QLineEdit>(*page1, 2704);
+    auto* edit = page1->controlAs<QLineEdit>(2704);
     edit->selectAll();
     QInputMethodEvent typed;
     typed.setCommitString(QStringLiteral("프로젝터가나다"));
@@ -273,7 +210,7 @@ TEST_F(ProjectorPageTest, TheNameIsWrittenAsUtf8CutAtACharacterToNineteenBytes) 
     std::copy(utf8.begin(), utf8.end(), expected.begin());
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x100, expected)));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
-    EXPECT_EQ(link.image[Offset("projector1.method")], 0x01); // the bytes behind the name are untouched
+    EXPECT_EQ(Byte("projector1.method"), 0x01); // the bytes behind the name are untouched
 }
 
 // The page container's caption test sees the pages' own controls; these are the panels'.
@@ -300,14 +237,14 @@ TEST_F(ProjectorPageTest, ACommandIsWrittenWhenItsEditIsLeftAndOnlyWhenItChanged
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x2000, Slot({0x41, 0x42, 0x20, 0x0D}))));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
     link.ClearSent();
-    QTest::keyClick(On<QLineEdit>(*page1, 8012), Qt::Key_Return); // unchanged
+    QTest::keyClick(page1->controlAs<QLineEdit>(8012), Qt::Key_Return); // unchanged
     EXPECT_TRUE(link.sent.empty());
 
     // The mode only changes how the bytes show; the flags byte is written at once.
-    Click(*page1, 8003);
+    ClickOn(*page1, 8003);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x116, {0x81})));
-    EXPECT_EQ(Text(*page1, 8012), QStringLiteral("A B SP 0D"));
-    EXPECT_EQ(Text(*page1, 8072), QStringLiteral("02 B 03"));
+    EXPECT_EQ(TextOf(*page1, 8012), QStringLiteral("A B SP 0D"));
+    EXPECT_EQ(TextOf(*page1, 8072), QStringLiteral("02 B 03"));
 
     link.ClearSent();
     TypeCommand(*page1, 8012, QString());
@@ -315,26 +252,26 @@ TEST_F(ProjectorPageTest, ACommandIsWrittenWhenItsEditIsLeftAndOnlyWhenItChanged
 }
 
 TEST_F(ProjectorPageTest, ASlotLongerThanItCanBeShowsTheBytesItHolds) {
-    link.image[Offset("projector1.rs232.input4.command")] = 200;
+    Byte("projector1.rs232.input4.command") = 200;
     page1->Refresh();
-    EXPECT_EQ(Text(*page1, 8062).split(QLatin1Char(' ')).size(), 63);
+    EXPECT_EQ(TextOf(*page1, 8062).split(QLatin1Char(' ')).size(), 63);
     EXPECT_TRUE(link.sent.empty());
 }
 
 TEST_F(ProjectorPageTest, CountsAndIntervalsGoToTheirCommandNotToTheirRow) {
     // The cut row is the seventh on the screen and the third pair in the console.
-    Choose(*page1, 8074, 2);
-    Choose(*page1, 8036, 9); // interval of input 1: the fifth pair
+    ChooseOn(*page1, 8074, 2);
+    ChooseOn(*page1, 8036, 9); // interval of input 1: the fifth pair
     EXPECT_THAT(link.Frames(),
                 ElementsAre(WriteRequestFrame(0x135, {0x00, 0x20}), WriteRequestFrame(0x139, {0x00, 0x09})));
 }
 
 TEST_F(ProjectorPageTest, ATestWritesItsCommandAndAsksThatProjector) {
-    Click(*page1, 8078); // picture cut of projector 1
+    ClickOn(*page1, 8078); // picture cut of projector 1
     EXPECT_THAT(link.Frames(),
                 ElementsAre(WriteRequestFrame(0x2080, Slot({0x02, 'B', 0x03})), RequestFrame(0x5A, {0xA2})));
     link.ClearSent();
-    Click(*page2, 8020); // power query of projector 2
+    ClickOn(*page2, 8020); // power query of projector 2
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x2600, Slot({'P', 'W', 'R', '?', 0x0D})),
                                            RequestFrame(0x5B, {0xB1})));
 }
@@ -349,7 +286,7 @@ TEST_F(ProjectorPageTest, TimingsAreWrittenFromTheirShownValue) {
 }
 
 TEST_F(ProjectorPageTest, TheInputOfASourceModeWritesBothInputBytes) {
-    Choose(*page2, 8108, 3); // AUX1 uses input 3
+    ChooseOn(*page2, 8108, 3); // AUX1 uses input 3
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x51A, {0x00, 0x03})));
 }
 
@@ -363,11 +300,11 @@ TEST_F(ProjectorPageTest, AnImportWritesTheWholeProtocol) {
     Set("projector1.rs232.char_mode", 1);
     Set("projector1.rs232.show.interval", 4);
     page1->Refresh();
-    Click(*page1, 2707);
+    ClickOn(*page1, 2707);
 
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(dialogFolder.toStdString(), folder.File("data") + "/VELMOR/protocol");
-    EXPECT_TRUE(std::filesystem::is_directory(folder.File("data/VELMOR/protocol")));
+    EXPECT_EQ(dialogFolder.toStdString(), data.File("VELMOR/protocol"));
+    EXPECT_TRUE(std::filesystem::is_directory(data.File("VELMOR/protocol")));
     const std::vector<Bytes> frames = link.Frames();
     ASSERT_EQ(frames.size(), 4u + 8 * 2 + 5);
     Bytes name(20, 0);
@@ -387,20 +324,20 @@ TEST_F(ProjectorPageTest, AnImportWritesTheWholeProtocol) {
     EXPECT_EQ(frames[13], WriteRequestFrame(0x2100, Slot({0x0D, 0x0A})));
     EXPECT_EQ(frames.back(), WriteRequestFrame(0x2340, Slot({0x4C})));
     // The page shows what the console now holds.
-    EXPECT_EQ(Text(*page1, 2704), QStringLiteral("Beamer X"));
-    EXPECT_EQ(Text(*page1, 8012), QStringLiteral("22 50 57 52 22"));
-    EXPECT_EQ(Text(*page1, 8084), QStringLiteral("1"));
+    EXPECT_EQ(TextOf(*page1, 2704), QStringLiteral("Beamer X"));
+    EXPECT_EQ(TextOf(*page1, 8012), QStringLiteral("22 50 57 52 22"));
+    EXPECT_EQ(TextOf(*page1, 8084), QStringLiteral("1"));
 }
 
 TEST_F(ProjectorPageTest, AShortLineOrAnUnknownValueKeepsWhatTheConsoleHolds) {
     // A baud index no list carries, and a file whose line names too little.
-    link.image[Offset("projector2.rs232.line.baud")] = 14;
-    link.image[Offset("projector2.rs232.line.data_bits")] = 0b1010'0101;
+    Byte("projector2.rs232.line.baud") = 14;
+    Byte("projector2.rs232.line.data_bits") = 0b1010'0101;
     page2->Refresh();
-    EXPECT_EQ(On<QComboBox>(*page2, 8093)->currentIndex(), -1);
+    EXPECT_EQ(page2->controlAs<QComboBox>(8093)->currentIndex(), -1);
     testing_support::WriteFile(folder.File("short.ini"), "[PROJECTOR]\nSERIAL_INFO=9600,8\n");
     openFile = QString::fromStdString(folder.File("short.ini"));
-    Click(*page2, 2707);
+    ClickOn(*page2, 2707);
     const std::vector<Bytes> frames = link.Frames();
     ASSERT_GE(frames.size(), 4u);
     EXPECT_EQ(frames[2], WriteRequestFrame(0x514, {14}));          // never 0xFF for a list without selection
@@ -410,10 +347,10 @@ TEST_F(ProjectorPageTest, AShortLineOrAnUnknownValueKeepsWhatTheConsoleHolds) {
 TEST_F(ProjectorPageTest, AFileThatIsNoProtocolFileChangesNothing) {
     testing_support::WriteFile(folder.File("zep.ini"), "[UPDATE]\nINFO=x\n");
     openFile = QString::fromStdString(folder.File("zep.ini"));
-    Click(*page1, 2707);
+    ClickOn(*page1, 2707);
     EXPECT_THAT(errors, ElementsAre("IDS_MSG_PROJFILE_READ_ERROR"));
     EXPECT_TRUE(link.sent.empty());
-    EXPECT_EQ(Text(*page1, 2704), QStringLiteral("PJ-ROOM101"));
+    EXPECT_EQ(TextOf(*page1, 2704), QStringLiteral("PJ-ROOM101"));
 }
 
 TEST_F(ProjectorPageTest, ExportAndImportGiveTheSameCommandsInEitherMode) {
@@ -425,12 +362,12 @@ TEST_F(ProjectorPageTest, ExportAndImportGiveTheSameCommandsInEitherMode) {
         Set("projector2.rs232.char_mode", charMode);
         page2->Refresh();
         saveFile = openFile = QString::fromStdString(folder.File("pj.ini"));
-        Click(*page2, 2708);
+        ClickOn(*page2, 2708);
         EXPECT_TRUE(link.sent.empty()); // an export writes nothing to the console
         SetSlot("projector2.rs232.power_on.command", {});
         SetSlot("projector2.rs232.lamp_check.reply_format", {});
         page2->Refresh();
-        Click(*page2, 2707);
+        ClickOn(*page2, 2707);
         EXPECT_EQ(SlotOf("projector2.rs232.power_on.command"), Slot(quoted)) << charMode;
         EXPECT_EQ(SlotOf("projector2.rs232.lamp_check.reply_format"), Slot(blanks)) << charMode;
         EXPECT_EQ(IniFile(folder.File("pj.ini")).ReadString("PROJECTOR", "SERIAL_INFO", "", 100),
@@ -444,12 +381,12 @@ TEST_F(ProjectorPageTest, Projector1HasAProtocolFileOnlyOverRs232) {
     Set("projector1.method", 0);
     page1->Refresh();
     int configurationImports = 0;
-    QObject::connect(page1.get(), &ProjectorPage::configurationImportRequested,
+    QObject::connect(page1, &ProjectorPage::configurationImportRequested,
                      [&] { ++configurationImports; });
     saveFile = QString::fromStdString(folder.File("never.ini"));
-    Click(*page1, 2708);
+    ClickOn(*page1, 2708);
     EXPECT_FALSE(std::filesystem::exists(folder.File("never.ini")));
-    Click(*page1, 2707);
+    ClickOn(*page1, 2707);
     EXPECT_EQ(configurationImports, 1);
     EXPECT_TRUE(dialogFolder.isEmpty()); // no protocol dialog was opened
 }
@@ -459,9 +396,9 @@ TEST_F(ProjectorPageTest, WithoutAConsoleNothingIsWritten) {
     page1->Refresh();
     page1->SerialPanel().Refresh();
     TypeCommand(*page1, 8012, QStringLiteral("41"));
-    Click(*page1, 8018);
-    Click(*page1, 2707);
-    Choose(*page1, 8014, 3);
+    ClickOn(*page1, 8018);
+    ClickOn(*page1, 2707);
+    ChooseOn(*page1, 8014, 3);
     EXPECT_TRUE(link.sent.empty());
     EXPECT_TRUE(dialogFolder.isEmpty());
 }

@@ -1,5 +1,10 @@
 #include "utility/RequiredLanguageKeys.h"
 
+#include "protocol/schema/Schema.h"
+
+#include <algorithm>
+#include <string_view>
+
 namespace zep::testing_support {
 namespace {
 
@@ -13,10 +18,43 @@ constexpr LanguageKeyUse List(int count) { return {LanguageKeyKind::List, "", co
 // A "|"-separated list of "value:text" items, values from 0 to maxValue, each once.
 constexpr LanguageKeyUse ValueList(int maxValue) { return {LanguageKeyKind::ValueList, "", maxValue}; }
 
-} // namespace
+// Adds a key, or makes a key already there serve this use too: a list as long as the furthest item
+// any value name takes, a value list whose values fit every field that names it.
+void Require(std::vector<RequiredLanguageKey>& keys, std::string_view key, LanguageKeyUse use) {
+    const auto known =
+        std::find_if(keys.begin(), keys.end(), [key](const RequiredLanguageKey& k) { return k.key == key; });
+    if (known == keys.end()) {
+        keys.push_back({std::string(key), use});
+    } else if (known->use.kind == LanguageKeyKind::Text) {
+        known->use = use; // a list asks more of the text than a caption does
+    } else if (known->use.kind == use.kind && use.kind == LanguageKeyKind::List) {
+        known->use.number = std::max(known->use.number, use.number);
+    } else if (known->use.kind == use.kind && use.kind == LanguageKeyKind::ValueList) {
+        known->use.number = std::min(known->use.number, use.number);
+    }
+}
 
-const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
-    static const std::vector<RequiredLanguageKey> keys = {
+// The keys the settings schema names: every field's caption (or one per element), the keys of its
+// value names (a whole text, or a list of which each name takes one item) and its value list.
+std::vector<RequiredLanguageKey> SchemaKeys() {
+    std::vector<RequiredLanguageKey> keys;
+    for (const schema::Field& field : schema::AllFields()) {
+        if (!field.caption.empty()) Require(keys, field.caption, Text());
+        for (const std::string_view caption : field.captions) Require(keys, caption, Text());
+        for (const schema::ValueName& name : field.names) {
+            if (name.key.empty()) continue;
+            Require(keys, name.key, name.item < 0 ? Text() : List(name.item + 1));
+        }
+        if (!field.valueList.empty()) {
+            Require(keys, field.valueList, ValueList(static_cast<int>(field.Maximum())));
+        }
+    }
+    return keys;
+}
+
+// The keys no settings field names.
+std::vector<RequiredLanguageKey> ListedKeys() {
+    return {
         // Main form and messages
         {"IDC_BUTTON_CONNECT", Text()},
         {"IDC_BUTTON_SAVE", Text()},
@@ -93,8 +131,6 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_MSG_FACTORYDATA_UNUSED", Text()},
 
         // Setting values
-        {"IDS_VALUE_OFF", Text()},
-        {"IDS_VALUE_ON", Text()},
         {"IDS_MSG_TIME_INVALID", Text()},
 
         // Tabs
@@ -114,111 +150,29 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
 
         // Start-up page
         {"IDC_PAGESTARTUP_HEADER", Text()},
-        {"IDC_CHECK_PAD_BEEP", Text()},
-        {"IDC_CHECK_AUX12", Text()},
-        {"IDC_STATIC_STARTUP_POWERON", Text()},
-        {"IDC_RADIO_STARTUP_POWERON0", Text()},
-        {"IDC_RADIO_STARTUP_POWERON1", Text()},
-        {"IDC_RADIO_STARTUP_POWERON2", Text()},
-        {"IDC_STATIC_AMP_DELAY", Text()},
         {"IDC_STATIC_AMP_DELAY2", Text()},
         {"IDC_STATIC_AUDIO", Text()},
-        {"IDC_STATIC_AUDIO_PC", Text()},
-        {"IDC_RADIO_AUDIO_PC0", Text()},
-        {"IDC_RADIO_AUDIO_PC1", Text()},
-        {"IDC_RADIO_AUDIO_PC2", Text()},
-        {"IDC_STATIC_AUDIO_LAPTOP", Text()},
-        {"IDC_RADIO_AUDIO_LAPTOP0", Text()},
-        {"IDC_RADIO_AUDIO_LAPTOP1", Text()},
-        {"IDC_RADIO_AUDIO_LAPTOP2", Text()},
-        {"IDC_STATIC_AUDIO_AUX1", Text()},
-        {"IDC_RADIO_AUDIO_AUX10", Text()},
-        {"IDC_RADIO_AUDIO_AUX11", Text()},
-        {"IDC_RADIO_AUDIO_AUX12", Text()},
-        {"IDC_STATIC_AUDIO_AUX2", Text()},
-        {"IDC_RADIO_AUDIO_AUX20", Text()},
-        {"IDC_RADIO_AUDIO_AUX21", Text()},
-        {"IDC_RADIO_AUDIO_AUX22", Text()},
         {"IDC_STATIC_USB", Text()},
-        {"IDC_STATIC_USB_PC", Text()},
-        {"IDC_RADIO_USB_PC0", Text()},
-        {"IDC_RADIO_USB_PC1", Text()},
-        {"IDC_RADIO_USB_PC2", Text()},
-        {"IDC_STATIC_USB_LAPTOP", Text()},
-        {"IDC_RADIO_USB_LAPTOP0", Text()},
-        {"IDC_RADIO_USB_LAPTOP1", Text()},
-        {"IDC_RADIO_USB_LAPTOP2", Text()},
-        {"IDC_STATIC_USB_AUX1", Text()},
-        {"IDC_RADIO_USB_AUX10", Text()},
-        {"IDC_RADIO_USB_AUX11", Text()},
-        {"IDC_RADIO_USB_AUX12", Text()},
-        {"IDC_STATIC_USB_AUX2", Text()},
-        {"IDC_RADIO_USB_AUX20", Text()},
-        {"IDC_RADIO_USB_AUX21", Text()},
-        {"IDC_RADIO_USB_AUX22", Text()},
         {"IDC_STATIC_SENSOR", Text()},
-        {"IDC_STATIC_SENSOR_TYPE", Text()},
-        {"IDC_RADIO_SENSOR_TYPE0", Text()},
-        {"IDC_RADIO_SENSOR_TYPE1", Text()},
-        {"IDC_STATIC_SENSOR_TRIGGER", Text()},
-        {"IDC_RADIO_SENSOR_TRIGGER0", Text()},
-        {"IDC_RADIO_SENSOR_TRIGGER1", Text()},
-        {"IDC_STATIC_SENSOR_ACTIVE", Text()},
-        {"IDC_CHECK_SENSOR_EM", Text()},
-        {"IDC_CHECK_SENSOR_PD", Text()},
-        {"IDC_CHECK_SENSOR_SYSTEM", Text()},
-        {"IDC_RADIO_SENSOR_SYSTEM0", Text()},
-        {"IDC_RADIO_SENSOR_SYSTEM1", Text()},
 
         // Power and PC control page
         {"IDC_PAGEDEF_HEADER", Text()},
         {"IDC_STATIC_STARTMODE", Text()},
         {"IDC_STATIC_STARTMODE1", Text()},
-        {"IDC_STATIC_STARTMODE1_MODESEL", Text()},
-        {"IDC_RADIO_STARTMODE1_MODESEL0", Text()},
-        {"IDC_RADIO_STARTMODE1_MODESEL1", Text()},
-        {"IDC_RADIO_STARTMODE1_MODESEL2", Text()},
-        {"IDC_RADIO_STARTMODE1_MODESEL3", Text()},
-        {"IDC_RADIO_STARTMODE1_MODESEL4", Text()},
         {"IDC_STATIC_STARTMODE1_PON", Text()},
-        {"IDC_CHECK_STARTMODE1_PON_PC", Text()},
-        {"IDC_CHECK_STARTMODE1_PON_PJ", Text()},
-        {"IDC_CHECK_STARTMODE1_PON_PD", Text()},
-        {"IDC_CHECK_STARTMODE1_PON_PJ2", Text()},
-        {"IDC_CHECK_STARTMODE1_PON_QUAD", Text()},
         {"IDC_STATIC_STARTMODE2", Text()},
-        {"IDC_STATIC_STARTMODE2_MODESEL", Text()},
         {"IDC_RADIO_STARTMODE2_MODESEL0", Text()},
         {"IDC_RADIO_STARTMODE2_MODESEL1", Text()},
         {"IDC_RADIO_STARTMODE2_MODESEL2", Text()},
         {"IDC_RADIO_STARTMODE2_MODESEL3", Text()},
         {"IDC_RADIO_STARTMODE2_MODESEL4", Text()},
         {"IDC_STATIC_STARTMODE2_PON", Text()},
-        {"IDC_CHECK_STARTMODE2_PON_PC", Text()},
-        {"IDC_CHECK_STARTMODE2_PON_PJ", Text()},
-        {"IDC_CHECK_STARTMODE2_PON_PD", Text()},
-        {"IDC_CHECK_STARTMODE2_PON_PJ2", Text()},
-        {"IDC_CHECK_STARTMODE2_PON_QUAD", Text()},
-        {"IDC_STATIC_STARTMODE0", Text()},
         {"IDC_STATIC_STARTMODE_POF", Text()},
-        {"IDC_CHECK_STARTMODE_POF_PC", Text()},
-        {"IDC_CHECK_STARTMODE_POF_PJ", Text()},
-        {"IDC_CHECK_STARTMODE_POF_PD", Text()},
-        {"IDC_CHECK_STARTMODE_POF_PJ2", Text()},
-        {"IDC_COMBO_STARTMODE_POF_DC", ValueList(3)},
-        {"IDC_STATIC_DCCTRL_ONTIME", Text()},
         {"IDC_STATIC_DCCTRL_ONTIME2", Text()},
-        {"IDC_STATIC_DCCTRL_OFFTIME", Text()},
         {"IDC_STATIC_DCCTRL_OFFTIME2", Text()},
         {"IDC_STATIC_PCCTRL", Text()},
-        {"IDC_CHECK_HDMIPWR_ALWAYSON", Text()},
-        {"IDC_CHECK_PCCTRL_CARD", Text()},
-        {"IDC_STATIC_PCCTRL_CARDTIME", Text()},
         {"IDC_STATIC_PCCTRL_CARDTIME2", Text()},
         {"IDC_CHECK_PCCTRL_WOLENABLE", Text()},
-        {"IDC_CHECK_PCCTRL_WOL", Text()},
-        {"IDC_STATIC_PCCTRL_WOLPORT", Text()},
-        {"IDC_STATIC_PCCTRL_WOLMAC", Text()},
         {"IDC_STATIC_PCCTRL_WOLOFF", Text()},
         {"IDC_STATIC_PCCTRL_WOLOFF2", Text()},
         {"IDC_STATIC_PCCTRL_WOLDESC1", Text()},
@@ -227,94 +181,27 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         // Touch LCD and schedules page
         {"IDC_PAGETOUCHLCD_HEADER", Text()},
         {"IDC_STATIC_LCDSTART", Text()},
-        {"IDC_STATIC_LCDSTART_TIME", Text()},
         {"IDC_STATIC_LCDSTART_TIME_SEC", Text()},
         {"IDC_STATIC_LCDSTART_TIME_DESC", Text()},
-        {"IDC_STATIC_LCDMODE", Text()},
-        {"IDC_RADIO_LCDMODE0", Text()},
-        {"IDC_RADIO_LCDMODE1", Text()},
-        {"IDC_CHECK_LCDPASSWD", Text()},
-        {"IDC_STATIC_LCDPASSWD", Text()},
         {"IDC_BUTTON_LCDPASSWD_CHANGE", Text()},
         {"IDC_BUTTON_LCDPASSWD_OK", Text()},
         {"IDC_BUTTON_LCDPASSWD_CANCEL", Text()},
-        {"IDC_CHECK_LCDSTARTSAVER", Text()},
-        {"IDC_STATIC_LCDSTARTSAVER_TIME_SEC", Text()},
-        {"IDC_CHECK_LCDSCRSAVER", Text()},
-        {"IDC_STATIC_LCDSCRSAVER_TIME_MIN", Text()},
         {"IDC_BUTTON_LCDSCRSAVER_TEST", Text()},
-        {"IDC_CHECK_LCDSCRSAVERPASSWD", Text()},
-        {"IDC_CHECK_LCDCLOSESAVER", Text()},
-        {"IDC_STATIC_LCDCLOSESAVER_TIME_SEC", Text()},
         {"IDC_STATIC_PWRSAVER", Text()},
-        {"IDC_CHECK_INPUTLOSS_SYSTEMPWR", Text()},
-        {"IDC_STATIC_INPUTLOSS_SYSTEMPWR_TIME", Text()},
         {"IDC_BUTTON_RTC_TIMESET", Format("iiiiii")},
-        {"IDC_CHECK_LOGO_CLOCK", Text()},
         {"IDC_BUTTON_RTC_ENABLE", Text()},
         {"IDC_BUTTON_RTC_INIT", Text()},
-        {"IDC_STATIC_RTC_OFF1", Text()},
-        {"IDC_CHECK_RTC_OFF1_SYSTEM", Text()},
-        {"IDC_CHECK_RTC_OFF1_EXTP", Text()},
-        {"IDC_CHECK_RTC_OFF1_LIGHT", Text()},
-        {"IDC_CHECK_RTC_OFF1_DOOR", Text()},
-        {"IDC_STATIC_RTC_OFF2", Text()},
-        {"IDC_CHECK_RTC_OFF2_SYSTEM", Text()},
-        {"IDC_CHECK_RTC_OFF2_EXTP", Text()},
-        {"IDC_CHECK_RTC_OFF2_LIGHT", Text()},
-        {"IDC_CHECK_RTC_OFF2_DOOR", Text()},
-        {"IDC_STATIC_RTC_OFF3", Text()},
-        {"IDC_CHECK_RTC_OFF3_SYSTEM", Text()},
-        {"IDC_CHECK_RTC_OFF3_EXTP", Text()},
-        {"IDC_CHECK_RTC_OFF3_LIGHT", Text()},
-        {"IDC_CHECK_RTC_OFF3_DOOR", Text()},
-        {"IDC_STATIC_RTC_ON1", Text()},
-        {"IDC_CHECK_RTC_ON1_SYSTEM", Text()},
-        {"IDC_CHECK_RTC_ON1_EXTP", Text()},
-        {"IDC_CHECK_RTC_ON1_LIGHT", Text()},
-        {"IDC_CHECK_RTC_ON1_DOOR", Text()},
-        {"IDC_STATIC_RTC_ON2", Text()},
-        {"IDC_CHECK_RTC_ON2_SYSTEM", Text()},
-        {"IDC_CHECK_RTC_ON2_EXTP", Text()},
-        {"IDC_CHECK_RTC_ON2_LIGHT", Text()},
-        {"IDC_CHECK_RTC_ON2_DOOR", Text()},
-        {"IDC_STATIC_RTC_ON3", Text()},
-        {"IDC_CHECK_RTC_ON3_SYSTEM", Text()},
-        {"IDC_CHECK_RTC_ON3_EXTP", Text()},
-        {"IDC_CHECK_RTC_ON3_LIGHT", Text()},
-        {"IDC_CHECK_RTC_ON3_DOOR", Text()},
 
         // Network page
         {"IDC_PAGENETWORK_HEADER", Text()},
         {"IDC_STATIC_KAVROMAC_DESC", Text()},
-        {"IDC_STATIC_KAVROMAC", Text()},
-        {"IDC_STATIC_KAVROPORT", Text()},
-        {"IDC_STATIC_IPCONF_DESC", Text()},
-        {"IDC_RADIO_DHCP1", Text()},
-        {"IDC_RADIO_DHCP0", Text()},
-        {"IDC_STATIC_IPADDR", Text()},
-        {"IDC_STATIC_SUBNET", Text()},
-        {"IDC_STATIC_GATEWAY", Text()},
-        {"IDC_RADIO_AUTODNS1", Text()},
-        {"IDC_RADIO_AUTODNS0", Text()},
-        {"IDC_STATIC_DNS1", Text()},
-        {"IDC_STATIC_DNS2", Text()},
         {"IDC_BUTTON_NETWORK_SET", Text()},
         {"IDC_BUTTON_NETWORK_CANCEL", Text()},
         {"IDC_STATIC_HTTPMAN_DESC", Text()},
-        {"IDC_CHECK_HTTPMAN", Text()},
-        {"IDC_STATIC_HTTPMAN_KAVROPORT", Text()},
-        {"IDC_STATIC_HTTPMAN_HOST", Text()},
-        {"IDC_STATIC_HTTPMAN_URL", Text()},
-        {"IDC_STATIC_HTTPMAN_INDEX", Text()},
         {"IDC_STATIC_MONITOR_LINK", Text()},
         {"IDC_BUTTON_HTTPMAN_SET", Text()},
         {"IDC_BUTTON_HTTPMAN_CANCEL", Text()},
         {"IDC_STATIC_TCPMAN_DESC", Text()},
-        {"IDC_CHECK_TCPMAN", Text()},
-        {"IDC_STATIC_TCPMAN_KAVROPORT", Text()},
-        {"IDC_STATIC_TCPMAN_HOST", Text()},
-        {"IDC_STATIC_TCPMAN_PORT", Text()},
         {"IDC_BUTTON_TCPMAN_SET", Text()},
         {"IDC_BUTTON_TCPMAN_CANCEL", Text()},
         {"IDS_MSG_NETWORK_ADDRESS_INVALID", Format("s")},
@@ -339,23 +226,10 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_STATIC_PROJON_INTERLOCK2", Text()},
         {"IDC_STATIC_PROJOFF_INTERLOCK1", Text()},
         {"IDC_STATIC_PROJOFF_INTERLOCK2", Text()},
-        {"IDC_CHECK_PROJON_MOTOR1", Text()},
-        {"IDC_STATIC_PROJON_MOTOR1DELAY", Text()},
-        {"IDC_STATIC_PROJON_MOTOR1TIME", Text()},
-        {"IDC_CHECK_PROJON_MOTOR2", Text()},
-        {"IDC_STATIC_PROJON_MOTOR2DELAY", Text()},
-        {"IDC_STATIC_PROJON_MOTOR2TIME", Text()},
-        {"IDC_CHECK_PROJOFF_MOTOR1", Text()},
-        {"IDC_STATIC_PROJOFF_MOTOR1DELAY", Text()},
-        {"IDC_STATIC_PROJOFF_MOTOR1TIME", Text()},
-        {"IDC_CHECK_PROJOFF_MOTOR2", Text()},
-        {"IDC_STATIC_PROJOFF_MOTOR2DELAY", Text()},
-        {"IDC_STATIC_PROJOFF_MOTOR2TIME", Text()},
 
         // Extension module page
         {"IDC_PAGEEXT_HEADER", Text()},
         {"IDC_STATIC_MODULE", Text()},
-        {"IDC_CHECK_MODULE", Text()},
         {"IDC_STATIC_MODULE_LINK_TXT", Text()},
         {"IDC_BUTTON_MODULE_FRESET", Text()},
         {"IDC_STATIC_MODULE_LINK", Text()},
@@ -367,22 +241,15 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_BUTTON_MODULE_LIGHT_OFF", Text()},
         {"IDC_STATIC_EXTSW", Text()},
         {"IDC_STATIC_EXTSW1", Format("i")},
-        {"IDC_COMBO_EXTSW_VALUE", List(9)},
-        {"IDS_TIP_DOOR_COMMPACK_FAULT", Text()},
-        {"IDS_TIP_DOOR_INTERLOCK_FAULT", Text()},
         {"IDS_TIP_LIGHT_MODULE_FAULT", Text()},
         {"IDS_TIP_SWITCHBOX_FAULT", Text()},
 
         // Projector pages
         {"IDC_PAGEPROJ_HEADER", Text()},
         {"IDC_PAGEPROJ_HEADER_FW", Text()},
-        {"IDC_STATIC_PROJ_NAME", Text()},
-        {"IDC_STATIC_PROJ_TYPE", Text()},
-        {"IDC_STATIC_PROJ_PORT", Text()},
         {"IDC_BUTTON_PROJ_FILEIMPORT", Text()},
         {"IDC_BUTTON_PROJ_FILEEXPORT", Text()},
         {"IDC_STATIC_PRS_PROTOCOL", Text()},
-        {"IDC_CHECK_PRS_CHARMODE", Text()},
         {"IDC_STATIC_PRS_PON", Text()},
         {"IDC_STATIC_PRS_POFF", Text()},
         {"IDC_STATIC_PRS_IN1", Text()},
@@ -391,8 +258,6 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_STATIC_PRS_IN4", Text()},
         {"IDC_STATIC_PRS_CUT", Text()},
         {"IDC_STATIC_PRS_SHOW", Text()},
-        {"IDC_STATIC_PRS_PON_SENDCNT", Text()},
-        {"IDC_STATIC_PRS_PON_TERMTIME", Text()},
         {"IDC_STATIC_PRS_PWRCHECK", Text()},
         {"IDC_STATIC_PRS_PONCHECK", Text()},
         {"IDC_STATIC_PRS_POFFCHECK", Text()},
@@ -401,58 +266,29 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_STATIC_PRS_LAMPHOURS", Text()},
         {"IDC_STATIC_PRS_RECV", Text()},
         {"IDC_STATIC_PRS_COMM", Text()},
-        {"IDC_STATIC_PRS_BAUDRATE", Text()},
-        {"IDC_STATIC_PRS_DATABIT", Text()},
-        {"IDC_STATIC_PRS_PARITY", Text()},
-        {"IDC_STATIC_PRS_STOPBIT", Text()},
-        {"IDC_STATIC_PRS_TXWAIT", Text()},
         {"IDC_STATIC_PRS_TXWAIT2", Text()},
-        {"IDC_STATIC_PRS_RXTIME", Text()},
         {"IDC_STATIC_PRS_RXTIME2", Text()},
-        {"IDC_STATIC_PRS_PWRCHECKTIME", Text()},
         {"IDC_STATIC_PRS_PWRCHECKTIME2", Text()},
-        {"IDC_STATIC_PRS_LAMPCHECKTIME", Text()},
         {"IDC_STATIC_PRS_LAMPCHECKTIME2", Text()},
         {"IDC_STATIC_PRS_IMATCH", Text()},
-        {"IDC_STATIC_PRS_IMATCH_PC", Text()},
-        {"IDC_STATIC_PRS_IMATCH_LAPTOP", Text()},
-        {"IDC_STATIC_PRS_IMATCH_AUX1", Text()},
-        {"IDC_STATIC_PRS_IMATCH_AUX2", Text()},
-        {"IDC_STATIC_PRS_IMATCH_VALUE", List(5)},
         {"IDC_GROUP_PIR_REMOCON", Text()},
         {"IDC_BUTTON_PIR_CLEAR", Text()},
         {"IDS_MSG_PIR_CLEAR_ALL", Message()},
         {"IDC_LIST_PIR_DATA_HDR", List(8)},
         {"IDC_LIST_PIR_DATA_RAW", List(8)},
         {"IDC_LIST_PIR_DATA_SEC", Text()},
-        {"IDC_COMBO_PIR_LONGTYPE", List(3)},
-        {"IDC_STATIC_PIR_LONG", Text()},
-        {"IDC_STATIC_PIR_LONGTIME", Text()},
-        {"IDC_STATIC_PIR_SENDCNT", Text()},
-        {"IDC_STATIC_PIR_TERMTIME", Text()},
         {"IDC_STATIC_PIR_TERMTIME2", Text()},
         {"IDC_BUTTON_PIR_SAVE", Text()},
         {"IDC_BUTTON_PIR_DELETE", Text()},
         {"IDC_BUTTON_PIR_TEST", Text()},
         {"IDC_STATIC_PIR_IMATCH", Text()},
-        {"IDC_CHECK_PIR_IMATCH_PC", Text()},
-        {"IDC_CHECK_PIR_IMATCH_LAPTOP", Text()},
-        {"IDC_CHECK_PIR_IMATCH_AUX1", Text()},
-        {"IDC_CHECK_PIR_IMATCH_AUX2", Text()},
         {"IDC_STATIC_PIR_SET", Text()},
-        {"IDC_STATIC_PIR_OFFSET", Text()},
         {"IDC_STATIC_PIR_OFFSET2", Text()},
-        {"IDC_STATIC_PIR_DUTY", Text()},
         {"IDC_STATIC_PIR_DUTY2", Text()},
-        {"IDC_STATIC_PIR_TXWAIT", Text()},
         {"IDC_STATIC_PIR_TXWAIT2", Text()},
 
         // External protocol pages
         {"IDC_PAGEPROTOCOL_HEADER", Text()},
-        {"IDC_STATIC_PROTOCOL_PORT", Text()},
-        {"IDC_STATIC_PROTOCOL_FUNCMAP", Text()},
-        {"IDC_STATIC_PROTOCOL_DATA", Text()},
-        {"IDC_STATIC_PROTOCOL_COMM", Text()},
         {"IDC_STATIC_PROTOCOL_TEST", Text()},
         {"IDC_BUTTON_PROTOCOL_FILEOPEN", Text()},
         {"IDC_STATIC_PROTOCOL", Format("i")},
@@ -461,19 +297,9 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
 
         // HDMI page
         {"IDC_PAGEHDMI4_HEADER", Text()},
-        {"IDC_STATIC_FRONT_LEDONOFF", Text()},
-        {"IDC_RADIO_FRONT_LEDON", Text()},
-        {"IDC_RADIO_FRONT_LEDOFF", Text()},
-        {"IDC_STATIC_HDMI4_MODE", Text()},
         {"IDC_STATIC_HDMI4_MODE01", List(5)},
         {"IDC_STATIC_HDMI4_MODE10", List(4)},
-        {"IDC_COMBO_HDMI4_MODE_VIDEO", List(6)},
-        {"IDC_COMBO_HDMI4_MODE_AUDIO", List(5)},
-        {"IDC_STATIC_HDMI4_AUDIO", Text()},
         {"IDC_STATIC_HDMI4_AUDIO2", Text()},
-        {"IDC_RADIO_HDMI4_AUDIOMUTE", Text()},
-        {"IDC_RADIO_HDMI4_AUDIOSEL", Text()},
-        {"IDC_RADIO_HDMI4_AUDIOMIX", Text()},
         {"IDC_STATIC_HDMI4_AUDIOPORT", Text()},
         {"IDC_COMBO_HDMI4_AUDIOPORT", List(3)},
         {"IDC_STATIC_HDMI4_EDID_E4", Text()},
@@ -482,24 +308,11 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_RADIO_HDMI4_EDID_D1", List(4)},
         {"IDC_STATIC_HDMI4_EDID_AT", Text()},
         {"IDC_RADIO_HDMI4_EDID_AT", List(4)},
-        {"IDC_STATIC_HDMI_EDID", Text()},
         {"IDC_STATIC_HDMI_EDID1", Text()},
-        {"IDC_STATIC_HDMI_EDID2", Text()},
         {"IDC_COMBO_HDMI_EDID_A0", ValueList(15)},
         {"IDC_COMBO_HDMI_EDID_E1", ValueList(15)},
         {"IDC_COMBO_HDMI_EDID_E2", ValueList(15)},
         {"IDC_COMBO_HDMI_EDID_43", ValueList(15)},
-        {"IDC_STATIC_MATRIX", Text()},
-        {"IDC_RADIO_MATRIX_SYNC", Text()},
-        {"IDC_RADIO_MATRIX_IN1", Text()},
-        {"IDC_RADIO_MATRIX_IN2", Text()},
-        {"IDC_RADIO_MATRIX_IN3", Text()},
-        {"IDC_RADIO_MATRIX_IN4", Text()},
-        {"IDC_RADIO_MATRIX_QUAD", Text()},
-        {"IDC_STATIC_HDMI_COLOR", Text()},
-        {"IDC_COMBO_HDMI_COLOR", ValueList(1)},
-        {"IDC_STATIC_HDMI_OSD", Text()},
-        {"IDC_COMBO_HDMI_OSD", ValueList(1)},
 
         // Controller test page
         {"IDC_PAGETLK3300_HEADER", Text()},
@@ -512,37 +325,10 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_CHECK_SOUNDSET04", Text()},
         {"IDC_CHECK_SOUNDSET05", Text()},
         {"IDC_CHECK_SOUNDSET06", Text()},
-        {"IDC_STATIC_VOLUME", Text()},
-        {"IDC_STATIC_GAIN", Text()},
-        {"IDC_STATIC_BASS", Text()},
-        {"IDC_STATIC_MID", Text()},
-        {"IDC_STATIC_TRABLE", Text()},
-        {"IDC_RADIO_SOUNDOPT_LASTVOL", Text()},
-        {"IDC_RADIO_SOUNDOPT_DEFVOL", Text()},
-        {"IDC_STATIC_SOUNDOPT_PHPWR", Text()},
-        {"IDC_RADIO_SOUNDOPT_PHPWR0", Text()},
-        {"IDC_RADIO_SOUNDOPT_PHPWR1", Text()},
-        {"IDC_STATIC_SOUNDOPT_MICCOMP", Text()},
-        {"IDC_RADIO_SOUNDOPT_MICCOMP1", Text()},
-        {"IDC_RADIO_SOUNDOPT_MICCOMP0", Text()},
-        {"IDC_STATIC_SOUNDOPT_MICEQ", Text()},
-        {"IDC_RADIO_SOUNDOPT_MICEQ1", Text()},
-        {"IDC_RADIO_SOUNDOPT_MICEQ0", Text()},
         {"IDC_STATIC_VOLUME_MUTE", Text()},
-        {"IDC_CHECK_VOLUME_MUTE", Text()},
         {"IDC_STATIC_SOUND_LIVE", Format("i")},
         {"IDC_STATIC_SOUND_LIVE_MUTED", Format("i")},
         {"IDC_SUBGEQ_STATIC_BAND", Text()},
-        {"IDC_STATIC_GEQ01", Text()},
-        {"IDC_STATIC_GEQ02", Text()},
-        {"IDC_STATIC_GEQ03", Text()},
-        {"IDC_STATIC_GEQ04", Text()},
-        {"IDC_STATIC_GEQ05", Text()},
-        {"IDC_STATIC_GEQ06", Text()},
-        {"IDC_STATIC_GEQ07", Text()},
-        {"IDC_STATIC_GEQ08", Text()},
-        {"IDC_STATIC_GEQ09", Text()},
-        {"IDC_STATIC_GEQ10", Text()},
         {"IDC_SUBPEQ_STATIC_BAND", Text()},
         {"IDC_SUBPEQ_LIST_BAND_HDR", List(4)},
         {"IDC_SUBPEQ_BUTTON_DEFAULT", Text()},
@@ -575,6 +361,17 @@ const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
         {"IDC_STATIC_COMMCONF_COLUMNS", List(5)},
         {"IDC_BUTTON_COM_APPLY", Text()},
     };
+}
+
+} // namespace
+
+const std::vector<RequiredLanguageKey>& RequiredLanguageKeys() {
+    static const std::vector<RequiredLanguageKey> keys = [] {
+        std::vector<RequiredLanguageKey> all = ListedKeys();
+        const std::vector<RequiredLanguageKey> named = SchemaKeys();
+        all.insert(all.end(), named.begin(), named.end());
+        return all;
+    }();
     return keys;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Every key the utility looks up in its language files, with the way the utility uses its value.
-// Pages add their keys here when they are built; the language-file test checks both files against
-// this one list.
+// Every key the utility looks up in its language files, with the way the utility uses its value: the
+// keys the settings schema names (captions, value names, value lists) from the schema itself, the
+// others from a list kept here. The language-file test checks both files against all of them.
 
+#include <string>
 #include <vector>
 
 namespace zep::testing_support {
@@ -23,7 +24,7 @@ struct LanguageKeyUse {
 };
 
 struct RequiredLanguageKey {
-    const char* key;
+    std::string key;
     LanguageKeyUse use;
 };
 

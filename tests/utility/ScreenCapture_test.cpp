@@ -1,6 +1,6 @@
 #include "utility/controls/ScreenCapture.h"
 
-#include "utility/QtApp.h"
+#include "support/QtApp.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,12 +4,7 @@
 
 #include "utility/pages/SettingsPanel.h"
 
-#include "protocol/FrameCodec.h"
-#include "protocol/schema/FieldCodec.h"
-#include "support/RecordingLink.h"
-#include "utility/InstalledLanguage.h"
-#include "utility/Language.h"
-#include "utility/QtApp.h"
+#include "support/PageTest.h"
 #include "utility/controls/CheckList.h"
 #include "utility/controls/DecimalSpinBox.h"
 #include "utility/controls/TimePicker.h"
@@ -23,12 +18,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTest>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace zep::test {
 namespace {
@@ -58,7 +47,7 @@ constexpr Field kRecordByte{.name = "t.record", .address = 0x1801, .kind = Kind:
                             .writeBytes = 4};
 
 // Image offsets of the fields above.
-size_t At(const Field& field) { return schema::ImageOffset({&field}); }
+size_t OffsetOf(const Field& field) { return schema::ImageOffset({&field}); }
 
 class InnerPanel : public SettingsPanel {
 public:
@@ -101,96 +90,83 @@ public:
     InnerPanel* inner;
 };
 
-class SettingsPanelTest : public testing::Test {
+// A panel, not a page: the fixture of the pages serves it as well.
+class SettingsPanelTest : public PageTest<EveryKindPanel> {
 protected:
     void SetUp() override {
-        TestApp();
-        UseInstalledLanguage("English");
-        link.linkInfo.address = 0x11;
-        Seed();
-        function.SetUdpLink(&link);
-        panel = std::make_unique<EveryKindPanel>(function);
-        panel->show();
-        panel->LoadCaptions();
-        panel->Refresh();
-        panel->inner->Refresh();
+        PageTest::SetUp();
+        P().inner->Refresh();
     }
-    void TearDown() override { SetCurrentLanguageFile({}); }
 
-    void Seed() {
-        link.image[At(kFlag)] = 0b1110'1001; // flag on, mode 1, bits 5-7 set
-        link.image[At(kDelay)] = 0b1010'0111;
-        link.image[At(kCard)] = 0x14; // 1300 ms
-        link.image[At(kCard) + 1] = 0x05;
-        link.image[At(kTenths)] = 15;
-        link.image[At(kGain)] = static_cast<uint8_t>(-4);
+    void Seed() override {
+        link.image[OffsetOf(kFlag)] = 0b1110'1001; // flag on, mode 1, bits 5-7 set
+        link.image[OffsetOf(kDelay)] = 0b1010'0111;
+        link.image[OffsetOf(kCard)] = 0x14; // 1300 ms
+        link.image[OffsetOf(kCard) + 1] = 0x05;
+        link.image[OffsetOf(kTenths)] = 15;
+        link.image[OffsetOf(kGain)] = static_cast<uint8_t>(-4);
         const char name[] = "ROOM 101";
-        std::copy(name, name + 8, link.image.begin() + static_cast<std::ptrdiff_t>(At(kName)));
-        for (uint8_t i = 0; i < 4; ++i) link.image[At(kIp) + i] = Bytes{192, 168, 0, 10}[i];
-        for (uint8_t i = 0; i < 6; ++i) link.image[At(kMac) + i] = static_cast<uint8_t>(0xA0 + i);
-        link.image[At(kTime)] = static_cast<uint8_t>(7 << 6 | 30);        // 07:30 ...
-        link.image[At(kTime) + 1] = static_cast<uint8_t>(0b1000'1000 | (7 << 6) >> 8); // ... bits 11 and 15
-        link.image[At(kSensor) + 1] = 0x5A;
+        std::copy(name, name + 8, link.image.begin() + static_cast<std::ptrdiff_t>(OffsetOf(kName)));
+        for (uint8_t i = 0; i < 4; ++i) link.image[OffsetOf(kIp) + i] = Bytes{192, 168, 0, 10}[i];
+        for (uint8_t i = 0; i < 6; ++i) link.image[OffsetOf(kMac) + i] = static_cast<uint8_t>(0xA0 + i);
+        // 07:30, and bits 11 and 15.
+        link.image[OffsetOf(kTime)] = static_cast<uint8_t>(7 << 6 | 30);
+        link.image[OffsetOf(kTime) + 1] = static_cast<uint8_t>(0b1000'1000 | (7 << 6) >> 8);
+        link.image[OffsetOf(kSensor) + 1] = 0x5A;
     }
-    template <typename W> W* Control(int id) { return panel->controlAs<W>(id); }
-
-    RecordingLink link;
-    ConsoleFunctions function;
-    std::unique_ptr<EveryKindPanel> panel;
 };
 
 TEST_F(SettingsPanelTest, RefreshAndLanguageChangesNeverWrite) {
-    EXPECT_TRUE(Control<QCheckBox>(101)->isChecked());
-    EXPECT_EQ(Control<QComboBox>(104)->currentData().toInt(), 1);
-    EXPECT_EQ(Control<QSpinBox>(105)->value(), 7);
-    EXPECT_EQ(Control<QLineEdit>(107)->text(), QStringLiteral("1.3"));
-    EXPECT_EQ(Control<QLineEdit>(109)->text(), QStringLiteral("1.5"));
-    EXPECT_EQ(Control<QSlider>(111)->value(), -4);
-    EXPECT_EQ(Control<QLineEdit>(112)->text(), QStringLiteral("ROOM 101"));
-    EXPECT_EQ(Control<QLineEdit>(113)->text(), QStringLiteral("192.168.0.10"));
-    EXPECT_EQ(Control<QLineEdit>(114)->text(), QStringLiteral("A0:A1:A2:A3:A4:A5"));
-    EXPECT_EQ(Control<TimePicker>(115)->time(), QTime(7, 30));
-    const QString english = Control<QComboBox>(104)->itemText(2);
+    EXPECT_TRUE(W<QCheckBox>(101)->isChecked());
+    EXPECT_EQ(W<QComboBox>(104)->currentData().toInt(), 1);
+    EXPECT_EQ(W<QSpinBox>(105)->value(), 7);
+    EXPECT_EQ(W<QLineEdit>(107)->text(), QStringLiteral("1.3"));
+    EXPECT_EQ(W<QLineEdit>(109)->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(W<QSlider>(111)->value(), -4);
+    EXPECT_EQ(W<QLineEdit>(112)->text(), QStringLiteral("ROOM 101"));
+    EXPECT_EQ(W<QLineEdit>(113)->text(), QStringLiteral("192.168.0.10"));
+    EXPECT_EQ(W<QLineEdit>(114)->text(), QStringLiteral("A0:A1:A2:A3:A4:A5"));
+    EXPECT_EQ(W<TimePicker>(115)->time(), QTime(7, 30));
+    const QString english = W<QComboBox>(104)->itemText(2);
 
     for (const char* language : {"Korean", "English", "Korean"}) {
         UseInstalledLanguage(language);
-        panel->LoadCaptions();
-        panel->Refresh();
-        panel->Refresh(2);
+        P().LoadCaptions();
+        P().Refresh();
+        P().Refresh(2);
     }
-    QTest::qWait(kEditSettleMs + 200); // no settle timer may have been started either
+    Settle(); // no settle timer may have been started either
     EXPECT_TRUE(link.sent.empty());
-    EXPECT_TRUE(panel->changes.empty());
-    EXPECT_NE(Control<QComboBox>(104)->itemText(2), english); // the list was refilled in Korean ...
-    EXPECT_EQ(Control<QComboBox>(104)->currentData().toInt(), 1); // ... keeping the console's value
-    EXPECT_FALSE(panel->control(900)->property("text").toString().isEmpty()); // the inner panel's caption too
+    EXPECT_TRUE(P().changes.empty());
+    EXPECT_NE(W<QComboBox>(104)->itemText(2), english); // the list was refilled in Korean ...
+    EXPECT_EQ(W<QComboBox>(104)->currentData().toInt(), 1); // ... keeping the console's value
+    EXPECT_FALSE(P().control(900)->property("text").toString().isEmpty()); // the inner panel's caption too
 }
 
 TEST_F(SettingsPanelTest, ClicksAndChoicesWriteAtOnceWithTheirBytes) {
-    QTest::mouseClick(Control<QCheckBox>(101), Qt::LeftButton);
-    QTest::mouseClick(Control<QRadioButton>(103), Qt::LeftButton);
-    Control<QComboBox>(104)->setCurrentIndex(0); // what a user's pick does
-    emit Control<QComboBox>(104)->activated(0);
+    Click(101);
+    Click(103);
+    Choose(104, 0);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(1, {0b1110'1000}), WriteRequestFrame(1, {0b1111'0000}),
                                            WriteRequestFrame(1, {0b1110'0000})));
     EXPECT_EQ(link.sent[0].timeoutMs, kClickWriteTimeoutMs);
-    EXPECT_THAT(panel->changes, ElementsAre(101, 103, 104));
+    EXPECT_THAT(P().changes, ElementsAre(101, 103, 104));
 }
 
 TEST_F(SettingsPanelTest, AValueNoItemStandsForSelectsNothingAndWritesNothing) {
-    link.image[At(kMode)] = 0b0001'1000; // mode 3: no such item
-    panel->Refresh();
-    EXPECT_EQ(Control<QComboBox>(104)->currentIndex(), -1);
-    EXPECT_FALSE(Control<QRadioButton>(102)->isChecked());
-    EXPECT_FALSE(Control<QRadioButton>(103)->isChecked());
+    link.image[OffsetOf(kMode)] = 0b0001'1000; // mode 3: no such item
+    P().Refresh();
+    EXPECT_EQ(W<QComboBox>(104)->currentIndex(), -1);
+    EXPECT_FALSE(W<QRadioButton>(102)->isChecked());
+    EXPECT_FALSE(W<QRadioButton>(103)->isChecked());
     EXPECT_TRUE(link.sent.empty());
 }
 
 TEST_F(SettingsPanelTest, AnEditedNumberIsWrittenOnceItSettles) {
-    auto* spin = Control<QSpinBox>(105);
+    auto* spin = W<QSpinBox>(105);
     spin->stepUp();
     spin->stepDown(); // back to 7 within the settle time
-    QTest::qWait(kEditSettleMs + 200);
+    Settle();
     EXPECT_TRUE(link.sent.empty());
     spin->stepUp();
     spin->stepUp();
@@ -201,29 +177,29 @@ TEST_F(SettingsPanelTest, AnEditedNumberIsWrittenOnceItSettles) {
 }
 
 TEST_F(SettingsPanelTest, DecimalSpinsWriteTheExactValueOfTheirText) {
-    auto* card = Control<DecimalSpinBox>(108);
-    EXPECT_EQ(panel->control(107), Control<QLineEdit>(107));
+    auto* card = W<DecimalSpinBox>(108);
+    EXPECT_EQ(P().control(107), W<QLineEdit>(107));
     card->StepBy(1); // 1.4 s: written at once ...
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x070, {0x78, 0x05})));
-    QTest::qWait(kEditSettleMs + 200); // ... and not again when it settles unchanged
+    Settle(); // ... and not again when it settles unchanged
     EXPECT_EQ(link.sent.size(), 1u);
 
     link.ClearSent();
-    auto* tenths = Control<DecimalSpinBox>(110);
+    auto* tenths = W<DecimalSpinBox>(110);
     tenths->StepBy(-7); // 1.5 − 0.7 = 0.8 s, in tenths 8 (a sum of doubles would truncate to 7)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x119, {8})));
 }
 
 TEST_F(SettingsPanelTest, SliderMovesWriteWithTheirOwnTimeout) {
-    Control<QSlider>(111)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    W<QSlider>(111)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x402, {static_cast<uint8_t>(-3)})));
     EXPECT_EQ(link.sent[0].timeoutMs, 0u);
-    EXPECT_EQ(Control<QSlider>(111)->minimum(), -10); // the field's range
+    EXPECT_EQ(W<QSlider>(111)->minimum(), -10); // the field's range
 }
 
 TEST_F(SettingsPanelTest, TextsAreCutToTheirFieldInBytes) {
-    auto* edit = Control<QLineEdit>(112);
+    auto* edit = W<QLineEdit>(112);
     edit->selectAll();
     // Korean arrives from the input method as committed text.
     QInputMethodEvent typed;
@@ -238,10 +214,10 @@ TEST_F(SettingsPanelTest, TextsAreCutToTheirFieldInBytes) {
 }
 
 TEST_F(SettingsPanelTest, AddressesAreWrittenOnlyWhenComplete) {
-    auto* ip = Control<QLineEdit>(113);
+    auto* ip = W<QLineEdit>(113);
     ip->clear();
     QTest::keyClicks(ip, QStringLiteral("10.0.300")); // the validator refuses the third octet's 0
-    QTest::qWait(kEditSettleMs + 200);
+    Settle();
     EXPECT_TRUE(link.sent.empty()); // "10.0.30" is no address yet
     QTest::keyClicks(ip, QStringLiteral(".1"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
@@ -249,30 +225,30 @@ TEST_F(SettingsPanelTest, AddressesAreWrittenOnlyWhenComplete) {
 }
 
 TEST_F(SettingsPanelTest, HeldEditsReachTheConsoleOnlyWhenThePageAppliesThem) {
-    auto* mac = Control<QLineEdit>(114);
+    auto* mac = W<QLineEdit>(114);
     mac->selectAll();
     QTest::keyClicks(mac, QStringLiteral("001a2b3c4d5e"));
-    QTest::qWait(kEditSettleMs + 200);
+    Settle();
     EXPECT_TRUE(link.sent.empty());
-    EXPECT_THAT(panel->changes, testing::Contains(114));
-    ASSERT_TRUE(panel->StoreFromControl(114));
-    panel->WriteField({&kMac}, 0);
+    EXPECT_THAT(P().changes, testing::Contains(114));
+    ASSERT_TRUE(P().StoreFromControl(114));
+    P().WriteField({&kMac}, 0);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x010, {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E})));
 }
 
 TEST_F(SettingsPanelTest, TimesKeepTheSwitchBitsAndAnImpossibleTimeWaitsForTheUser) {
-    auto* picker = Control<TimePicker>(115);
+    auto* picker = W<TimePicker>(115);
     picker->setTime(QTime(8, 0));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x0A0, {static_cast<uint8_t>(8 << 6), 0b1000'1010})));
 
     link.ClearSent();
-    link.image[At(kTime)] = 0xFF; // hour 31, minute 63
-    link.image[At(kTime) + 1] = 0x07;
-    panel->Refresh();
+    link.image[OffsetOf(kTime)] = 0xFF; // hour 31, minute 63
+    link.image[OffsetOf(kTime) + 1] = 0x07;
+    P().Refresh();
     EXPECT_TRUE(picker->IsInvalid());
     EXPECT_EQ(picker->text(), QStringLiteral("--:--"));
-    QTest::qWait(kEditSettleMs + 200);
+    Settle();
     EXPECT_TRUE(link.sent.empty());
     picker->stepBy(1); // the user's first step starts from midnight
     EXPECT_FALSE(picker->IsInvalid());
@@ -281,45 +257,44 @@ TEST_F(SettingsPanelTest, TimesKeepTheSwitchBitsAndAnImpossibleTimeWaitsForTheUs
 }
 
 TEST_F(SettingsPanelTest, LampsChecklistsButtonsAndInnerPanels) {
-    panel->SetLamp(116, LampState::Fault, QStringLiteral("door #1: interlock fault"));
-    EXPECT_EQ(Control<Lamp>(116)->State(), LampState::Fault);
-    EXPECT_EQ(Control<Lamp>(116)->toolTip(), QStringLiteral("door #1: interlock fault"));
+    P().SetLamp(116, LampState::Fault, QStringLiteral("door #1: interlock fault"));
+    EXPECT_EQ(W<Lamp>(116)->State(), LampState::Fault);
+    EXPECT_EQ(W<Lamp>(116)->toolTip(), QStringLiteral("door #1: interlock fault"));
 
-    auto* list = Control<CheckList>(117);
+    auto* list = W<CheckList>(117);
     list->SetColumns({}, {20, 0});
     list->AddRow({QString(), QStringLiteral("eth0")});
     list->AddRow({QString(), QStringLiteral("eth1")}, true);
     list->CheckOnly(0); // by code: no user change
-    EXPECT_TRUE(panel->changes.empty());
+    EXPECT_TRUE(P().changes.empty());
     list->show();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(1)).center());
-    EXPECT_THAT(panel->changes, ElementsAre(117));
+    ClickRowOn(P(), 117, 1);
+    EXPECT_THAT(P().changes, ElementsAre(117));
 
-    QTest::mouseClick(Control<QPushButton>(118), Qt::LeftButton);
-    EXPECT_THAT(panel->clicks, ElementsAre(118));
+    Click(118);
+    EXPECT_THAT(P().clicks, ElementsAre(118));
 
     // The inner panel has its own ready flag: until it is refreshed with a console it writes nothing.
-    auto* sensor = Control<QCheckBox>(900);
     link.linkInfo.address = 0;
-    panel->inner->Refresh();
+    P().inner->Refresh();
     link.linkInfo.address = 0x11;
-    QTest::mouseClick(sensor, Qt::LeftButton);
+    Click(900);
     EXPECT_TRUE(link.sent.empty());
-    panel->inner->Refresh();
-    QTest::mouseClick(sensor, Qt::LeftButton);
+    P().inner->Refresh();
+    Click(900);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(6, {0b0000'0100, 0x5A})));
 }
 
 TEST_F(SettingsPanelTest, AGroupFrameIsAFramedChildOfItsPanel) {
-    QFrame* frame = GroupFrame(panel.get());
-    EXPECT_EQ(frame->parentWidget(), panel.get());
+    QFrame* frame = GroupFrame(&P());
+    EXPECT_EQ(frame->parentWidget(), &P());
     EXPECT_EQ(frame->frameShape(), QFrame::StyledPanel);
 }
 
 TEST_F(SettingsPanelTest, FieldsWhereNoBlockStartsAreWrittenByTheirAddress) {
-    const size_t record = At(kRecordByte) - 1;
+    const size_t record = OffsetOf(kRecordByte) - 1;
     for (uint8_t i = 0; i < 4; ++i) link.image[record + i] = static_cast<uint8_t>(0x10 + i);
-    panel->WriteField({&kRecordByte}, kClickWriteTimeoutMs);
+    P().WriteField({&kRecordByte}, kClickWriteTimeoutMs);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x1800, {0x10, 0x11, 0x12, 0x13})));
     EXPECT_EQ(link.sent[0].timeoutMs, kClickWriteTimeoutMs);
 }
@@ -329,7 +304,7 @@ TEST_F(SettingsPanelTest, AFieldOfALargeRegionIsWrittenAtItsAddress) {
     constexpr Field slot{.name = "t.slot", .address = 0x2040, .kind = Kind::Bytes, .bytes = 4};
     const Bytes bytes{3, 'O', 'N', 0x0D};
     schema::SetBytes(link.image.data(), {&slot}, bytes);
-    panel->WriteField({&slot}, 1000);
+    P().WriteField({&slot}, 1000);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x2040, bytes)));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
 }
@@ -355,7 +330,7 @@ TEST_F(SettingsPanelTest, ClampedEditsTakeATypedNumberBelowTheirRangeAsItsNeares
         QTest::keyClicks(spin, "1");
         QTest::keyClick(spin, Qt::Key_Return);
         EXPECT_EQ(spin->value(), clamp ? 5 : 7) << clamp;
-        QTest::qWait(kEditSettleMs + 200);
+        Settle();
         if (clamp) EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(14, {0b1010'0101})));
         else EXPECT_TRUE(link.sent.empty());
         EXPECT_TRUE(numbers.IsChecked(202));
@@ -391,12 +366,12 @@ TEST(ControlDefs, ACheckBoxOfAnArrayElementTakesThatElementsCaption) {
 }
 
 TEST_F(SettingsPanelTest, ASectionRefreshLeavesTheOtherSectionsAlone) {
-    Control<QLineEdit>(112)->setText(QStringLiteral("typed, not written"));
-    link.image[At(kIp) + 3] = 11;
-    panel->Refresh(2);
-    EXPECT_EQ(Control<QLineEdit>(113)->text(), QStringLiteral("192.168.0.11"));
-    EXPECT_EQ(Control<QLineEdit>(112)->text(), QStringLiteral("typed, not written"));
-    EXPECT_TRUE(panel->IsReady());
+    W<QLineEdit>(112)->setText(QStringLiteral("typed, not written"));
+    link.image[OffsetOf(kIp) + 3] = 11;
+    P().Refresh(2);
+    EXPECT_EQ(W<QLineEdit>(113)->text(), QStringLiteral("192.168.0.11"));
+    EXPECT_EQ(W<QLineEdit>(112)->text(), QStringLiteral("typed, not written"));
+    EXPECT_TRUE(P().IsReady());
 }
 
 } // namespace

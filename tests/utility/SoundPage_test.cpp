@@ -4,29 +4,20 @@
 #include "utility/pages/av/SoundPage.h"
 
 #include "protocol/PeqResponse.h"
-#include "support/RecordingLink.h"
-#include "utility/Language.h"
-#include "utility/LanguageFileForTests.h"
-#include "utility/QtApp.h"
+#include "support/PageTest.h"
 #include "utility/RequiredLanguageKeys.h"
 #include "utility/pages/av/ChannelPanel.h"
 #include "utility/pages/av/GraphicEqPanel.h"
 #include "utility/pages/av/ParametricEqPanel.h"
 #include "utility/pages/av/PeqCurveView.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTest>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <set>
 
 namespace zep::test {
@@ -36,24 +27,22 @@ using testing::ElementsAre;
 
 constexpr int kPc = 0, kAux1 = 2, kAux2 = 3, kMic1 = 4, kMic2 = 5;
 
-// Image offsets of the console addresses the page writes.
-constexpr size_t kRecords = 70;      // 1024: six bytes per channel
-constexpr size_t kMicOptions = 21;   // 5
-constexpr size_t kGraphic = 106;     // 1060: ten bytes per microphone
-constexpr size_t kParametric = 126;  // 1080: five four-byte bands per microphone
-constexpr size_t kLiveChannel = 866; // reply 0x83: current channel, then the level of channels 0-5
+// Image offsets of the console addresses the page writes ...
+const size_t kRecords = At(1024); // six bytes per channel
+const size_t kMicOptions = At(5);
+const size_t kGraphic = At(1060);    // ten bytes per microphone
+const size_t kParametric = At(1080); // five four-byte bands per microphone
+// ... and of reply 0x83: the current channel, then the level of channels 0-5.
+constexpr size_t kLiveChannel = kImgChannelLevels;
 
 uint32_t RecordAddress(int channel, int byte) { return 1024 + 6 * channel + byte; }
 uint32_t BandAddress(int mic, int band) { return 1080 + 20 * mic + 4 * band; }
 
 Bytes Request(uint8_t code, const Bytes& payload) { return ReplyFrame(0x11, code, payload); }
 
-class SoundPageTest : public ::testing::Test {
+class SoundPageTest : public PageTest<SoundPage> {
 protected:
-    void SetUp() override {
-        TestApp();
-        SetCurrentLanguageFile(QString::fromStdString(testing_support::LanguageFile("English")));
-        link.linkInfo.address = 0x11;
+    void Seed() override {
         for (int channel = 0; channel < 6; ++channel) {
             Record(channel, 0) = 20;             // keep the last volume; 20 at start
             Record(channel, 1) = 40;             // volume 40, not muted
@@ -63,15 +52,9 @@ protected:
         }
         link.image[kMicOptions] = 0b1010'0000;  // graphic equalisers, phantom power and compressor off
         link.image[kLiveChannel] = kAux1;
-        function.SetUdpLink(&link);
-        page_ = std::make_unique<SoundPage>(function);
-        page_->resize(1100, 700);
-        page_->LoadCaptions();
-        page_->show();
-        page_->Refresh();
     }
+    void Prepare(SoundPage& page) override { page.resize(1100, 700); }
 
-    SoundPage& Page() { return *page_; }
     uint8_t& Record(int channel, int byte) { return link.image[kRecords + 6 * channel + byte]; }
     uint8_t& Band(int mic, int band, int byte) { return link.image[kParametric + 20 * mic + 4 * band + byte]; }
     void SetBand(int mic, int band, uint16_t frequency, uint8_t q, int8_t gain) {
@@ -81,17 +64,16 @@ protected:
         Band(mic, band, 3) = static_cast<uint8_t>(gain);
     }
     // The user clicks a channel button; what that sends is forgotten.
-    void Choose(int channel) {
-        QTest::mouseClick(&Page().ChannelButton(channel), Qt::LeftButton);
+    void PickChannel(int channel) {
+        QTest::mouseClick(&P().ChannelButton(channel), Qt::LeftButton);
         link.ClearSent();
     }
-    ChannelPanel& Channel(int channel) { return Page().Channel(channel); }
+    ChannelPanel& Channel(int channel) { return P().Channel(channel); }
     template <typename Widget> Widget& In(SettingsPanel& panel, int id) {
         Widget* widget = panel.controlAs<Widget>(id);
         EXPECT_NE(widget, nullptr) << id;
         return *widget;
     }
-    void Click(SettingsPanel& panel, int id) { QTest::mouseClick(&In<QAbstractButton>(panel, id), Qt::LeftButton); }
     void Type(QSpinBox& spin, const QString& text) {
         spin.setFocus();
         spin.selectAll();
@@ -109,17 +91,13 @@ protected:
         for (int band = 0; band < kPeqBandCount; ++band) SetBand(mic, band, frequencies[band], 10, 0);
     }
     void UseParametric() { link.image[kMicOptions] |= 0x02; }
-
-    RecordingLink link;
-    ConsoleFunctions function;
-    std::unique_ptr<SoundPage> page_;
 };
 
 // ---- Channels
 
 TEST_F(SoundPageTest, ARefreshChoosesTheConsolesChannelAndSendsNothing) {
-    EXPECT_EQ(Page().CurrentChannel(), kAux1);
-    EXPECT_TRUE(Page().ChannelButton(kAux1).isChecked());
+    EXPECT_EQ(P().CurrentChannel(), kAux1);
+    EXPECT_TRUE(P().ChannelButton(kAux1).isChecked());
     EXPECT_TRUE(Channel(kAux1).isVisible());
     EXPECT_FALSE(Channel(kPc).isVisible());
     EXPECT_EQ(In<QSpinBox>(Channel(kAux1), 5013).value(), 40);
@@ -127,36 +105,36 @@ TEST_F(SoundPageTest, ARefreshChoosesTheConsolesChannelAndSendsNothing) {
 
     // The console reports channel levels again and again: the chosen channel stays, nothing is sent.
     link.image[kLiveChannel] = kAux2;
-    for (int notification = 0; notification < 3; ++notification) Page().Refresh();
-    Page().LoadCaptions();
-    EXPECT_EQ(Page().CurrentChannel(), kAux1);
+    for (int notification = 0; notification < 3; ++notification) P().Refresh();
+    P().LoadCaptions();
+    EXPECT_EQ(P().CurrentChannel(), kAux1);
     EXPECT_TRUE(link.sent.empty());
 }
 
 TEST_F(SoundPageTest, AChannelTheConsoleCannotHaveShowsPcWithoutSwitching) {
     link.linkInfo.address = 0;
-    Page().Refresh(); // disconnected: nothing chosen
+    P().Refresh(); // disconnected: nothing chosen
     link.linkInfo.address = 0x11;
     link.image[kLiveChannel] = 9;
-    Page().Refresh();
-    EXPECT_EQ(Page().CurrentChannel(), kPc);
+    P().Refresh();
+    EXPECT_EQ(P().CurrentChannel(), kPc);
     EXPECT_TRUE(Channel(kPc).isVisible());
     EXPECT_TRUE(link.sent.empty());
 }
 
 TEST_F(SoundPageTest, ChoosingASourceSwitchesTheConsoleToItAndAMicrophoneDoesNot) {
-    QTest::mouseClick(&Page().ChannelButton(kAux2), Qt::LeftButton);
+    QTest::mouseClick(&P().ChannelButton(kAux2), Qt::LeftButton);
     EXPECT_THAT(link.Frames(), ElementsAre(Request(0x56, {0x13, 0})));
     EXPECT_THAT(Timeouts(), ElementsAre(1000u));
-    EXPECT_TRUE(Page().ChannelButton(kAux2).isChecked());
-    EXPECT_FALSE(Page().ChannelButton(kAux1).isChecked());
+    EXPECT_TRUE(P().ChannelButton(kAux2).isChecked());
+    EXPECT_FALSE(P().ChannelButton(kAux1).isChecked());
 
     link.ClearSent();
-    QTest::mouseClick(&Page().ChannelButton(kMic1), Qt::LeftButton);
+    QTest::mouseClick(&P().ChannelButton(kMic1), Qt::LeftButton);
     EXPECT_TRUE(link.sent.empty());
     // A second click on the pressed button keeps it pressed.
-    QTest::mouseClick(&Page().ChannelButton(kMic1), Qt::LeftButton);
-    EXPECT_TRUE(Page().ChannelButton(kMic1).isChecked());
+    QTest::mouseClick(&P().ChannelButton(kMic1), Qt::LeftButton);
+    EXPECT_TRUE(P().ChannelButton(kMic1).isChecked());
 }
 
 TEST_F(SoundPageTest, OnlyTheMicrophonesShowTheirOptions) {
@@ -166,7 +144,7 @@ TEST_F(SoundPageTest, OnlyTheMicrophonesShowTheirOptions) {
         bool micOptions;
     } cases[] = {{kMic1, true, true}, {kMic2, false, true}, {kPc, false, false}};
     for (const Case& c : cases) {
-        Choose(c.channel);
+        PickChannel(c.channel);
         SettingsPanel& panel = Channel(c.channel);
         auto shown = [&panel](int id) { return panel.control(id) != nullptr && panel.control(id)->isVisible(); };
         EXPECT_EQ(shown(5074), c.phantomPower) << c.channel;
@@ -177,20 +155,20 @@ TEST_F(SoundPageTest, OnlyTheMicrophonesShowTheirOptions) {
 
 TEST_F(SoundPageTest, WithoutAConsoleNothingIsChosenOrSent) {
     link.linkInfo.address = 0;
-    Page().Refresh();
-    EXPECT_EQ(Page().CurrentChannel(), -1);
+    P().Refresh();
+    EXPECT_EQ(P().CurrentChannel(), -1);
     for (int channel = 0; channel < SoundPage::kChannels; ++channel) {
-        EXPECT_FALSE(Page().ChannelButton(channel).isChecked());
+        EXPECT_FALSE(P().ChannelButton(channel).isChecked());
         EXPECT_FALSE(Channel(channel).isVisible());
     }
-    QTest::mouseClick(&Page().ChannelButton(kAux2), Qt::LeftButton);
-    EXPECT_FALSE(Page().ChannelButton(kAux2).isChecked());
+    QTest::mouseClick(&P().ChannelButton(kAux2), Qt::LeftButton);
+    EXPECT_FALSE(P().ChannelButton(kAux2).isChecked());
     EXPECT_TRUE(link.sent.empty());
 }
 
 TEST_F(SoundPageTest, TheConsolesLevelOfTheChannelIsShown) {
     link.image[kLiveChannel + 1 + kAux1] = 0x80 | 33;
-    Page().Refresh();
+    P().Refresh();
     EXPECT_EQ(In<QLabel>(Channel(kAux1), 5085).text(), QStringLiteral("Controller level now: 33 (muted)"));
 }
 
@@ -209,7 +187,7 @@ TEST_F(SoundPageTest, TheVolumeTrackBarRunsFromZeroAtTheBottomToNinetyNineAtTheT
 
 TEST_F(SoundPageTest, TypingAVolumeUnmutesTheChannel) {
     Record(kAux1, 1) = 0x80 | 30;
-    Page().Refresh();
+    P().Refresh();
     ASSERT_TRUE(In<QAbstractButton>(Channel(kAux1), 5081).isChecked());
     Type(In<QSpinBox>(Channel(kAux1), 5013), QStringLiteral("50"));
     EXPECT_FALSE(In<QAbstractButton>(Channel(kAux1), 5081).isChecked());
@@ -219,7 +197,7 @@ TEST_F(SoundPageTest, TypingAVolumeUnmutesTheChannel) {
 }
 
 TEST_F(SoundPageTest, MuteWritesOnlyItsBitOfTheVolumeByte) {
-    Click(Channel(kAux1), 5081);
+    ClickOn(Channel(kAux1), 5081);
     EXPECT_EQ(Record(kAux1, 1), 0x80 | 40);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(RecordAddress(kAux1, 1), {0x80 | 40})));
     EXPECT_THAT(Timeouts(), ElementsAre(1000u));
@@ -227,7 +205,7 @@ TEST_F(SoundPageTest, MuteWritesOnlyItsBitOfTheVolumeByte) {
 
 TEST_F(SoundPageTest, ANewStartUpVolumeKeepsItsMode) {
     Record(kAux1, 0) = 0x80 | 20; // the console sets the volume at start
-    Page().Refresh();
+    P().Refresh();
     QSpinBox& startup = In<QSpinBox>(Channel(kAux1), 5064);
     EXPECT_TRUE(startup.isEnabled());
     Type(startup, QStringLiteral("35"));
@@ -235,7 +213,7 @@ TEST_F(SoundPageTest, ANewStartUpVolumeKeepsItsMode) {
     EXPECT_THAT(Timeouts(), ElementsAre(300u));
 
     link.ClearSent();
-    Click(Channel(kAux1), 5062); // keep the last volume instead
+    ClickOn(Channel(kAux1), 5062); // keep the last volume instead
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(RecordAddress(kAux1, 0), {35})));
     EXPECT_FALSE(startup.isEnabled());
 }
@@ -254,17 +232,17 @@ TEST_F(SoundPageTest, ALevelsTrackBarAndNumberShowEachOther) {
 
 TEST_F(SoundPageTest, AStoredValueOutOfRangeIsShownLimitedAndNotWrittenBack) {
     Record(kAux1, 2) = 20; // gain +20; the console takes -10 to +10
-    Page().Refresh();
+    P().Refresh();
     EXPECT_EQ(In<QSlider>(Channel(kAux1), 5022).value(), 10);
-    QTest::qWait(600); // past the settling time
+    Settle();
     EXPECT_TRUE(link.sent.empty());
     EXPECT_EQ(Record(kAux1, 2), 20);
 }
 
 TEST_F(SoundPageTest, MicrophoneOptionsChangeOnlyTheirBitOfAddressFive) {
-    Choose(kMic1);
-    Click(Channel(kMic1), 5074); // phantom power on
-    Click(Channel(kMic1), 5077); // compressor on
+    PickChannel(kMic1);
+    ClickOn(Channel(kMic1), 5074); // phantom power on
+    ClickOn(Channel(kMic1), 5077); // compressor on
     EXPECT_THAT(link.Frames(),
                 ElementsAre(WriteRequestFrame(5, {0b1010'0001}), WriteRequestFrame(5, {0b1010'0101})));
     EXPECT_THAT(Timeouts(), ElementsAre(1000u, 1000u));
@@ -273,47 +251,47 @@ TEST_F(SoundPageTest, MicrophoneOptionsChangeOnlyTheirBitOfAddressFive) {
 // ---- Equalisers
 
 TEST_F(SoundPageTest, EachMicrophoneShowsTheEqualiserOfTheKindTheConsoleUses) {
-    Choose(kMic1);
-    EXPECT_TRUE(Page().GraphicPanel(0).isVisible());
-    EXPECT_FALSE(Page().ParametricPanel(0).isVisible());
-    EXPECT_FALSE(Page().GraphicPanel(1).isVisible());
+    PickChannel(kMic1);
+    EXPECT_TRUE(P().GraphicPanel(0).isVisible());
+    EXPECT_FALSE(P().ParametricPanel(0).isVisible());
+    EXPECT_FALSE(P().GraphicPanel(1).isVisible());
 
     UseParametric();
-    Choose(kMic2);
-    EXPECT_TRUE(Page().ParametricPanel(1).isVisible());
-    EXPECT_FALSE(Page().GraphicPanel(1).isVisible());
-    EXPECT_FALSE(Page().GraphicPanel(0).isVisible());
+    PickChannel(kMic2);
+    EXPECT_TRUE(P().ParametricPanel(1).isVisible());
+    EXPECT_FALSE(P().GraphicPanel(1).isVisible());
+    EXPECT_FALSE(P().GraphicPanel(0).isVisible());
 
     // G.EQ for MIC#2: written, and the graphic equaliser of MIC#2 takes the parametric one's place.
-    Click(Channel(kMic2), 5082);
+    ClickOn(Channel(kMic2), 5082);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(5, {0b1010'0000})));
-    EXPECT_TRUE(Page().GraphicPanel(1).isVisible());
-    EXPECT_FALSE(Page().ParametricPanel(1).isVisible());
+    EXPECT_TRUE(P().GraphicPanel(1).isVisible());
+    EXPECT_FALSE(P().ParametricPanel(1).isVisible());
 
-    Choose(kPc);
+    PickChannel(kPc);
     for (int mic = 0; mic < 2; ++mic) {
-        EXPECT_FALSE(Page().GraphicPanel(mic).isVisible());
-        EXPECT_FALSE(Page().ParametricPanel(mic).isVisible());
+        EXPECT_FALSE(P().GraphicPanel(mic).isVisible());
+        EXPECT_FALSE(P().ParametricPanel(mic).isVisible());
     }
 }
 
 TEST_F(SoundPageTest, AGraphicBandRunsFromPlus15AtTheTopToMinus15AtTheBottomWrittenAtOnce) {
     link.image[kGraphic + 10 + 3] = 15; // MIC#2, 630 Hz
-    Choose(kMic2);
-    QSlider& band = In<QSlider>(Page().GraphicPanel(1), 5114);
+    PickChannel(kMic2);
+    QSlider& band = In<QSlider>(P().GraphicPanel(1), 5114);
     EXPECT_EQ(band.value(), band.maximum());
     band.setFocus();
     QTest::keyClick(&band, Qt::Key_Home);
     EXPECT_EQ(link.image[kGraphic + 10 + 3], 0xF1);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(1060 + 10 + 3, {0xF1})));
     EXPECT_THAT(Timeouts(), ElementsAre(0u));
-    EXPECT_EQ(In<QLabel>(Page().GraphicPanel(1), 5124).text(), QStringLiteral("-15 dB"));
+    EXPECT_EQ(In<QLabel>(P().GraphicPanel(1), 5124).text(), QStringLiteral("-15 dB"));
 }
 
 TEST_F(SoundPageTest, BandsNeverSetShowTheirDefaultsAndWriteNothing) {
     UseParametric();
-    Choose(kMic2); // MIC#2's bands are all zero
-    ParametricEqPanel& peq = Page().ParametricPanel(1);
+    PickChannel(kMic2); // MIC#2's bands are all zero
+    ParametricEqPanel& peq = P().ParametricPanel(1);
     const int frequencies[] = {30, 100, 360, 1500, 6000};
     for (int band = 0; band < kPeqBandCount; ++band) {
         EXPECT_EQ(peq.List().item(band, 1)->text().toInt(), frequencies[band]);
@@ -331,8 +309,8 @@ TEST_F(SoundPageTest, FlattenAllAndDefaultAllWriteWhatDiffersBandByBand) {
     SpreadBands(0);
     SetBand(0, 1, 250, 10, 3);
     SetBand(0, 3, 4000, 5, -2);
-    Choose(kMic1);
-    ParametricEqPanel& peq = Page().ParametricPanel(0);
+    PickChannel(kMic1);
+    ParametricEqPanel& peq = P().ParametricPanel(0);
     QTest::mouseClick(&In<QPushButton>(peq, ParametricEqPanel::kFlattenAllId), Qt::LeftButton);
     EXPECT_THAT(link.Frames(),
                 ElementsAre(WriteRequestFrame(BandAddress(0, 1) + 3, {0}), WriteRequestFrame(BandAddress(0, 3) + 3, {0})));
@@ -351,9 +329,9 @@ protected:
         SoundPageTest::SetUp();
         UseParametric();
         SpreadBands(0);
-        Choose(kMic1);
+        PickChannel(kMic1);
     }
-    ParametricEqPanel& Peq() { return Page().ParametricPanel(0); }
+    ParametricEqPanel& Peq() { return P().ParametricPanel(0); }
     PeqCurveView& Graph() { return Peq().Graph(); }
     void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons held) {
         QMouseEvent event(type, QPointF(at), Graph().mapToGlobal(QPointF(at)),
@@ -363,16 +341,16 @@ protected:
     void Press(QPoint at) { Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton); }
     void MoveTo(QPoint at) { Mouse(QEvent::MouseMove, at, Qt::LeftButton); }
     void Release(QPoint at) { Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton); }
-    QPoint At(PeqPoint point) { return {point.x, point.y}; }
+    static QPoint Point(PeqPoint point) { return {point.x, point.y}; }
 };
 
 TEST_F(PeqGraphTest, DraggingACentreHandleSidewaysWritesOnlyTheFrequency) {
     const PeqHandles handles = Graph().Handles(2); // 1000 Hz
-    Press(At(handles.centre));
+    Press(Point(handles.centre));
     EXPECT_EQ(Peq().SelectedBand(), 2);
     EXPECT_EQ(Graph().HighlightedBand(), 2);
-    MoveTo(At(handles.centre) + QPoint(17, 0));
-    Release(At(handles.centre) + QPoint(17, 0));
+    MoveTo(Point(handles.centre) + QPoint(17, 0));
+    Release(Point(handles.centre) + QPoint(17, 0));
     const int frequency = static_cast<int>(PeqColumnFrequency(handles.centre.x + 17)); // 1412 Hz
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(BandAddress(0, 2), {static_cast<uint8_t>(frequency),
                                                                                static_cast<uint8_t>(frequency >> 8)})));
@@ -383,7 +361,7 @@ TEST_F(PeqGraphTest, DraggingACentreHandleSidewaysWritesOnlyTheFrequency) {
 
 TEST_F(PeqGraphTest, ADragBeyondTheGraphStopsAtItsEdgeAndAReleaseThereEndsIt) {
     const PeqHandles handles = Graph().Handles(2);
-    Press(At(handles.centre));
+    Press(Point(handles.centre));
     MoveTo(QPoint(600, -40)); // far right of and above the graph: the top right corner counts
     Release(QPoint(600, -40));
     EXPECT_FALSE(Graph().Dragging());
@@ -395,30 +373,30 @@ TEST_F(PeqGraphTest, ADragBeyondTheGraphStopsAtItsEdgeAndAReleaseThereEndsIt) {
 
 TEST_F(PeqGraphTest, ASideHandleDraggedBackToItsPlaceKeepsQAndFurtherOutNarrowsTheBand) {
     const PeqHandles handles = Graph().Handles(2);
-    Press(At(handles.right));
-    MoveTo(At(handles.right) + QPoint(1, 0));
-    MoveTo(At(handles.right));
+    Press(Point(handles.right));
+    MoveTo(Point(handles.right) + QPoint(1, 0));
+    MoveTo(Point(handles.right));
     EXPECT_TRUE(link.sent.empty());
-    MoveTo(At(handles.right) + QPoint(12, 0));
-    Release(At(handles.right) + QPoint(12, 0));
+    MoveTo(Point(handles.right) + QPoint(12, 0));
+    Release(Point(handles.right) + QPoint(12, 0));
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(BandAddress(0, 2) + 2, {4})));
     EXPECT_EQ(Peq().List().item(2, 3)->text(), QStringLiteral("4"));
 }
 
 TEST_F(PeqGraphTest, TheFirstChangeOfABandNeverSetWritesItsDefaultsToo) {
     SetBand(0, 0, 0, 0, 0); // band 1 never set: shown at 30 Hz, Q 10
-    Page().Refresh();
+    P().Refresh();
     const PeqHandles handles = Graph().Handles(0);
     EXPECT_EQ(handles.centre.x, PeqColumnOfFrequency(30));
-    Press(At(handles.centre));
-    MoveTo(At(handles.centre) + QPoint(0, -20)); // up 20 rows: +5 dB
+    Press(Point(handles.centre));
+    MoveTo(Point(handles.centre) + QPoint(0, -20)); // up 20 rows: +5 dB
     const auto frequency = static_cast<uint8_t>(PeqColumnFrequency(handles.centre.x));
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(BandAddress(0, 0), {frequency, 0, 10, 5})));
 }
 
 TEST_F(PeqGraphTest, TheCurveAndHandlesArePaintedWhereTheBandsAre) {
     SetBand(0, 2, 1000, 10, 10); // +10 dB at 1000 Hz
-    Page().Refresh();
+    P().Refresh();
     const QImage picture = Graph().Picture();
     EXPECT_EQ(picture.size(), QSize(kPeqColumns, kPeqRows));
     std::vector<PeqBandResponse> responses;
@@ -444,28 +422,28 @@ TEST_F(PeqGraphTest, TheCurveAndHandlesArePaintedWhereTheBandsAre) {
 
 TEST_F(SoundPageTest, ASingleChannelForAPictureSendsNothingAndComesBack) {
     for (int channel = 0; channel < SoundPage::kChannels; ++channel) {
-        Page().ShowSingleChannel(channel);
+        P().ShowSingleChannel(channel);
         for (int other = 0; other < SoundPage::kChannels; ++other) {
-            EXPECT_EQ(Page().ChannelButton(other).isVisible(), other == channel);
+            EXPECT_EQ(P().ChannelButton(other).isVisible(), other == channel);
             EXPECT_EQ(Channel(other).isVisible(), other == channel);
         }
     }
-    Page().ShowSingleChannel(-1);
+    P().ShowSingleChannel(-1);
     EXPECT_TRUE(link.sent.empty());
-    EXPECT_EQ(Page().CurrentChannel(), kAux1);
+    EXPECT_EQ(P().CurrentChannel(), kAux1);
     EXPECT_TRUE(Channel(kAux1).isVisible());
     EXPECT_FALSE(Channel(kMic2).isVisible());
     for (int channel = 0; channel < SoundPage::kChannels; ++channel) {
-        EXPECT_TRUE(Page().ChannelButton(channel).isVisible());
-        EXPECT_EQ(Page().ChannelButton(channel).isChecked(), channel == kAux1);
+        EXPECT_TRUE(P().ChannelButton(channel).isVisible());
+        EXPECT_EQ(P().ChannelButton(channel).isChecked(), channel == kAux1);
     }
 }
 
 TEST_F(SoundPageTest, EveryCaptionKeyOfThePageAndItsPanelsIsRequiredOfTheLanguageFiles) {
     std::set<std::string> required;
     for (const auto& key : testing_support::RequiredLanguageKeys()) required.insert(key.key);
-    std::vector<SettingsPanel*> panels{&Page()};
-    for (SettingsPanel* panel : Page().findChildren<SettingsPanel*>()) panels.push_back(panel);
+    std::vector<SettingsPanel*> panels{&P()};
+    for (SettingsPanel* panel : P().findChildren<SettingsPanel*>()) panels.push_back(panel);
     EXPECT_EQ(panels.size(), 1u + 6u + 2u + 2u);
     for (const SettingsPanel* panel : panels) {
         for (const ControlDef& def : panel->Controls()) {

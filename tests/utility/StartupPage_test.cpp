@@ -2,30 +2,16 @@
 
 #include "utility/pages/system/StartupPage.h"
 
-#include "protocol/FrameCodec.h"
-#include "support/RecordingLink.h"
-#include "utility/QtApp.h"
+#include "support/PageTest.h"
 
-#include <QAbstractButton>
 #include <QSpinBox>
-#include <QTest>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace zep::test {
 namespace {
 
-// Console address a of the block at 0x000 lives at image offset a + 16.
-constexpr size_t At(uint32_t address) { return address + 16; }
-
-class StartupPageTest : public ::testing::Test {
+class StartupPageTest : public PageTest<StartupPage> {
 protected:
-    void SetUp() override {
-        TestApp();
-        link.linkInfo.address = 0x11;
+    void Seed() override {
         SetFirmware({2, 0, 3, 4});
         link.image[At(1)] = 0b1110'0101; // beep on, power-on state 0, bits 5-7 set
         link.image[At(3)] = 0b0001'1011;
@@ -33,37 +19,25 @@ protected:
         link.image[At(6)] = 0b0000'1000; // sensor switches the system power
         link.image[At(7)] = 0x5A;
         link.image[At(14)] = 0b1010'0111; // delay 7 s, upper bits 101
-        function.SetUdpLink(&link);
-        page_ = std::make_unique<StartupPage>(function);
-        Page().show();
-        Page().Refresh();
     }
-    StartupPage& Page() { return *page_; }
-    void SetFirmware(Bytes version) { std::copy(version.begin(), version.end(), link.linkInfo.version1); }
-    QAbstractButton& Button(int id) { return *Page().controlAs<QAbstractButton>(id); }
-    void Click(int id) { QTest::mouseClick(&Button(id), Qt::LeftButton); }
-
-    RecordingLink link;
-    ConsoleFunctions function;
-    std::unique_ptr<StartupPage> page_; // made once the application exists
 };
 
 TEST_F(StartupPageTest, RefreshFillsEveryControlFromTheImage) {
-    EXPECT_TRUE(Page().IsReady());
-    EXPECT_TRUE(Button(1811).isChecked());
-    EXPECT_FALSE(Button(1821).isChecked());
-    EXPECT_TRUE(Button(2112).isChecked());
+    EXPECT_TRUE(P().IsReady());
+    EXPECT_TRUE(Checked(1811));
+    EXPECT_FALSE(Checked(1821));
+    EXPECT_TRUE(Checked(2112));
     // USB hosts 0b00'01'10'11: AUX#2 last used, AUX#1 PC, LAPTOP LAPTOP, PC 3 (no button).
-    EXPECT_TRUE(Button(2175).isChecked());
-    EXPECT_TRUE(Button(2172).isChecked());
-    EXPECT_TRUE(Button(2169).isChecked());
-    for (int id : {2163, 2164, 2165}) EXPECT_FALSE(Button(id).isChecked()) << id;
+    EXPECT_TRUE(Checked(2175));
+    EXPECT_TRUE(Checked(2172));
+    EXPECT_TRUE(Checked(2169));
+    for (int id : {2163, 2164, 2165}) EXPECT_FALSE(Checked(id)) << id;
     // Audio inputs 0b01'10: PC input #2, LAPTOP input #1.
-    EXPECT_TRUE(Button(2145).isChecked());
-    EXPECT_TRUE(Button(2148).isChecked());
-    EXPECT_EQ(Page().controlAs<QSpinBox>(2117)->value(), 7);
-    EXPECT_TRUE(Button(2191).isChecked());
-    EXPECT_TRUE(Button(2192).isEnabled());
+    EXPECT_TRUE(Checked(2145));
+    EXPECT_TRUE(Checked(2148));
+    EXPECT_EQ(W<QSpinBox>(2117)->value(), 7);
+    EXPECT_TRUE(Checked(2191));
+    EXPECT_TRUE(Enabled(2192));
     EXPECT_TRUE(link.sent.empty()); // filling the controls writes nothing back
 }
 
@@ -95,58 +69,58 @@ TEST_F(StartupPageTest, SensorClicksSendAddressesSixAndSevenTogether) {
 
 TEST_F(StartupPageTest, ClearingSystemPowerDisablesTheStartModeWithoutChangingIt) {
     link.image[At(6)] |= 0x10; // start mode #2
-    Page().Refresh();
+    P().Refresh();
     Click(2191);
-    EXPECT_FALSE(Button(2192).isEnabled());
-    EXPECT_FALSE(Button(2193).isEnabled());
+    EXPECT_FALSE(Enabled(2192));
+    EXPECT_FALSE(Enabled(2193));
     EXPECT_EQ(link.image[At(6)], 0b0001'0000);
-    EXPECT_TRUE(Button(2193).isChecked());
+    EXPECT_TRUE(Checked(2193));
 }
 
 TEST_F(StartupPageTest, TheDelayIsWrittenOnceItSettles) {
-    auto* spin = Page().controlAs<QSpinBox>(2117);
+    auto* spin = W<QSpinBox>(2117);
     spin->stepUp();   // 8
     spin->stepDown(); // 7 again, within the settling time
-    QTest::qWait(700);
+    Settle();
     EXPECT_TRUE(link.sent.empty());
 
     spin->stepUp();
     spin->stepUp(); // 9
     EXPECT_TRUE(link.sent.empty());
-    QTest::qWait(700);
+    Settle();
     EXPECT_EQ(link.image[At(14)], 0b1010'1001);
     EXPECT_THAT(link.Frames(), testing::ElementsAre(WriteRequestFrame(14, {0b1010'1001})));
     EXPECT_EQ(link.sent[0].timeoutMs, 300u);
 }
 
 TEST_F(StartupPageTest, TheDelayOffersOnlyWhatFiveBitsHold) {
-    auto* spin = Page().controlAs<QSpinBox>(2117);
+    auto* spin = W<QSpinBox>(2117);
     EXPECT_EQ(spin->maximum(), 31);
-    EXPECT_EQ(Page().control(2118), spin);
+    EXPECT_EQ(P().control(2118), spin);
 }
 
 TEST_F(StartupPageTest, TheDelayExistsFromFirmware2034) {
-    EXPECT_TRUE(Page().control(2117)->isVisible());
+    EXPECT_TRUE(Shown(2117));
     SetFirmware({2, 0, 3, 3});
-    Page().Refresh();
-    EXPECT_FALSE(Page().control(2117)->isVisible());
-    EXPECT_FALSE(Page().control(2116)->isVisible());
+    P().Refresh();
+    EXPECT_FALSE(Shown(2117));
+    EXPECT_FALSE(Shown(2116));
 }
 
 TEST_F(StartupPageTest, WithoutAConsoleEverythingIsClearedAndNothingIsWritten) {
-    auto* spin = Page().controlAs<QSpinBox>(2117);
+    auto* spin = W<QSpinBox>(2117);
     spin->stepUp(); // a pending change...
     link.linkInfo.address = 0;
-    Page().Refresh(); // ...then the console is gone
-    QTest::qWait(700);
+    P().Refresh(); // ...then the console is gone
+    Settle();
     EXPECT_TRUE(link.sent.empty());
-    EXPECT_FALSE(Page().IsReady());
-    for (const ControlDef& spec : Page().Controls()) {
+    EXPECT_FALSE(P().IsReady());
+    for (const ControlDef& spec : P().Controls()) {
         if (spec.kind == ControlKind::CheckBox || spec.kind == ControlKind::RadioButton) {
-            EXPECT_FALSE(Button(spec.id).isChecked()) << spec.id;
+            EXPECT_FALSE(Checked(spec.id)) << spec.id;
         }
     }
-    EXPECT_FALSE(Page().control(2117)->isVisible());
+    EXPECT_FALSE(Shown(2117));
     Click(1811);
     EXPECT_TRUE(link.sent.empty());
 }

@@ -1,6 +1,6 @@
 #include "utility/controls/TextProgressBar.h"
 
-#include "utility/QtApp.h"
+#include "support/QtApp.h"
 
 #include <QImage>
 #include <QPainter>

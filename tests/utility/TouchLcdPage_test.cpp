@@ -4,30 +4,16 @@
 #include "utility/pages/system/TouchLcdPage.h"
 
 #include "protocol/CommandCatalogue.h"
-#include "protocol/SettingsMap.h"
-#include "support/RecordingLink.h"
-#include "utility/InstalledLanguage.h"
-#include "utility/Language.h"
-#include "utility/QtApp.h"
+#include "support/PageTest.h"
 #include "utility/controls/TimePicker.h"
 
-#include <QAbstractButton>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QTest>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace zep::test {
 namespace {
 
 using testing::ElementsAre;
-
-// Image offset of a console address.
-size_t At(uint32_t address) { return static_cast<size_t>(address + RangeOf(address)->shift); }
 
 constexpr DeviceClock kRunningClock{2026, 3, 0, 1, 9, 5, 7, 0};
 
@@ -36,14 +22,11 @@ constexpr int kScheduleControls[] = {1832, 1833, 1834, 1835, 1836, 1837, 1838, 1
                                      1844, 1845, 1846, 1847, 1848, 1849, 1851, 1852, 1853, 1861, 1862, 1863,
                                      1864, 1865, 1866, 1867, 1868, 1869, 1870, 1871, 1872, 1873, 1874, 1875};
 
-class TouchLcdPageTest : public ::testing::Test {
+class TouchLcdPageTest : public PageTest<TouchLcdPage> {
 protected:
-    void SetUp() override {
-        TestApp();
-        UseInstalledLanguage("English");
-        link.linkInfo.address = 0x11;
+    void Seed() override {
         SetFirmware({2, 1, 0, 0});
-        link.image[kImgModelByte] = 0x01;
+        SetModelByte(0x01);
         link.image[At(12)] = 30 << 1 | 1;        // input loss on, 30 minutes
         link.image[At(0x080)] = 0b1011'0111;     // mode select, password, saver, saver password; bits 0, 5 not ours
         for (uint8_t i = 0; i < 4; ++i) link.image[At(0x081) + i] = static_cast<uint8_t>('1' + i); // no terminator
@@ -55,80 +38,63 @@ protected:
         SetWord(0x0A0, 0x1A9E);                  // OFF #1 10:30, system and lights
         SetWord(0x0A2, 0xFA9E);                  // OFF #2 10:30, every switch and bit 15
         SetWord(0x0A4, 25 << 6);                 // OFF #3 at hour 25: no clock has it
-        function.SetUdpLink(&link);
         function.SetDeviceClock(kRunningClock);
-        page_ = std::make_unique<TouchLcdPage>(function);
-        Page().askQuestion = [this](QWidget*, const char* key) {
+    }
+    void Prepare(TouchLcdPage& page) override {
+        page.askQuestion = [this](QWidget*, const char* key) {
             questions.push_back(key);
             return answer;
         };
-        Page().LoadCaptions();
-        Page().show();
-        Page().Refresh();
     }
-    void TearDown() override {
-        page_.reset();
-        SetCurrentLanguageFile({});
-    }
-    void SetFirmware(Bytes version) { std::copy(version.begin(), version.end(), link.linkInfo.version1); }
     void SetWord(uint32_t address, uint16_t word) {
         link.image[At(address)] = static_cast<uint8_t>(word);
         link.image[At(address) + 1] = static_cast<uint8_t>(word >> 8);
     }
-    TouchLcdPage& Page() { return *page_; }
-    QAbstractButton& Button(int id) { return *Page().controlAs<QAbstractButton>(id); }
-    // Clicks near the left edge, where a check box has its box however wide its layout made it.
-    void Click(int id) { QTest::mouseClick(&Button(id), Qt::LeftButton, {}, QPoint(6, Button(id).height() / 2)); }
-    TimePicker& Picker(int id) { return *Page().controlAs<TimePicker>(id); }
-    bool Shown(int id) { return Page().control(id)->isVisible(); }
-    bool Enabled(int id) { return Page().control(id)->isEnabled(); }
+    TimePicker& Picker(int id) { return *W<TimePicker>(id); }
 
-    RecordingLink link;
-    ConsoleFunctions function;
     std::vector<std::string> questions;
     bool answer = false;
-    std::unique_ptr<TouchLcdPage> page_; // made once the application exists
 };
 
 TEST_F(TouchLcdPageTest, RefreshFillsEveryControlFromTheImageAndWritesNothing) {
-    EXPECT_TRUE(Page().IsReady());
-    EXPECT_EQ(Page().controlAs<QSpinBox>(1904)->value(), 5);
-    EXPECT_TRUE(Button(1910).isChecked());
-    EXPECT_TRUE(Button(1912).isChecked());
+    EXPECT_TRUE(P().IsReady());
+    EXPECT_EQ(W<QSpinBox>(1904)->value(), 5);
+    EXPECT_TRUE(Checked(1910));
+    EXPECT_TRUE(Checked(1912));
     // Four digits and no terminator: the field is read to its end, not into the next setting.
-    EXPECT_EQ(Page().controlAs<QLineEdit>(1913)->text(), "1234");
-    EXPECT_EQ(Page().controlAs<QLineEdit>(1913)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(W<QLineEdit>(1913)->text(), "1234");
+    EXPECT_EQ(W<QLineEdit>(1913)->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(Enabled(1915));
     EXPECT_FALSE(Shown(1916));
-    EXPECT_FALSE(Button(1919).isChecked());
+    EXPECT_FALSE(Checked(1919));
     EXPECT_FALSE(Enabled(1920));
-    EXPECT_EQ(Page().controlAs<QSpinBox>(1920)->value(), 60);
-    EXPECT_TRUE(Button(1924).isChecked());
-    EXPECT_EQ(Page().controlAs<QSpinBox>(1925)->value(), 10);
-    EXPECT_TRUE(Button(1929).isChecked());
-    EXPECT_FALSE(Button(1935).isChecked());
+    EXPECT_EQ(W<QSpinBox>(1920)->value(), 60);
+    EXPECT_TRUE(Checked(1924));
+    EXPECT_EQ(W<QSpinBox>(1925)->value(), 10);
+    EXPECT_TRUE(Checked(1929));
+    EXPECT_FALSE(Checked(1935));
     EXPECT_FALSE(Enabled(1936));
-    EXPECT_EQ(Page().controlAs<QSpinBox>(1936)->value(), 30);
-    EXPECT_TRUE(Button(1854).isChecked());
-    EXPECT_EQ(Page().controlAs<QSpinBox>(1855)->value(), 30);
+    EXPECT_EQ(W<QSpinBox>(1936)->value(), 30);
+    EXPECT_TRUE(Checked(1854));
+    EXPECT_EQ(W<QSpinBox>(1855)->value(), 30);
     EXPECT_TRUE(Enabled(1855));
-    EXPECT_TRUE(Button(1850).isChecked());
+    EXPECT_TRUE(Checked(1850));
     EXPECT_TRUE(Shown(1850));
     // 0x9E 0x1A at address 160: 10:30 with system shutdown and all lights off.
     EXPECT_EQ(Picker(1833).time(), QTime(10, 30));
-    EXPECT_TRUE(Button(1834).isChecked());
-    EXPECT_TRUE(Button(1835).isChecked());
-    EXPECT_FALSE(Button(1836).isChecked());
-    EXPECT_FALSE(Button(1837).isChecked());
+    EXPECT_TRUE(Checked(1834));
+    EXPECT_TRUE(Checked(1835));
+    EXPECT_FALSE(Checked(1836));
+    EXPECT_FALSE(Checked(1837));
     // Hour 25 cannot be shown: the picker says so and waits for the user.
     EXPECT_TRUE(Picker(1845).IsInvalid());
-    EXPECT_EQ(Button(1858).text(), "Set clock (2026/03/01  09:05:07)");
+    EXPECT_EQ(Text(1858), "Set clock (2026/03/01  09:05:07)");
 
-    Page().LoadCaptions();
-    Page().Refresh();
-    Page().RefreshInputLossEnable();
-    Page().ShowClock(kRunningClock);
-    QTest::qWait(700);
+    P().LoadCaptions();
+    P().Refresh();
+    P().RefreshInputLossEnable();
+    P().ShowClock(kRunningClock);
+    Settle();
     EXPECT_TRUE(link.sent.empty());
 }
 
@@ -166,15 +132,15 @@ TEST_F(TouchLcdPageTest, ATimeIsWrittenOnceItSettledWithTheRowsOtherBitsKept) {
     Picker(1839).setTime(QTime(11, 45));
     EXPECT_TRUE(link.sent.empty());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
-    QTest::qWait(600);
+    Settle();
     // 11:45 with bits 11-15 as they were.
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x0A2, {0xED, 0xFA})));
     EXPECT_EQ(link.sent[0].timeoutMs, 300u);
 }
 
 TEST_F(TouchLcdPageTest, AnImpossibleStoredTimeIsWrittenOnlyOnceTheUserSetsOne) {
-    Page().Refresh();
-    QTest::qWait(700);
+    P().Refresh();
+    Settle();
     EXPECT_TRUE(link.sent.empty());
     EXPECT_EQ(link.image[At(0x0A4) + 1], 0x06); // kept as read
 
@@ -190,22 +156,22 @@ TEST_F(TouchLcdPageTest, ANewPasswordStoresItsDigitsAndZerosAndCancelSendsNothin
     Click(1915);
     EXPECT_FALSE(Enabled(1915));
     EXPECT_TRUE(Shown(1916));
-    QTest::keyClicks(Page().control(1916), "9x8");
-    EXPECT_EQ(Page().controlAs<QLineEdit>(1916)->text(), "98"); // digits only
+    QTest::keyClicks(P().control(1916), "9x8");
+    EXPECT_EQ(W<QLineEdit>(1916)->text(), "98"); // digits only
     Click(1918);
     EXPECT_FALSE(Shown(1916));
     EXPECT_TRUE(Enabled(1915));
     EXPECT_TRUE(link.sent.empty());
 
     Click(1915);
-    EXPECT_TRUE(Page().controlAs<QLineEdit>(1916)->text().isEmpty());
-    QTest::keyClicks(Page().control(1916), "42");
+    EXPECT_TRUE(W<QLineEdit>(1916)->text().isEmpty());
+    QTest::keyClicks(P().control(1916), "42");
     Click(1917);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x081, {'4', '2', 0, 0})));
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
     EXPECT_FALSE(Shown(1917));
-    Page().Refresh();
-    EXPECT_EQ(Page().controlAs<QLineEdit>(1913)->text().size(), 2);
+    P().Refresh();
+    EXPECT_EQ(W<QLineEdit>(1913)->text().size(), 2);
 }
 
 TEST_F(TouchLcdPageTest, TheButtonsSendTheirRequests) {
@@ -224,7 +190,7 @@ TEST_F(TouchLcdPageTest, TheButtonsSendTheirRequests) {
     // The RTC buttons are for service staff only.
     EXPECT_FALSE(Shown(1859));
     EXPECT_FALSE(Shown(1860));
-    Page().ShowRtcButtons(true);
+    P().ShowRtcButtons(true);
     link.ClearSent();
     Click(1859);
     Click(1860);
@@ -252,12 +218,12 @@ class TouchLcdInputLoss : public TouchLcdPageTest, public testing::WithParamInte
 TEST_P(TouchLcdInputLoss, RefreshAndStatusAgree) {
     const InputLossCase& c = GetParam();
     SetFirmware(c.firmware);
-    link.image[kImgModelByte] = c.modelByte;
+    SetModelByte(c.modelByte);
     link.image[At(12)] = static_cast<uint8_t>(30 << 1 | (c.on ? 1 : 0));
-    Page().Refresh();
+    P().Refresh();
     EXPECT_EQ(Enabled(1854), c.boxEnabled);
     EXPECT_EQ(Enabled(1855), c.timeEnabled);
-    Page().RefreshInputLossEnable();
+    P().RefreshInputLossEnable();
     EXPECT_EQ(Enabled(1854), c.boxEnabled);
     EXPECT_EQ(Enabled(1855), c.timeEnabled);
     EXPECT_EQ(Enabled(1857), c.timeEnabled);
@@ -271,27 +237,27 @@ INSTANTIATE_TEST_SUITE_P(Rule, TouchLcdInputLoss,
 
 TEST_F(TouchLcdPageTest, TheClockDecidesWhetherTheScheduleCanBeChanged) {
     // Fields no calendar has: the button goes, the schedules cannot be changed until the clock is set.
-    Page().ShowClock({2026, 3, 0, 1, 25, 0, 0, 0});
+    P().ShowClock({2026, 3, 0, 1, 25, 0, 0, 0});
     EXPECT_FALSE(Shown(1858));
     EXPECT_FALSE(Shown(1850));
     for (int id : kScheduleControls) EXPECT_FALSE(Enabled(id)) << id;
     for (int id : kScheduleControls) EXPECT_TRUE(Shown(id)) << id;
 
-    Page().ShowClock({2026, 12, 4, 31, 23, 59, 59, 0});
+    P().ShowClock({2026, 12, 4, 31, 23, 59, 59, 0});
     EXPECT_TRUE(Shown(1858));
     EXPECT_TRUE(Shown(1850));
-    EXPECT_EQ(Button(1858).text(), "Set clock (2026/12/31  23:59:59)");
+    EXPECT_EQ(Text(1858), "Set clock (2026/12/31  23:59:59)");
     for (int id : kScheduleControls) EXPECT_TRUE(Enabled(id)) << id;
 
     // The language changes the clock's words, not its time.
     UseInstalledLanguage("Korean");
-    Page().LoadCaptions();
-    EXPECT_EQ(Button(1858).text(), QString::fromUtf8("시간 (2026/12/31  23:59:59) 재설정"));
+    P().LoadCaptions();
+    EXPECT_EQ(Text(1858), QString::fromUtf8("시간 (2026/12/31  23:59:59) 재설정"));
 }
 
 TEST_F(TouchLcdPageTest, AConsoleWithoutAClockHasNoScheduleToShow) {
     function.SetDeviceClock({});
-    Page().Refresh();
+    P().Refresh();
     EXPECT_FALSE(Shown(1858));
     EXPECT_FALSE(Shown(1850));
     for (int id : kScheduleControls) EXPECT_FALSE(Enabled(id)) << id;
@@ -302,40 +268,40 @@ TEST_F(TouchLcdPageTest, AConsoleWithoutAClockHasNoScheduleToShow) {
 
 TEST_F(TouchLcdPageTest, TheLogoClockCameWithFirmware2100AlsoWhenTheClockComesBack) {
     SetFirmware({2, 0, 0, 0});
-    Page().Refresh();
+    P().Refresh();
     EXPECT_FALSE(Shown(1850));
-    Page().ShowClock({});
-    Page().ShowClock(kRunningClock);
+    P().ShowClock({});
+    P().ShowClock(kRunningClock);
     EXPECT_TRUE(Shown(1858));
     EXPECT_FALSE(Shown(1850));
 
     SetFirmware({2, 1, 0, 0});
-    Page().Refresh();
+    P().Refresh();
     EXPECT_TRUE(Shown(1850));
 }
 
 TEST_F(TouchLcdPageTest, Firmware1900HasNeitherTheInputLossNorTheClockGroup) {
     SetFirmware({1, 9, 0, 0});
-    Page().Refresh();
+    P().Refresh();
     for (int id : {1854, 1855, 1857, 1858, 1850, 1830, 1831}) EXPECT_FALSE(Shown(id)) << id;
     for (int id : kScheduleControls) EXPECT_FALSE(Shown(id)) << id;
-    Page().ShowClock(kRunningClock);
+    P().ShowClock(kRunningClock);
     EXPECT_FALSE(Shown(1858));
 }
 
 TEST_F(TouchLcdPageTest, WithoutAConsoleNothingIsWrittenAndTheClockGoes) {
     Click(1915);
     link.linkInfo.address = 0;
-    Page().Refresh();
-    EXPECT_FALSE(Page().IsReady());
+    P().Refresh();
+    EXPECT_FALSE(P().IsReady());
     EXPECT_FALSE(Shown(1916)); // the password editor closed
     EXPECT_FALSE(Shown(1858));
     for (int id : kScheduleControls) EXPECT_FALSE(Enabled(id)) << id;
     Click(1924);
     Click(1928);
-    Page().ShowClock(kRunningClock);
+    P().ShowClock(kRunningClock);
     EXPECT_FALSE(Shown(1858));
-    QTest::qWait(700);
+    Settle();
     EXPECT_TRUE(link.sent.empty());
 }
 

@@ -5,8 +5,8 @@
 #include "utility/update/UpdateInfoDownload.h"
 
 #include "common/HeadlessHost.h"
-#include "common/TempFolder.h"
 #include "support/HostPump.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

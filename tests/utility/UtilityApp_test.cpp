@@ -1,8 +1,8 @@
 #include "utility/UtilityApp.h"
 
-#include "common/TempFolder.h"
+#include "support/QtApp.h"
+#include "support/TempFolder.h"
 #include "utility/Language.h"
-#include "utility/QtApp.h"
 
 #include <gtest/gtest.h>
 

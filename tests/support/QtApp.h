@@ -1,5 +1,5 @@
 #pragma once
-// The one QApplication of the utility tests, made on first use. The suite runs with
+// The one QApplication of a widget test program, made on first use. The suites run with
 // QT_QPA_PLATFORM=offscreen; the capture tests also run once more under Xvfb with the xcb platform.
 
 #include <QApplication>

@@ -3,7 +3,8 @@
 // arrive before the window runs are both shown. With ZEP_SCREENSHOT_DIR set, the pages are also
 // saved as pictures in English and Korean (for looking at them, not for checking).
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
+#include "support/PanelInput.h"
 
 #include "utility/MainWindow.h"
 #include "utility/PageContainer.h"
@@ -42,10 +43,6 @@ protected:
         return *(index == 0 ? form->Pages().projector1 : form->Pages().projector2);
     }
     CheckList& CodeList() { return *Projector(0).controlAs<CheckList>(9003); }
-    void ClickRow(int row) {
-        QTest::mouseClick(CodeList().viewport(), Qt::LeftButton, {},
-                          CodeList().visualItemRect(CodeList().topLevelItem(row)).center());
-    }
 };
 
 TEST_F(ProjectorConsoleTest, LearningAndErasingACodeMovesItsMark) {
@@ -58,12 +55,12 @@ TEST_F(ProjectorConsoleTest, LearningAndErasingACodeMovesItsMark) {
     ASSERT_TRUE(Projector(0).InfraredPanel()->isVisible());
     EXPECT_EQ(CodeList().Text(2, 1), QStringLiteral("X"));
 
-    ClickRow(2); // picture cut, slot IR 1
-    QTest::mouseClick(Projector(0).controlAs<QAbstractButton>(9018), Qt::LeftButton);
+    ClickRowOn(Projector(0), 9003, 2); // picture cut, slot IR 1
+    ClickOn(Projector(0), 9018);
     EXPECT_TRUE(QTest::qWaitFor([this] { return CodeList().Text(2, 1) == QStringLiteral("O"); }, 10000));
     EXPECT_EQ(CodeList().Text(1, 1), QStringLiteral("X"));
 
-    QTest::mouseClick(Projector(0).controlAs<QAbstractButton>(9019), Qt::LeftButton);
+    ClickOn(Projector(0), 9019);
     EXPECT_TRUE(QTest::qWaitFor([this] { return CodeList().Text(2, 1) == QStringLiteral("X"); }, 10000));
     EXPECT_EQ(console->Memory().Read(0x4000 + 128 * 8, 1)[0], 0xFF);
 }

@@ -3,7 +3,7 @@
 // image and the form disconnects; when the new firmware has reset the settings, reconnecting offers
 // the backup and the import puts the settings back.
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include "support/FirmwarePackageFile.h"
 #include "utility/ConfigFileActions.h"

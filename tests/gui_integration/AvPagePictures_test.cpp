@@ -3,7 +3,7 @@
 //   ZEP_PAGE_SHOTS=build/page-shots ctest --preset default -R AvPagePictures
 // saves <folder>/<model>-<language>-<tab>.png for a look at the layout.
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include "utility/MainWindow.h"
 #include "utility/PageContainer.h"

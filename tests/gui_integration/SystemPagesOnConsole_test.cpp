@@ -2,7 +2,7 @@
 // console over UDP: what a user's clicks reach the console as, what the console reports back onto
 // the pages, and pictures of the three pages in both languages (build/<preset>/screenshots/).
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"

@@ -2,7 +2,8 @@
 // once the console has carried the reset out every setting is read again, so that the pages show
 // the console's new values and the next click writes from them, not from the old ones.
 
-#include "utility/MainFormFixture.h"
+#include "support/ImageOffset.h"
+#include "support/MainFormFixture.h"
 
 #include "protocol/SettingsMap.h"
 #include "utility/ConfigFileActions.h"
@@ -83,7 +84,7 @@ TEST_F(FactoryResetThroughMainForm, AskedAndCarriedOutItReadsEverySettingAgain) 
 
     // The image is the console's again, and the read showed its progress.
     const SettingsImage& image = udp.image;
-    for (uint32_t a = 0x000; a <= 0x02C; ++a) ASSERT_EQ(image[a + 16], factory[a]) << a;
+    for (uint32_t a = 0x000; a <= 0x02C; ++a) ASSERT_EQ(image[At(a)], factory[a]) << a;
     for (uint32_t a = 0x1000; a < 0x2000; ++a) ASSERT_EQ(image[a + 5018], factory[a]) << a;
     EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(),
                             [](const Status& s) { return s.text.endsWith(QStringLiteral("[100%]")); }));

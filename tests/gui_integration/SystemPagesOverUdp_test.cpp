@@ -1,9 +1,9 @@
 // The power and touch LCD pages in the real main form against a simulated console over UDP: what a
 // click sends reaches the console's memory, and the console's clock drives the schedules.
 
-#include "utility/MainFormFixture.h"
+#include "support/MainFormFixture.h"
 
-#include "common/TempFolder.h"
+#include "support/TempFolder.h"
 #include "utility/PageContainer.h"
 #include "utility/pages/system/PowerPage.h"
 #include "utility/pages/system/TouchLcdPage.h"

@@ -2,14 +2,14 @@
 // The utility's real main form in a program folder of its own (language files, device list), with a
 // simulated console on a loopback port, for offscreen widget tests.
 
-#include "common/TempFolder.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/SimulatedConsole.h"
 #include "simulator/UdpConsoleServer.h"
+#include "support/QtApp.h"
+#include "support/TempFolder.h"
 #include "transport/SerialConsoleLink.h"
 #include "transport/UdpConsoleLink.h"
 #include "utility/MainForm.h"
-#include "utility/QtApp.h"
 #include "utility/UtilityApp.h"
 
 #include <QComboBox>

@@ -2,10 +2,10 @@
 // Reading what the simulated console logged, and running zep-cli against it: shared by the
 // integration tests of the core and of the utility's windows.
 
+#include "support/ChildProcess.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -33,19 +33,10 @@ struct CliRun {
     std::string output; // standard output and standard error
 };
 
-// The folder of the built programs: ZEP_BIN_DIR, else "bin" beside the tests' folder of the build.
-inline std::string ProgramFolder() {
-    const char* binDir = std::getenv("ZEP_BIN_DIR");
-    if (binDir != nullptr && *binDir != '\0') return binDir;
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (self.parent_path().parent_path() / "bin").string();
-}
-
 // Runs the built zep-cli against the console at address, without a terminal.
 inline CliRun RunZepCli(const std::string& address, const std::string& arguments) {
     const std::string command =
-        ProgramFolder() + "/zep-cli --ip " + address + " " + arguments + " </dev/null 2>&1";
+        ProgramPath("zep-cli") + " --ip " + address + " " + arguments + " </dev/null 2>&1";
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
