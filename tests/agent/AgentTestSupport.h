@@ -6,6 +6,7 @@
 #include "agent/PowerOff.h"
 #include "common/AdapterSurvey.h"
 #include "common/HardwareAddress.h"
+#include "support/BuildTree.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
@@ -54,7 +55,7 @@ inline void Pump(std::chrono::milliseconds duration) {
 
 inline std::string BinDir() {
     const char* dir = std::getenv("ZEP_BIN_DIR");
-    return dir != nullptr && dir[0] != '\0' ? dir : ZEP_BUILD_BIN_DIR;
+    return dir != nullptr && dir[0] != '\0' ? dir : test::BuildFolder("bin").string();
 }
 
 struct AgentIni {

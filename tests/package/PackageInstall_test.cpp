@@ -1,6 +1,7 @@
 // zep-utility and kavro-wol unpacked into a scratch root, as dpkg would install them under /.
 
 #include "common/ProgramVersion.h"
+#include "support/BuildTree.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "utility/Language.h"
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 // $ZEP_PACKAGE_DIR, else the packages folder of this build (package_tests.BuildPackages fills it).
 fs::path PackageFolder() {
     if (const char* folder = std::getenv("ZEP_PACKAGE_DIR"); folder != nullptr && *folder != '\0') return folder;
-    return ZEP_PACKAGE_DIR;
+    return test::BuildFolder("packages");
 }
 
 // The one "<package>_<version>_<arch>.deb" of the project's version.

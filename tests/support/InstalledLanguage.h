@@ -2,6 +2,7 @@
 // The language files the tests read: the ones installed beside the built programs
 // (ZEP_BIN_DIR/language/utility), else the ones in the source tree.
 
+#include "support/BuildTree.h"
 #include "utility/Language.h"
 
 #include <cstdlib>
@@ -18,7 +19,7 @@ inline std::string LanguageFile(const std::string& name) {
             std::filesystem::path(binDir) / "language" / "utility" / (name + ".ini");
         if (std::filesystem::exists(installed)) return installed.string();
     }
-    const std::filesystem::path source = std::filesystem::path(ZEP_SOURCE_DIR) / "resources/language/utility";
+    const std::filesystem::path source = SourceFolder() / "resources/language/utility";
     return (source / (name + ".ini")).lexically_normal().string();
 }
 
