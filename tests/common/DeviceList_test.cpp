@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A row with labels but no address is kept, with its line, to be reported.
         ListCase{"noAddress", "h\nA,101,\nB,102, \n", {{"A", "101", "", 2}, {"B", "102", "", 3}}},
         ListCase{"noHeadingLineEnd", "h", {}}),
-    [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ListCase>& test) { return std::string(test.param.name); });
 
 TEST(DeviceListFile, OnlyARegularFileIsRead) {
     TempFolder folder;
