@@ -50,7 +50,11 @@ AgentSettings ReadAgentSettings(const std::string& path) {
     }
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(path, ignored)) {
-        settings.problems.push_back("the settings file " + path + " does not exist");
+        const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+        const char* why = status.type() == std::filesystem::file_type::directory ? " is a folder, not a file"
+                          : std::filesystem::exists(status)                      ? " is not a file"
+                                                                                 : " does not exist";
+        settings.problems.push_back("the settings file " + path + why);
         return settings;
     }
     const IniFile file(path);

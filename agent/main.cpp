@@ -1,15 +1,19 @@
 // kavro-wol: the agent that lets the classroom console switch this PC off.
+#include "agent/AgentCommandLine.h"
 #include "agent/AgentWindow.h"
 #include "agent/Autostart.h"
 #include "agent/PowerOff.h"
 #include "common/CommandLineOption.h"
 #include "common/DataPaths.h"
 #include "common/DebugLog.h"
+#include "common/ProgramVersion.h"
 #include "common/qt/FontInstaller.h"
 #include "common/qt/LocalEndpoint.h"
 #include "common/qt/TerminationSignals.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 namespace {
 
@@ -22,7 +26,21 @@ constexpr const char* kFontResourcePath = ":/fonts/NanumGothicCoding.ttf";
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any window: --help and --version work without a desktop.
     zep::SetCommandLineArguments(argc, argv);
+    if (!zep::GetCommandLineOption("--help").empty()) {
+        std::fputs(zep::kAgentUsage, stdout);
+        return zep::kAgentExitOk;
+    }
+    if (!zep::GetCommandLineOption("--version").empty()) {
+        std::printf("kavro-wol %s\n", zep::kProgramVersion);
+        return zep::kAgentExitOk;
+    }
+    if (const std::string unknown = zep::FirstUnknownAgentArgument(std::vector<std::string>(argv, argv + argc));
+        !unknown.empty()) {
+        std::fprintf(stderr, "kavro-wol: unknown option \"%s\"\n%s", unknown.c_str(), zep::kAgentUsage);
+        return zep::kAgentExitUsage;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(kAgentName);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -32,7 +50,10 @@ int main(int argc, char* argv[]) {
     zep::HandleTerminationSignals(&app, [] { QApplication::quit(); });
     // One agent per user: the endpoint "KAVRO-WOL" is the guard and takes the utility's RELOAD.
     zep::LocalEndpoint endpoint;
-    if (!endpoint.Claim(kAgentName)) return 0;
+    if (!endpoint.Claim(kAgentName)) {
+        std::fprintf(stderr, "KAVRO-WOL: another agent already runs for this user\n");
+        return zep::kAgentExitAlreadyRunning;
+    }
 
     const std::string dataFolder = zep::DataFolder();
     if (!dataFolder.empty()) zep::MakeDirectoryPath(dataFolder);
@@ -50,11 +71,14 @@ int main(int argc, char* argv[]) {
     options.font = QFont(face, 9);
     options.boldFont = QFont(face, 9, QFont::Bold);
     zep::AgentWindow window(options);
-    if (!window.Reload()) return 0; // the window said on standard error what is missing
+    // The window says on standard error what is missing.
+    if (!window.Reload()) return zep::kAgentExitNotConfigured;
     QObject::connect(&endpoint, &zep::LocalEndpoint::requestReceived, &window,
                      [&window](const QByteArray& request) {
                          if (request == "RELOAD") window.OnReloadRequest();
                      });
-    QObject::connect(&window, &zep::AgentWindow::closeRequested, &app, &QApplication::quit);
+    // Only a reload that finds the settings incomplete ends the agent this way.
+    QObject::connect(&window, &zep::AgentWindow::closeRequested, &app,
+                     [] { QApplication::exit(zep::kAgentExitNotConfigured); });
     return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +82,20 @@ std::optional<int> ChildProgram::Reap() {
         exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     }
     return exitCode_;
+}
+
+int ChildProgram::Finish() {
+    while (out_ >= 0 || err_ >= 0) {
+        pollfd watched[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        if (poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (watched[0].revents != 0) ReadOut();
+        if (watched[1].revents != 0) ReadErr();
+    }
+    while (pid_ > 0 && !Reap()) usleep(5'000);
+    return exitCode_.value_or(-1);
 }
 
 void ChildProgram::Terminate() {

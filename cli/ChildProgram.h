@@ -27,6 +27,8 @@ public:
     void ReadErr() { Read(err_, errors); }
     // The exit code once both streams are closed and the child has ended (a signal: 128 + number).
     std::optional<int> Reap();
+    // Reads both streams until the child has ended; its exit code.
+    int Finish();
     void Terminate();
 
     std::string output;

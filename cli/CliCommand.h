@@ -36,13 +36,17 @@ struct CommandRegistrar {
     explicit CommandRegistrar(const Command& command) { Commands().push_back(command); }
 };
 
+// Whether the command prints its result as JSON with --json (info, show, get, diff).
+bool SpeaksJson(const std::string& command);
+
 // Global options seen before the command (--ip, --port, --debug ...), for commands that need them.
 struct GlobalOptions {
     std::string ip;
     std::string port;
     std::string list; // a device list: run the command on every console in it
     std::string jobs; // how many consoles of the list at once
-    bool json = false; // info, show, diff and --list: JSON for scripts
+    std::string lang; // show, get, set, diff: the language of value names; empty: English
+    bool json = false; // SpeaksJson commands and --list: JSON for scripts
 };
 const GlobalOptions& Options();
 void SetOptions(const GlobalOptions& options); // main, once it has read them

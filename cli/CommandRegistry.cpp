@@ -19,6 +19,10 @@ const Command* FindCommand(const std::string& name) {
     return nullptr;
 }
 
+bool SpeaksJson(const std::string& command) {
+    return command == "info" || command == "show" || command == "get" || command == "diff";
+}
+
 const GlobalOptions& Options() { return globalOptions; }
 void SetOptions(const GlobalOptions& options) { globalOptions = options; }
 

@@ -1,10 +1,13 @@
 #include "cli/ConsoleConnection.h"
 
+#include "cli/ArgumentCheck.h"
 #include "cli/CliCommand.h"
 #include "cli/ConsoleArguments.h"
 #include "cli/StatusLine.h"
 
 #include "transport/PortList.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 
@@ -165,6 +168,7 @@ void ConsoleConnection::Close() {
 }
 
 int ConnectForCommand(const char* command, ConsoleConnection& connection, StatusLine& status) {
+    if (ArgumentsOnly()) return kExitArgumentsAccepted;
     connection.SetProgressSink([&status](int percent) { status.Progress("reading settings", percent); });
     connection.SetSearchSink([&status](int port, const std::string& device, uint32_t baud) {
         status.Status("trying COM" + std::to_string(port) + (device.empty() ? "" : " (" + device + ")") + " at " +
@@ -175,7 +179,11 @@ int ConnectForCommand(const char* command, ConsoleConnection& connection, Status
     connection.SetProgressSink(nullptr);
     connection.SetSearchSink(nullptr);
     status.Finish();
-    if (result != kExitOk) std::fprintf(stderr, "zep-cli %s: %s\n", command, message.c_str());
+    if (result == kExitOk) return result;
+    std::fprintf(stderr, "zep-cli %s: %s\n", command, message.c_str());
+    // A script that asked for JSON gets JSON for a console that never answered, too.
+    if (Options().json && SpeaksJson(command))
+        std::printf("%s\n", nlohmann::json{{"error", message}, {"exit", result}}.dump().c_str());
     return result;
 }
 

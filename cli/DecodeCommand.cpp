@@ -12,6 +12,10 @@ namespace zep::cli {
 namespace {
 
 int RunDecode(const Arguments& arguments) {
+    if (arguments.empty()) {
+        std::fprintf(stderr, "zep-cli decode: give the received bytes in hexadecimal, e.g. FA 11 80 00 11 FB\n");
+        return kExitUsage;
+    }
     LockedByteQueue received;
     received.Clear();
     for (const std::string& text : arguments) {

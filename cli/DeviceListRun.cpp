@@ -1,5 +1,6 @@
 #include "cli/DeviceListRun.h"
 
+#include "cli/ArgumentCheck.h"
 #include "cli/ChildProgram.h"
 
 #include "common/DeviceList.h"
@@ -20,15 +21,15 @@ namespace {
 
 constexpr int kDefaultJobs = 8;
 constexpr int kMaxJobs = 256;
-// The commands that make sense on many consoles; those that print a result in JSON with --json.
+// The commands that make sense on many consoles.
 const std::set<std::string> kListCommands{"info", "show", "diff", "export", "import", "flash"};
-const std::set<std::string> kJsonCommands{"info", "show", "diff"};
 
 struct Console {
     DeviceListEntry entry;
     std::vector<std::string> arguments; // of its zep-cli
     std::string file;                   // export: where its settings go
     std::unique_ptr<ChildProgram> program;
+    std::string problem; // why its line of the list cannot be worked on; no zep-cli is started then
     std::string status = "waiting";
     std::optional<int> exitCode;
 };
@@ -74,14 +75,34 @@ private:
 };
 
 std::string ResultText(const Console& console, const std::string& command) {
+    if (!console.problem.empty()) return "failed: " + console.problem;
     if (console.exitCode == 0) return console.file.empty() ? "ok" : "ok, " + console.file;
     const std::string why = LastLine(console.program ? console.program->errors : std::string(), command);
     return "failed (exit " + std::to_string(console.exitCode.value_or(-1)) + ")" + (why.empty() ? "" : ": " + why);
 }
 
-void RunAll(std::vector<Console>& consoles, int jobs, const std::string& command) {
+std::string SelfPath() {
     std::error_code error;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    return std::filesystem::read_symlink("/proc/self/exe", error).string();
+}
+
+// Runs the command line once with only its arguments checked (cli/ArgumentCheck.h). kExitOk when
+// they pass; otherwise the child has said what is wrong, which goes to standard error once, and its
+// exit code is returned.
+int CheckArguments(const std::vector<std::string>& commandLine) {
+    ChildProgram check;
+    if (!check.Start(SelfPath(), commandLine, {std::string(kArgumentsOnlyVariable) + "=1"})) {
+        std::fprintf(stderr, "zep-cli: could not start zep-cli\n");
+        return kExitFailed;
+    }
+    const int code = check.Finish();
+    if (code == kExitArgumentsAccepted || code == kExitOk) return kExitOk;
+    std::fputs(check.errors.c_str(), stderr);
+    return code > 0 ? code : kExitFailed;
+}
+
+void RunAll(std::vector<Console>& consoles, int jobs, const std::string& command) {
+    const std::string self = SelfPath();
     ProgressTable table(consoles);
     size_t next = 0;
     size_t running = 0;
@@ -89,6 +110,12 @@ void RunAll(std::vector<Console>& consoles, int jobs, const std::string& command
     while (next < consoles.size() || running > 0) {
         while (running < static_cast<size_t>(jobs) && next < consoles.size()) {
             Console& console = consoles[next++];
+            if (!console.problem.empty()) {
+                console.exitCode = kExitUsage;
+                console.status = ResultText(console, command);
+                table.Done(console);
+                continue;
+            }
             console.program = std::make_unique<ChildProgram>();
             if (console.program->Start(self, console.arguments, {"ZEP_CLI_PROGRESS_STEP=5"})) {
                 console.status = "connecting";
@@ -145,11 +172,12 @@ nlohmann::json ConsoleJson(const Console& console, const std::string& command) {
                              {"ok", console.exitCode == 0}};
     if (!console.file.empty()) result["file"] = console.file;
     const std::string output = console.program ? console.program->output : std::string();
-    if (kJsonCommands.count(command)) {
+    if (SpeaksJson(command)) {
         result["result"] = nlohmann::json::parse(output, nullptr, false);
         if (result["result"].is_discarded()) result["result"] = nullptr;
     }
-    if (console.exitCode != 0)
+    if (!console.problem.empty()) result["message"] = console.problem;
+    else if (console.exitCode != 0)
         result["message"] = LastLine(console.program ? console.program->errors : std::string(), command);
     return result;
 }
@@ -194,8 +222,8 @@ int RunOnDeviceList(const std::string& command, const Arguments& arguments) {
         return kExitUsage;
     }
     std::vector<DeviceListEntry> entries;
-    if (!ReadDeviceListFile(options.list, entries)) {
-        std::fprintf(stderr, "zep-cli: cannot read the device list \"%s\"\n", options.list.c_str());
+    if (std::string problem; !ReadDeviceListFile(options.list, entries, problem)) {
+        std::fprintf(stderr, "zep-cli: %s\n", problem.c_str());
         return kExitUsage;
     }
     if (entries.empty()) {
@@ -219,14 +247,23 @@ int RunOnDeviceList(const std::string& command, const Arguments& arguments) {
         }
     }
 
+    // What every console's zep-cli gets after its address.
+    std::vector<std::string> shared;
+    if (options.json && SpeaksJson(command)) shared.push_back("--json");
+    if (!options.lang.empty()) shared.insert(shared.end(), {"--lang", options.lang});
+    shared.push_back(command);
+
     std::vector<Console> consoles;
     std::set<std::string> names;
     for (const DeviceListEntry& entry : entries) {
         Console console;
         console.entry = entry;
+        if (entry.address.empty()) {
+            console.problem =
+                "line " + std::to_string(entry.line) + " of the list gives no address (site,room,address[:port])";
+        }
         console.arguments = {"--ip", entry.address};
-        if (options.json && kJsonCommands.count(command)) console.arguments.push_back("--json");
-        console.arguments.push_back(command);
+        console.arguments.insert(console.arguments.end(), shared.begin(), shared.end());
         if (command == "export") {
             // Two consoles of the same site and room still get a file each.
             std::string name = ExportFileName(entry.site, entry.room);
@@ -240,6 +277,11 @@ int RunOnDeviceList(const std::string& command, const Arguments& arguments) {
         consoles.push_back(std::move(console));
     }
 
+    // What is wrong with the command's arguments is wrong for every console: said once.
+    const Arguments& first = consoles.front().arguments;
+    if (const int checked = CheckArguments(Arguments(first.begin() + 2, first.end())); checked != kExitOk)
+        return checked;
+
     RunAll(consoles, jobs, command);
 
     bool allOk = true;
@@ -248,7 +290,7 @@ int RunOnDeviceList(const std::string& command, const Arguments& arguments) {
         for (const Console& console : consoles) std::printf("%s\n", ConsoleJson(console, command).dump().c_str());
         return allOk ? kExitOk : kExitFailed;
     }
-    if (kJsonCommands.count(command)) {
+    if (SpeaksJson(command)) {
         for (const Console& console : consoles) {
             if (console.exitCode != 0 || !console.program) continue;
             std::printf("== %s / %s (%s)\n%s\n", console.entry.site.c_str(), console.entry.room.c_str(),

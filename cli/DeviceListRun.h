@@ -9,7 +9,8 @@
 namespace zep::cli {
 
 // Runs the command on every console of the list given with --list. Returns 0 when it succeeded on
-// every console, 1 when it failed on any, kExitUsage for a wrong command line or an unreadable list.
+// every console, 1 when it failed on any, kExitUsage for a wrong command line or an unreadable list;
+// arguments the command refuses are named once, with the command's exit code, before any console.
 int RunOnDeviceList(const std::string& command, const Arguments& arguments);
 
 // The file name a console's export gets: "SITE-ROOM.cfg" with every character that could leave the

@@ -28,7 +28,10 @@ int RunGet(const Arguments& given) {
     ConsoleConnection connection;
     StatusLine status;
     if (const int result = ConnectForCommand("get", connection, status); result != kExitOk) return result;
-    std::printf("%s\n", schema::ShownValue(connection.Function().GetSettingsImage(), setting, TranslatorFor(language)).c_str());
+    const uint8_t* image = connection.Function().GetSettingsImage();
+    const schema::Translate translate = TranslatorFor(language);
+    if (Options().json) std::printf("%s\n", SettingJson(image, setting, translate).dump().c_str());
+    else std::printf("%s\n", schema::ShownValue(image, setting, translate).c_str());
     connection.Close();
     return kExitOk;
 }

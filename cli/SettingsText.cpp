@@ -1,5 +1,6 @@
 #include "cli/SettingsText.h"
 
+#include "common/DataPaths.h"
 #include "common/LanguageFile.h"
 #include "protocol/ConfigFile.h"
 #include "protocol/schema/Schema.h"
@@ -33,6 +34,11 @@ bool TakeOption(Arguments& arguments, const std::string& name, std::string& valu
         }
     }
     return true;
+}
+
+// Where the utility's language files are, wherever zep-cli runs from (a build or an installation).
+std::string LanguageFile(const std::string& language) {
+    return LanguageFileIn(ResourceFolder(RunningProgramFolder()), language);
 }
 
 std::string FaultText(HexRecordFault fault) {
@@ -69,15 +75,16 @@ std::string WhyRefused(const std::string& file, const ConfigReadResult& read) {
 
 bool TakeLanguage(Arguments& arguments, std::string& language, const char* command) {
     bool found = false;
-    language = "English";
+    // After the command or, as a global option, before it.
+    language = Options().lang.empty() ? "English" : Options().lang;
     if (!TakeOption(arguments, "--lang", language, found, command)) return false;
     // Only the name of a file in the language folder: no paths.
     const bool plainName = !language.empty() && language.find('/') == std::string::npos && language != "." &&
                            language != "..";
     std::error_code error;
-    if (!plainName || !std::filesystem::is_regular_file(LanguageFileIn(RunningProgramFolder(), language), error)) {
+    if (!plainName || !std::filesystem::is_regular_file(LanguageFile(language), error)) {
         std::fprintf(stderr, "zep-cli %s: there is no language \"%s\" (see %s)\n", command, language.c_str(),
-                     LanguageFileIn(RunningProgramFolder(), "*").c_str());
+                     LanguageFile("*").c_str());
         return false;
     }
     return true;
@@ -95,7 +102,7 @@ bool TakeFile(Arguments& arguments, std::string& file, const char* command) {
 }
 
 schema::Translate TranslatorFor(const std::string& language) {
-    const std::string file = LanguageFileIn(RunningProgramFolder(), language);
+    const std::string file = LanguageFile(language);
     return [file](std::string_view key) { return ReadLanguageText(file, key); };
 }
 

@@ -15,8 +15,9 @@
 
 namespace zep::cli {
 
-// Takes "--lang NAME" (or "--lang=NAME") out of the arguments; "English" when there is none. False,
-// with the reason on standard error, when the value is missing or names no language file.
+// Takes "--lang NAME" (or "--lang=NAME") out of the arguments; else the global --lang, else
+// "English". False, with the reason on standard error, when the value is missing or names no
+// language file.
 bool TakeLanguage(Arguments& arguments, std::string& language, const char* command);
 
 // Takes "--file FILE" (or "--file=FILE") out of the arguments; empty when there is none.

@@ -16,7 +16,8 @@ namespace zep::cli {
 namespace {
 
 void PrintHelp() {
-    std::printf("Usage: zep-cli [--ip HOST[:PORT] | --port COMn|DEVICE|SERIAL] [--debug] [--json] COMMAND ...\n"
+    std::printf("Usage: zep-cli [--ip HOST[:PORT] | --port COMn|DEVICE|SERIAL] [--debug] [--json] [--lang LANGUAGE]\n"
+                "               COMMAND ...\n"
                 "       zep-cli --list FILE [--jobs N] [--json] COMMAND ...   (every console of a device list)\n\n"
                 "Commands:\n");
     std::vector<Command> sorted = Commands();
@@ -27,8 +28,10 @@ void PrintHelp() {
                 "  --ip HOST[:PORT]                reach the console over UDP (port 65535 when none is given)\n"
                 "  --port COMn|DEVICE|SERIAL       reach the console over a serial port; SERIAL searches all\n"
                 "  --debug                         write the debug log (every frame) to standard error\n"
-                "  --lang LANGUAGE                 show, get, set, diff: value names in this language (English)\n"
-                "  --json                          info, show, diff: one JSON object on standard output\n"
+                "  --lang LANGUAGE                 show, get, set, diff: value names in this language (English);\n"
+                "                                  also taken after the command\n"
+                "  --json                          info, show, get, diff: one JSON object on standard output,\n"
+                "                                  {\"error\", \"exit\"} when no console answers\n"
                 "  --list FILE                     run info, show, diff, export DIR, import or flash on every\n"
                 "                                  console of a device list (site,room,address[:port] lines after\n"
                 "                                  a heading); export DIR writes DIR/SITE-ROOM.cfg for each\n"
@@ -75,6 +78,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--port", &GlobalOptions::port, "a serial port (COMn, a device path or SERIAL)"},
     {"--list", &GlobalOptions::list, "a device list file"},
     {"--jobs", &GlobalOptions::jobs, "how many consoles to work on at once"},
+    {"--lang", &GlobalOptions::lang, "a language (English, Korean)"},
 };
 
 const ValueOption* ValueOptionOf(const std::string& argument) {

@@ -1,10 +1,12 @@
 #include "common/CommandLineOption.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <string_view>
 
 namespace zep {
 namespace {
@@ -45,7 +47,40 @@ std::vector<std::string> Arguments() {
     return programArguments;
 }
 
+// Qt's own options, given with one dash or two.
+// clang-format off
+constexpr std::array<std::string_view, 15> kQtValuedOptions{
+    "platform", "platformpluginpath", "platformtheme", "plugin", "style", "stylesheet", "session",
+    "display", "geometry", "qwindowgeometry", "qwindowicon", "qwindowtitle", "title", "name", "font"};
+// clang-format on
+constexpr std::array<std::string_view, 5> kQtFlags{"reverse", "nograb", "dograb", "sync", "widgetcount"};
+
+// "-platform" or "--platform" → "platform"; anything else → "".
+std::string_view QtOptionName(std::string_view argument) {
+    if (!argument.starts_with('-')) return {};
+    argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+    return argument;
+}
+
+bool Contains(const auto& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 } // namespace
+
+size_t QtOptionArguments(const std::vector<std::string>& arguments, size_t index) {
+    if (index >= arguments.size()) return 0;
+    const std::string_view name = QtOptionName(arguments[index]);
+    if (name.empty()) return 0;
+    if (Contains(kQtFlags, name)) return 1;
+    if (Contains(kQtValuedOptions, name) && index + 1 < arguments.size()) return 2;
+    return 0;
+}
+
+bool IsDebugOption(const std::string& argument) {
+    const std::string upper = UpperCase(argument);
+    return upper == "/DEBUG" || upper == "--DEBUG";
+}
 
 void SetCommandLineArguments(std::vector<std::string> arguments) {
     std::lock_guard guard(argumentsLock);

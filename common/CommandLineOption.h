@@ -17,4 +17,12 @@ void SetCommandLineArguments(std::vector<std::string> arguments);
 // No match yields an empty text; callers test the length.
 std::string GetCommandLineOption(const std::string& name);
 
+// How many arguments from arguments[index] on one of Qt's own options takes, which QApplication
+// takes off the command line (-platform NAME, --style NAME, -reverse ...; one dash or two): 2 for one
+// with its value, 1 for a flag, 0 when arguments[index] is none (or its value is missing).
+size_t QtOptionArguments(const std::vector<std::string>& arguments, size_t index);
+
+// A program's own option in the forms it has always been given: "/debug", "--debug", any case.
+bool IsDebugOption(const std::string& argument);
+
 } // namespace zep

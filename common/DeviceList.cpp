@@ -2,44 +2,79 @@
 
 #include "common/TextConversion.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace zep {
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    constexpr const char* kBlanks = " \t";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+} // namespace
 
 std::vector<DeviceListEntry> ParseDeviceList(std::string_view text) {
     std::vector<DeviceListEntry> entries;
     size_t start = 0;
-    bool heading = true;
+    size_t number = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
+        if (++number == 1) continue; // the heading
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (heading) {
-            heading = false;
-            continue;
-        }
         const std::string utf8 = ToUtf8(FromAnsi(line));
         std::vector<std::string> fields;
         size_t from = 0;
         for (size_t comma = utf8.find(','); ; comma = utf8.find(',', from)) {
-            fields.push_back(utf8.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+            fields.push_back(Trimmed(utf8.substr(from, comma == std::string::npos ? std::string::npos : comma - from)));
             if (comma == std::string::npos) break;
             from = comma + 1;
         }
         if (fields.size() <= 2) continue;
-        entries.push_back({fields[0], fields[1], fields[2]});
+        if (fields[0].empty() && fields[1].empty() && fields[2].empty()) continue;
+        entries.push_back({fields[0], fields[1], fields[2], number});
     }
     return entries;
 }
 
-bool ReadDeviceListFile(const std::string& path, std::vector<DeviceListEntry>& entries) {
+bool ReadDeviceListFile(const std::string& path, std::vector<DeviceListEntry>& entries, std::string& problem) {
+    const std::string quoted = "\"" + path + "\"";
+    // Only a regular file: a folder makes the stream library throw, a FIFO would block.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        problem = "cannot read the device list " + quoted + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        problem = quoted + " is a folder, not a device list";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        problem = quoted + " is not a file, so it cannot be a device list";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    std::string text;
+    if (in) {
+        try {
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            in.setstate(std::ios::badbit);
+        }
+    }
+    if (!in.is_open() || in.bad()) {
+        problem = "cannot read the device list " + quoted;
+        return false;
+    }
     entries = ParseDeviceList(text);
     return true;
 }

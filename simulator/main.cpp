@@ -10,6 +10,7 @@
 #include "simulator/ReportedState.h"
 #include "simulator/SimulatedConsole.h"
 #include "simulator/UdpConsoleServer.h"
+#include "transport/SerialConsoleLink.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -74,7 +75,7 @@ void PrintHelp() {
         "  --flash-silent-after N  answer only the first N firmware blocks, then nothing\n"
         "  --flash-ack-delay MS  acknowledge every firmware block MS milliseconds late\n"
         "  --state FILE          load the settings memory from FILE (when it exists) and save it there\n"
-        "                        after every change and at exit\n"
+        "                        at start, after every change and at exit\n"
         "  --log FILE            one line per frame (rx, tx, drop, skip) to FILE; '-' = standard error\n"
         "Unsolicited status replies (0x81 0x83 0x84 0x88 0x89 0xB0):\n"
         "  --unsolicited-every MS  send them in turn, one every MS milliseconds\n"
@@ -129,6 +130,23 @@ template <size_t N> bool ParseByteValues(const std::string& text, char separator
     return true;
 }
 
+// The options that take a value (the others are flags).
+constexpr const char* kValuedOptions[] = {
+    "--port", "--baud", "--name", "--firmware", "--unit-byte", "--model", "--status", "--count", "--device-list",
+    "--mac", "--clock-fields", "--state", "--log", "--unsolicited-every", "--live", "--drop-every", "--garbage",
+    "--silent-after", "--delay", "--flash-repeat", "--flash-silent-after", "--flash-ack-delay", "--agent-port",
+    "--agent-console", "--agent-pc", "--agent-shutdown-after"};
+
+bool TakesValue(const std::string& name) {
+    return std::find(std::begin(kValuedOptions), std::end(kValuedOptions), name) != std::end(kValuedOptions);
+}
+
+// The rates the utility's serial search tries: a line served at another rate would never be found.
+bool IsSearchedBaudRate(unsigned long baud) {
+    const auto& rates = zep::SerialConsoleLink::kSearchBaudRates;
+    return std::find(rates.begin(), rates.end(), baud) != rates.end();
+}
+
 struct Options {
     ConsoleConfig config;
     uint16_t port = 0;
@@ -174,6 +192,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.config.flash.unaligned = true;
             continue;
         }
+        if (!TakesValue(name)) {
+            std::fprintf(stderr, "zep-console-sim: unknown option %s (see --help)\n", name.c_str());
+            return 2;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "zep-console-sim: %s needs a value (see --help)\n", name.c_str());
             return 2;
@@ -187,7 +209,11 @@ int ParseOptions(int argc, char** argv, Options& options) {
             ok = ParseUnsigned(value, 10, 65535, number);
             options.port = static_cast<uint16_t>(number);
         } else if (name == "--baud") {
-            ok = ParseUnsigned(value, 10, 230400, options.baud) && options.baud > 0;
+            if (!ParseUnsigned(value, 10, 230400, options.baud) || !IsSearchedBaudRate(options.baud)) {
+                std::fprintf(stderr, "zep-console-sim: --baud takes 9600, 19200, 38400, 57600 or 115200, not \"%s\"\n",
+                             value.c_str());
+                return 2;
+            }
         } else if (name == "--name") {
             ok = !value.empty() && value.size() <= 20;
             id.unitName = value;
@@ -267,6 +293,29 @@ void SaveState(const SimulatedConsole& console, const std::string& path) {
     if (path.empty()) return;
     std::string error;
     if (!console.Memory().Save(path, error)) std::fprintf(stderr, "zep-console-sim: %s\n", error.c_str());
+}
+
+// --state FILE: loaded when it exists, and saved at once, so that a folder or a file that cannot be
+// written is named at start rather than at the first change. 0, or the exit code.
+int OpenStateFile(SimulatedConsole& console, const std::string& path) {
+    if (path.empty()) return 0;
+    struct stat existing {};
+    const bool exists = stat(path.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        std::fprintf(stderr, "zep-console-sim: --state %s is %s, not a file (see --help)\n", path.c_str(),
+                     S_ISDIR(existing.st_mode) ? "a folder" : "a device or pipe");
+        return 2;
+    }
+    std::string error;
+    if (exists && !console.Memory().Load(path, error)) {
+        std::fprintf(stderr, "zep-console-sim: %s\n", error.c_str());
+        return 1;
+    }
+    if (!console.Memory().Save(path, error)) {
+        std::fprintf(stderr, "zep-console-sim: --state %s: %s\n", path.c_str(), error.c_str());
+        return 2;
+    }
+    return 0;
 }
 
 // "agent ..." commands; false when the line is not one.
@@ -421,12 +470,7 @@ int main(int argc, char** argv) {
 
     SimulatedConsole console(options.config);
     std::string error;
-    struct stat existing {};
-    if (!options.stateFile.empty() && stat(options.stateFile.c_str(), &existing) == 0 &&
-        !console.Memory().Load(options.stateFile, error)) {
-        std::fprintf(stderr, "zep-console-sim: %s\n", error.c_str());
-        return 1;
-    }
+    if (const int result = OpenStateFile(console, options.stateFile); result != 0) return result;
     const std::string stateFile = options.stateFile;
     console.SetWriteObserver([&console, stateFile] { SaveState(console, stateFile); });
 

@@ -107,6 +107,8 @@ struct Field {
     std::string_view viewOf = {};  // the field whose bits this one names too (a second view, not an overlap)
     Space space = Space::Console;
     Availability available{};
+    bool digitsOnly = false;      // Text: only the digits 0-9 (a pad password)
+    std::string_view portField = {}; // Text: a web server typed "host[:port]"; the port goes to this field
 
     constexpr uint16_t Size() const {
         if (bytes != 0) return bytes;

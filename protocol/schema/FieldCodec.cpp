@@ -163,15 +163,44 @@ bool ParseTime(uint8_t* image, FieldRef ref, std::string_view, std::string_view 
     }
     return SetNumber(image, ref, *hour * 60 + *minute);
 }
-bool ParseText(uint8_t* image, FieldRef ref, std::string_view text, std::string_view, std::string& error) {
+// C0 controls, DEL and the C1 controls (U+0080-U+009F: C2 80-C2 9F in UTF-8), which no edit of a
+// page takes. The text is valid UTF-8.
+bool HasControlCharacter(std::string_view utf8) {
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x20 || byte == 0x7F) return true;
+        if (byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) return true;
+    }
+    return false;
+}
+bool ParseText(uint8_t* image, FieldRef ref, std::string_view text, std::string_view trimmed, std::string& error) {
+    std::optional<ServerAddress> server;
+    const FieldRef portField = ref->portField.empty() ? FieldRef{} : Find(ref->portField);
+    if (portField) {
+        server = SplitServerAddress(trimmed);
+        if (!server || !InRange(portField, server->port)) {
+            error = "names no port from 0 to 65535 after its ':' (HOST or HOST:PORT)";
+            return false;
+        }
+        text = server->host;
+    }
     if (!IsValidUtf8(text)) {
         error = "must be UTF-8 text";
+        return false;
+    }
+    if (HasControlCharacter(text)) {
+        error = "holds a control character (a line break, a tab ...)";
+        return false;
+    }
+    if (ref->digitsOnly && text.find_first_not_of("0123456789") != std::string_view::npos) {
+        error = "takes digits only (0-9)";
         return false;
     }
     if (static_cast<int64_t>(text.size()) > ref->TextCapacity()) {
         error = "holds at most " + std::to_string(ref->TextCapacity()) + " bytes of text";
         return false;
     }
+    if (server) SetNumber(image, portField, server->port);
     SetText(image, ref, text);
     return true;
 }
@@ -339,6 +368,18 @@ void SetBytes(uint8_t* image, FieldRef ref, std::span<const uint8_t> bytes) {
     const size_t n = std::min<size_t>(bytes.size(), ref->Size());
     std::fill_n(at, ref->Size(), uint8_t{0});
     std::copy_n(bytes.begin(), n, at); // an empty span may have no data pointer at all
+}
+
+std::optional<ServerAddress> SplitServerAddress(std::string_view text) {
+    text = Trim(text);
+    const size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos) return ServerAddress{std::string(text), kHttpPort};
+    const std::string_view digits = text.substr(colon + 1);
+    uint32_t port = 0;
+    const auto [end, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (digits.empty() || failed != std::errc{} || end != digits.data() + digits.size() || port > 65535)
+        return std::nullopt;
+    return ServerAddress{std::string(text.substr(0, colon)), static_cast<uint16_t>(port)};
 }
 
 std::string FormatNumber(FieldRef ref, int64_t raw) {

@@ -59,6 +59,18 @@ std::span<const uint8_t> GetBytes(const uint8_t* image, FieldRef ref);
 // Copies at most the field's size and zero-fills the rest.
 void SetBytes(uint8_t* image, FieldRef ref, std::span<const uint8_t> bytes);
 
+// ---- Web servers.
+// The port a web server address names when it names none.
+inline constexpr uint16_t kHttpPort = 80;
+struct ServerAddress {
+    std::string host;
+    uint16_t port = kHttpPort;
+};
+// A web server as the network page and zep-cli take it: "host" or "host:port" (blanks around it
+// dropped), the port being what follows the last ':', kHttpPort when there is no ':'. Nothing when
+// that is no number from 0 to 65535.
+std::optional<ServerAddress> SplitServerAddress(std::string_view text);
+
 // ---- Text forms, as zep-cli shows and takes them.
 // A raw number shown through the field's scale ("1.3" for 1300 ms shown in seconds).
 std::string FormatNumber(FieldRef ref, int64_t raw);
@@ -71,8 +83,10 @@ std::string Format(const uint8_t* image, FieldRef ref);
 using Translate = std::function<std::string(std::string_view key)>;
 
 // Takes a value in its text form (for named values also the name, without regard to case; a name
-// wins over a number, so a list of baud rates takes "9600") and stores it. False with `error` saying why, and nothing stored, when the text is not a value of
-// the field.
+// wins over a number, so a list of baud rates takes "9600") and stores it. A text refuses control
+// characters, and what else its page refuses: anything but digits where it takes only digits; a web
+// server's ":port" goes to its port field (kHttpPort without one). False with `error` saying why, and
+// nothing stored, when the text is not a value of the field.
 bool Parse(uint8_t* image, FieldRef ref, std::string_view text, std::string& error,
            const Translate& translate = {});
 

@@ -39,7 +39,7 @@ inline constexpr auto kNetworkFields = std::to_array<Field>({
                   .caption = "IDC_STATIC_KAVROPORT"}),
 
     // The web monitoring client, applied with its whole block 835-995. The page shows the server's
-    // port after its address ("host:8080") unless it is 0 or 80.
+    // port after its address ("host:8080") unless it is 0 or 80, and takes it typed so.
     WebBlock({.name = "network.web.enabled", .address = 835, .kind = Kind::Bits, .bit = 0, .width = 1,
               .caption = "IDC_CHECK_HTTPMAN", .names = kOffOn}),
     WebBlock({.name = "network.web.controller_port", .address = 836, .kind = Kind::U16,
@@ -47,7 +47,7 @@ inline constexpr auto kNetworkFields = std::to_array<Field>({
     WebBlock({.name = "network.web.server_port", .address = 838, .kind = Kind::U16,
               .caption = "IDC_STATIC_HTTPMAN_HOST"}),
     WebBlock({.name = "network.web.server", .address = 840, .kind = Kind::Text, .bytes = 60,
-              .caption = "IDC_STATIC_HTTPMAN_HOST"}),
+              .caption = "IDC_STATIC_HTTPMAN_HOST", .portField = "network.web.server_port"}),
     WebBlock({.name = "network.web.path", .address = 900, .kind = Kind::Text, .bytes = 64,
               .caption = "IDC_STATIC_HTTPMAN_URL"}),
     WebBlock({.name = "network.web.index", .address = 964, .kind = Kind::Text, .bytes = 32,

@@ -100,7 +100,26 @@ constexpr bool ViewsNameAField(std::span<const Field> fields) {
     return true;
 }
 
+// A server's port field is a 16-bit number that the server's own block write carries: setting the
+// server stores both and writes them at once.
+constexpr bool PortsTravelWithTheirServer(std::span<const Field> fields) {
+    for (const Field& field : fields) {
+        if (field.portField.empty()) continue;
+        if (field.kind != Kind::Text || field.IsArray()) return false;
+        bool found = false;
+        for (const Field& port : fields) {
+            if (port.name != field.portField) continue;
+            const int64_t writeFirst = int64_t{field.address} + field.writeOffset;
+            found = port.kind == Kind::U16 && !port.IsArray() && port.address >= writeFirst &&
+                    port.address + port.Size() <= writeFirst + field.WriteLength();
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
 static_assert(NamesUnique(kFields), "two settings fields share a name");
+static_assert(PortsTravelWithTheirServer(kFields), "a server's port field is no number its block write carries");
 static_assert(ArrayNamesHavePlaceholders(kFields), "array fields need \"{}\" in their name, a stride, and a label and caption each where given");
 static_assert(BitsFitTheirWord(kFields), "a bit field reaches past its word");
 static_assert(SizesGiven(kFields), "a text or byte field needs its size");

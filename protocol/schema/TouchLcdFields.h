@@ -59,7 +59,7 @@ inline constexpr auto kTouchLcdFields = std::to_array<Field>({
     // The four-digit password, one character per byte; a full field has no terminator.
     PadFlag("touchlcd.password.on", 2, "IDC_CHECK_LCDPASSWD"),
     {.name = "touchlcd.password.code", .address = 0x081, .kind = Kind::Text, .bytes = 4, .max = 4,
-     .caption = "IDC_STATIC_LCDPASSWD"},
+     .caption = "IDC_STATIC_LCDPASSWD", .digitsOnly = true},
     PadFlag("touchlcd.screen_off.on", 3, "IDC_CHECK_LCDSTARTSAVER"),
     PadTime("touchlcd.screen_off.seconds", 0x087, 10, 600, "IDC_STATIC_LCDSTARTSAVER_TIME_SEC"),
     PadFlag("touchlcd.saver.on", 4, "IDC_CHECK_LCDSCRSAVER"),

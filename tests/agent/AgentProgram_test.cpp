@@ -1,6 +1,7 @@
 // kavro-wol as a program: the single-instance guard and its local socket, start-up and the reload
 // request.
 #include "agent/AgentTestSupport.h"
+#include "common/ProgramVersion.h"
 
 #include <QLocalSocket>
 #include <QProcessEnvironment>
@@ -26,7 +27,7 @@ protected:
     void WriteSettings() { WriteFile(folder.File("data/VELMOR/KAVRO-WOL.ini"), ini.Text()); }
 
     // An agent with its own data folder, runtime folder and endpoint, and the power-off replaced.
-    std::unique_ptr<QProcess> StartAgent() {
+    std::unique_ptr<QProcess> StartAgent(const QStringList& arguments = {}) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString root = QString::fromStdString(folder.path());
@@ -38,7 +39,7 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::SeparateChannels);
-        process->start(QString::fromStdString(BinDir() + "/kavro-wol"), QStringList{});
+        process->start(QString::fromStdString(BinDir() + "/kavro-wol"), arguments);
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;
     }
@@ -67,7 +68,8 @@ TEST_F(AgentProgramTest, ASecondInstanceEndsAtOnce) {
 
     auto second = StartAgent();
     ASSERT_TRUE(Ends(*second));
-    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(second->exitCode(), 3);
+    EXPECT_TRUE(second->readAllStandardError().contains("another agent already runs"));
     EXPECT_EQ(first->state(), QProcess::Running);
     first->kill();
     first->waitForFinished();
@@ -78,6 +80,7 @@ TEST_F(AgentProgramTest, IncompleteSettingsEndTheAgentAtStartAndSayWhyWithoutDeb
     WriteSettings();
     auto agent = StartAgent();
     ASSERT_TRUE(Ends(*agent));
+    EXPECT_EQ(agent->exitCode(), 1);
     EXPECT_FALSE(std::filesystem::exists(folder.File("config/autostart/KavroWOL-Agent.desktop")));
     const QString errors = QString::fromUtf8(agent->readAllStandardError());
     EXPECT_TRUE(errors.contains("SYS_HAID \"00:11:22:33:44\" is not a hardware address")) << errors.toStdString();
@@ -125,6 +128,45 @@ TEST_F(AgentProgramTest, AReloadWithIncompleteSettingsEndsTheAgent) {
     ASSERT_TRUE(SendRequest("RELOAD\n"));
     ASSERT_TRUE(Ends(*agent));
     EXPECT_EQ(agent->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(agent->exitCode(), 1) << "not configured";
+}
+
+TEST_F(AgentProgramTest, AFolderInPlaceOfTheSettingsFileIsNamedSo) {
+    std::filesystem::remove(folder.File("data/VELMOR/KAVRO-WOL.ini"));
+    std::filesystem::create_directories(folder.File("data/VELMOR/KAVRO-WOL.ini"));
+    auto agent = StartAgent();
+    ASSERT_TRUE(Ends(*agent));
+    EXPECT_EQ(agent->exitCode(), 1);
+    const QString errors = QString::fromUtf8(agent->readAllStandardError());
+    EXPECT_TRUE(errors.contains("KAVRO-WOL.ini is a folder, not a file")) << errors.toStdString();
+}
+
+// The command line is checked before anything starts: nothing listens afterwards.
+TEST_F(AgentProgramTest, CommandLinesAreAnsweredWithTheirExitCode) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString out; // how standard output starts
+        QString err; // what standard error holds
+    };
+    const std::vector<Case> cases{
+        {{"--help"}, 0, "Usage: kavro-wol", ""},
+        {{"/debug", "--help"}, 0, "Usage: kavro-wol", ""},
+        {{"--version"}, 0, QStringLiteral("kavro-wol %1\n").arg(kProgramVersion), ""},
+        {{"--frobnicate"}, 2, "", "kavro-wol: unknown option \"--frobnicate\"\nUsage: kavro-wol"},
+        {{"-platform", "offscreen", "settings.ini"}, 2, "", "unknown option \"settings.ini\""},
+        {{"--debugging"}, 2, "", "unknown option \"--debugging\""},
+    };
+    for (const Case& c : cases) {
+        auto agent = StartAgent(c.arguments);
+        ASSERT_TRUE(Ends(*agent)) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(agent->exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
+        const QString out = QString::fromUtf8(agent->readAllStandardOutput());
+        const QString err = QString::fromUtf8(agent->readAllStandardError());
+        EXPECT_TRUE(out.startsWith(c.out)) << out.toStdString();
+        EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+        EXPECT_FALSE(Listening());
+    }
 }
 
 } // namespace

@@ -40,7 +40,8 @@ protected:
     std::string Fill(std::string text) const {
         for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{file}", file.string()},
                                           std::pair<std::string, std::string>{"{folder}", folder.string()}}) {
-            if (const size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), value);
+            for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+                text.replace(at, mark.size(), value);
         }
         return text;
     }
@@ -83,7 +84,26 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"malformedPortMap", {"--port", "SERIAL", "info"}, "COM7=/dev/null;COM0=/dev/x;;serial",
                      "ZEP_SERIAL_PORT_MAP holds \"COM0=/dev/x\", \"serial\", which are not of the form COMn=DEVICE"},
         ArgumentCase{"ipAndPort", {"--ip", "127.0.0.1", "--port", "SERIAL", "info"}, "",
-                     "give the console's address with --ip HOST[:PORT] or its serial port with --port"}),
+                     "give the console's address with --ip HOST[:PORT] or its serial port with --port"},
+        ArgumentCase{"decodeWithoutBytes", {"decode"}, "", "zep-cli decode: give the received bytes"},
+        ArgumentCase{"showAMissingFile", {"show", "--file", "{folder}/missing.cfg"}, "",
+                     "\"{folder}/missing.cfg\" does not exist"},
+        ArgumentCase{"showAFolder", {"show", "--file", "{folder}"}, "", "\"{folder}\" is a folder"},
+        ArgumentCase{"globalLanguageUnknown", {"--lang", "Klingon", "show", "--file", "{file}"}, "",
+                     "zep-cli show: there is no language \"Klingon\""},
+        ArgumentCase{"globalLanguageWithoutValue", {"--lang"}, "", "zep-cli: --lang needs a language"},
+        // An export that cannot be saved is refused before the console is reached (nothing
+        // answers at 127.0.0.1:9: had it been asked, the exit would be 3).
+        ArgumentCase{"exportIntoAMissingFolder", {"--ip", "127.0.0.1:9", "export", "{folder}/no/such/x.cfg"}, "",
+                     "the folder \"{folder}/no/such\" does not exist; the console was not read"},
+        ArgumentCase{"exportOverAFolder", {"--ip", "127.0.0.1:9", "export", "{folder}"}, "",
+                     "cannot save to \"{folder}\": \"{folder}\" is a folder"},
+        ArgumentCase{"exportBelowAFile", {"--ip", "127.0.0.1:9", "export", "{file}/x.cfg"}, "",
+                     "\"{file}\" is not a folder"},
+        ArgumentCase{"exportToADevice", {"--ip", "127.0.0.1:9", "export", "/dev/null"}, "",
+                     "\"/dev/null\" is not a file"},
+        ArgumentCase{"listAFolder", {"--list", "{folder}", "info"}, "",
+                     "zep-cli: \"{folder}\" is a folder, not a device list"}),
     [](const testing::TestParamInfo<ArgumentCase>& test) { return std::string(test.param.name); });
 
 } // namespace

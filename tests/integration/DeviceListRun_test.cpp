@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +30,7 @@ protected:
         std::filesystem::create_directories(dir);
         std::string error;
         ASSERT_TRUE(fleet.Start({}, 3, 0, error)) << error;
+        fleet.SetLog([this](const std::string&) { ++framesSeen; });
     }
     void TearDown() override {
         fleet.Stop();
@@ -61,6 +63,7 @@ protected:
 
     std::filesystem::path dir;
     sim::ConsoleFleet fleet;
+    std::atomic<int> framesSeen{0}; // by any console of the fleet
 };
 
 TEST_F(DeviceListRun, ADeadConsoleIsReportedAndTheOthersAreExported) {
@@ -129,6 +132,67 @@ TEST_F(DeviceListRun, NamesFromTheListNeverLeaveTheFolder) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2); // odd.csv and out/
 }
 
+TEST_F(DeviceListRun, SingleConsoleCommandsSpeakJsonForGetAndForADeadConsole) {
+    const Result get = Cli({"--ip", Address(0), "--json", "--lang", "Korean", "get", "startup.power_on_state"});
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    const nlohmann::json setting = nlohmann::json::parse(get.out);
+    EXPECT_EQ(setting["name"], "startup.power_on_state");
+    EXPECT_EQ(setting["value"], "0");
+    EXPECT_EQ(setting["value_name"], "대기");
+
+    LoopbackPeer silent;
+    const std::string dead = "127.0.0.1:" + std::to_string(silent.Port());
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"info"}, {"get", "startup.amp_delay"}, {"show", "startup.*"}}) {
+        std::vector<std::string> arguments{"--ip", dead, "--json"};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const Result run = Cli(arguments);
+        EXPECT_EQ(run.exitCode, 3) << command[0];
+        const nlohmann::json answer = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_FALSE(answer.is_discarded()) << command[0] << ": " << run.out;
+        EXPECT_EQ(answer["exit"], 3) << command[0];
+        EXPECT_THAT(answer["error"].get<std::string>(), HasSubstr("no console answered")) << command[0];
+    }
+}
+
+// What is wrong with the command's arguments is wrong for every console: said once, exit 2, and
+// no console is even asked.
+TEST_F(DeviceListRun, ArgumentErrorsAreNamedOnceBeforeAnyConsole) {
+    const std::string list = WriteList();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"--list", list, "show", "startup.*", "extra"}, "unexpected \"extra\""},
+        {{"--list", list, "show", "no.such.*"}, "no setting is named like"},
+        {{"--list", list, "diff", (dir / "missing.cfg").string()}, "does not exist"},
+        {{"--list", list, "--lang", "Klingon", "show"}, "there is no language \"Klingon\""},
+        {{"--list", list, "info", "extra"}, "takes no arguments"},
+        {{"--list", list, "import"}, "give the configuration file"},
+    };
+    for (const Case& c : cases) {
+        const Result run = Cli(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.message << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << c.message;
+        size_t said = 0;
+        for (size_t at = run.err.find(c.message); at != std::string::npos; at = run.err.find(c.message, at + 1))
+            ++said;
+        EXPECT_EQ(said, 1u) << run.err;
+    }
+    EXPECT_EQ(framesSeen.load(), 0);
+}
+
+TEST_F(DeviceListRun, ALineWithoutAnAddressIsNamedAndEmptyRowsAreNoConsoles) {
+    const std::string list = WriteList(",,\nSIM,ROOM 09,\n , , \n");
+    const Result run = Cli({"--list", list, "--lang", "Korean", "show", "startup.power_on_state"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_THAT(run.out, testing::ContainsRegex("SIM +ROOM 09 +failed: line 6 of the list gives no address"));
+    EXPECT_THAT(run.out, HasSubstr("3 of 4 consoles"));
+    EXPECT_THAT(run.out, HasSubstr("startup.power_on_state  0 (대기)")) << "--lang before the command reaches each";
+    EXPECT_THAT(run.err + run.out, testing::Not(HasSubstr("--ip needs")));
+}
+
 TEST_F(DeviceListRun, WrongUseIsAUsageError) {
     const std::string list = WriteList();
     struct Case {
@@ -141,6 +205,7 @@ TEST_F(DeviceListRun, WrongUseIsAUsageError) {
         {{"--jobs", "2", "info"}, "--jobs works with --list"},
         {{"--list", list, "set", "startup.amp_delay", "3"}, "does not work with --list"},
         {{"--list", (dir / "missing.csv").string(), "info"}, "cannot read the device list"},
+        {{"--list", dir.string(), "info"}, "is a folder, not a device list"},
         {{"--list", list, "export"}, "give the folder"},
     };
     for (const Case& c : cases) {

@@ -57,11 +57,29 @@ TEST(Programs, InfoNeedsAnAddress) {
     EXPECT_NE(info.Err().find("--ip"), std::string::npos);
 }
 
-TEST(Programs, SimulatorRefusesBadOptions) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--firmware", "2.0"}, {"--port", "70000"}, {"--frobnicate"}, {"--name"}}) {
-        ChildProcess simulator("zep-console-sim", arguments);
-        EXPECT_EQ(simulator.Wait(), 2) << arguments.front();
+TEST(Programs, SimulatorRefusesBadOptionsAtStartNamingThem) {
+    const std::string folder = ::testing::TempDir();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"--firmware", "2.0"}, "bad value \"2.0\" for --firmware"},
+        {{"--port", "70000"}, "bad value \"70000\" for --port"},
+        {{"--frobnicate"}, "unknown option --frobnicate"},
+        {{"--frobnicate", "7"}, "unknown option --frobnicate"},
+        {{"--name"}, "--name needs a value"},
+        {{"--pty", "--baud", "1234"}, "--baud takes 9600, 19200, 38400, 57600 or 115200, not \"1234\""},
+        {{"--pty", "--baud", "230400"}, "--baud takes 9600"}, // a rate the utility never tries
+        {{"--state", folder}, "--state " + folder + " is a folder, not a file"},
+        {{"--state", "/dev/null"}, "--state /dev/null is a device or pipe, not a file"},
+        {{"--state", folder + "/no/such/folder/state.txt"}, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        ChildProcess simulator("zep-console-sim", c.arguments);
+        EXPECT_EQ(simulator.Wait(), 2) << c.message;
+        EXPECT_NE(simulator.Err().find(c.message), std::string::npos) << simulator.Err();
+        EXPECT_EQ(simulator.Out(), "") << "it never listened: " << c.message;
     }
     ChildProcess help("zep-console-sim", {"--help"});
     EXPECT_EQ(help.Wait(), 0);

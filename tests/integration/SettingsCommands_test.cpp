@@ -115,6 +115,10 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
          {4, 'P', 'W', 'R', 0x0D, 0}},
         {"network.management_port", "8080", "8080", 0x02B, {0x90, 0x1F}},
         {"network.web.server", "monitor.example", "\"monitor.example\"", 840, {}},
+        // As the network page takes it: a port after the address goes to the port field, and
+        // without one the port is 80.
+        {"network.web.server", " monitor.example:8080 ", "\"monitor.example\"", 838, {0x90, 0x1F, 'm', 'o'}},
+        {"network.web.server", "other.example", "\"other.example\"", 838, {80, 0, 'o', 't', 'h'}},
         {"network.tcp.server_port", "5000", "5000", 773, {0x88, 0x13}},
         {"motor.lift_up.delay", "120", "120", 0x035, {120}},
         {"ext.module.link", "RS-485", "1 (RS-485)", 0x001, {}},
@@ -133,11 +137,16 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
         if (!c.memory.empty()) {
             EXPECT_EQ(Memory(c.address, c.memory.size()), c.memory) << c.name;
         }
-        // Bytes of the write that are not the setting's went back as the console had them.
+        // Bytes of the write that are not the setting's (or its port's) went back as the console had them.
         const std::vector<uint8_t> after = Memory(0, 0x5000);
-        const size_t offset = schema::Find(c.name).Address();
+        const auto owned = [&](uint32_t a) {
+            const schema::FieldRef setting = schema::Find(c.name);
+            for (const schema::FieldRef ref : {setting, schema::Find(setting->portField)})
+                if (ref && a >= ref.Address() && a < ref.Address() + ref->Size()) return true;
+            return false;
+        };
         for (uint32_t a = write.address; a < write.address + write.length; ++a) {
-            if (a >= offset && a < offset + schema::Find(c.name)->Size()) continue;
+            if (owned(a)) continue;
             EXPECT_EQ(after[a], before[a]) << c.name << " changed 0x" << std::hex << a;
         }
         const Result get = Cli({"get", c.name});
@@ -177,6 +186,15 @@ TEST_F(SettingsCommands, ABadNameOrValueIsRefusedBeforeAnythingIsSent) {
         {{"get", "sound"}, "there is no setting \"sound\""},
         {{"show", "startup.*", "--lang", "../English"}, "no language"},
         {{"show", "startup.*", "--lang", "Klingon"}, "no language"},
+        {{"--lang", "Klingon", "show", "startup.*"}, "no language"},
+        // What the pages refuse.
+        {{"set", "touchlcd.password.code", "12a4"}, "digits only"},
+        {{"set", "touchlcd.password.code", "일이삼"}, "digits only"},
+        {{"set", "network.tcp.server", "a\tb"}, "control character"},
+        {{"set", "network.web.path", "/zep\n/x"}, "control character"},
+        {{"set", "network.web.index", "ROOM\x7f"}, "control character"},
+        {{"set", "network.web.server", "monitor.example:http"}, "no port from 0 to 65535"},
+        {{"set", "network.web.server", "monitor.example:70000"}, "no port from 0 to 65535"},
     };
     for (const Case& c : cases) {
         const Result run = Cli(c.arguments);
@@ -264,8 +282,10 @@ TEST_F(SettingsCommands, ShowReadsAFileWithoutAConsoleInEitherLanguage) {
     EXPECT_EQ(Hellos(), hellos);
 
     EXPECT_EQ(Cli({"show", "nothing.here", "--file", file}, false).exitCode, 2);
+    const Result globalKorean = Cli({"--lang", "Korean", "show", "startup.power_on_state", "--file", file}, false);
+    EXPECT_EQ(globalKorean.out, korean.out) << globalKorean.err;
     const Result missing = Cli({"show", "--file", (dir / "missing.cfg").string()}, false);
-    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.exitCode, 2); // as diff and import
     EXPECT_THAT(missing.err, HasSubstr("does not exist"));
 }
 

@@ -97,6 +97,37 @@ TEST_F(PackageInstall, TheInstalledUtilityFindsItsLanguageFiles) {
     EXPECT_EQ(AvailableLanguages(programFolder), (QStringList{"English", "Korean"}));
 }
 
+// zep-cli as installed finds the utility's language files in share/zep: set, get, export and
+// show --file against the installed simulator, value names in English and Korean.
+TEST_F(PackageInstall, TheInstalledCliWorksTheInstalledSimulator) {
+    test::ChildProcess simulator(InstalledProgram("zep-console-sim"), {});
+    const std::string first = simulator.ReadLine();
+    const std::string prefix = "zep-console-sim listening on udp ";
+    ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
+    const std::string address = first.substr(prefix.size());
+
+    struct Step {
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const std::string file = (Root() / "room.cfg").string();
+    const std::vector<Step> steps{
+        {{"--ip", address, "set", "startup.power_on_state", "start mode #2"},
+         "startup.power_on_state  2 (Start mode #2)\n"},
+        {{"--ip", address, "--lang", "Korean", "get", "startup.power_on_state"}, "2 (시작 모드 #2)\n"},
+        {{"--ip", address, "export", file}, "settings saved to " + file + "\n"},
+        {{"show", "startup.power_on_state", "--file", file}, "startup.power_on_state  2 (Start mode #2)\n"},
+        {{"--ip", address, "diff", file, "--lang", "Korean"}, ""},
+    };
+    for (const Step& step : steps) {
+        test::ChildProcess cli(InstalledProgram("zep-cli"), step.arguments);
+        EXPECT_EQ(cli.Wait(), 0) << step.arguments[2] << ": " << cli.Err();
+        if (!step.out.empty()) EXPECT_EQ(cli.Out(), step.out) << step.arguments[2];
+    }
+    simulator.Write("quit\n");
+    EXPECT_EQ(simulator.Wait(), 0);
+}
+
 TEST_F(PackageInstall, EveryProgramHasAManPage) {
     int programs = 0;
     for (const fs::directory_entry& program : fs::directory_iterator(Root() / "usr/bin")) {

@@ -262,6 +262,65 @@ TEST_F(FieldCodecTest, BytesStatusAndArrays) {
     EXPECT_EQ(WriteOf({&kLights, 2}).address, 0x0E3u);
 }
 
+// A text refuses what its page's edit never takes; the web server takes "host[:port]" as the network
+// page splits it. A refused text stores nothing, not even its port.
+TEST_F(FieldCodecTest, TextsRefuseWhatTheirPageRefuses) {
+    struct Case {
+        std::string_view setting;
+        std::string text;
+        std::string error; // empty: taken
+    };
+    const std::vector<Case> cases{
+        {"touchlcd.password.code", "0815", ""},
+        {"touchlcd.password.code", "", ""},
+        {"touchlcd.password.code", "12a4", "digits only"},
+        {"touchlcd.password.code", "１２", "digits only"}, // full-width digits
+        {"touchlcd.password.code", "가나", "digits only"},
+        {"network.tcp.server", "서버.example", ""},
+        {"network.tcp.server", "a\tb", "control character"},
+        {"network.tcp.server", "a\r\nb", "control character"},
+        {"network.tcp.server", std::string("a\0b", 3), "control character"},
+        {"network.tcp.server", "a\x7f", "control character"},
+        {"network.tcp.server", "a\u0085b", "control character"}, // NEL, a C1 control
+        {"network.tcp.server", "a\u00a0b", ""},                   // a no-break space is text
+        {"network.web.server", "monitor.example:http", "no port from 0 to 65535"},
+        {"network.web.server", "monitor.example:70000", "no port from 0 to 65535"},
+        {"network.web.server", "monitor.example:", "no port from 0 to 65535"},
+        {"network.web.server", "monitor.example:+80", "no port from 0 to 65535"},
+        {"network.web.server", std::string(60, 'x') + ":8080", "at most 59 bytes"},
+        {"network.web.server", "monitor\n.example:8080", "control character"},
+    };
+    for (const Case& c : cases) {
+        SettingsImage before{};
+        before[ImageOffset(Ref("network.web.server_port"))] = 0x34;
+        image = before;
+        std::string error;
+        const bool taken = Parse(Image(), Find(c.setting), c.text, error);
+        EXPECT_EQ(taken, c.error.empty()) << c.setting << " " << c.text << ": " << error;
+        if (!c.error.empty()) {
+            EXPECT_THAT(error, testing::HasSubstr(c.error)) << c.text;
+            EXPECT_EQ(image, before) << c.text;
+        }
+    }
+
+    struct Split {
+        std::string_view typed;
+        std::string host;
+        int64_t port;
+    };
+    for (const Split& c : {Split{"monitor.example:8081", "monitor.example", 8081}, Split{" 10.1.2.3 ", "10.1.2.3", 80},
+                           Split{"a:b:9000", "a:b", 9000}, Split{"host:0", "host", 0}, Split{":65535", "", 65535}}) {
+        std::string error;
+        ASSERT_TRUE(Parse(Image(), Ref("network.web.server"), c.typed, error)) << c.typed << ": " << error;
+        EXPECT_EQ(GetText(Image(), Ref("network.web.server")), c.host) << c.typed;
+        EXPECT_EQ(GetNumber(Image(), Ref("network.web.server_port")), c.port) << c.typed;
+    }
+    // Other texts keep their colons and blanks.
+    std::string error;
+    ASSERT_TRUE(Parse(Image(), Ref("network.tcp.server"), " host:8080", error));
+    EXPECT_EQ(GetText(Image(), Ref("network.tcp.server")), " host:8080");
+}
+
 TEST_F(FieldCodecTest, DifferencesNameOnlyTheSettingsWhoseOwnBitsDiffer) {
     SettingsImage other = image;
     other[ImageOffset(Ref("startup.amp_delay"))] ^= 0b1000'0000; // bit 7 of the delay's byte: no setting's

@@ -63,8 +63,6 @@ constexpr int kCancelTcp = 2963;
 // What is wrong with a section's values when Apply refuses them, by section.
 constexpr int kProblemOf[] = {0, 2933, 2949, 2964};
 
-// The web server's port when its address names none.
-constexpr int kDefaultWebPort = 80;
 // The device record that shows the addresses in use is asked for again this long after an apply.
 constexpr int kInUseRequestDelayMs = 1500;
 
@@ -393,7 +391,7 @@ void NetworkPage::ShowDnsMode() {
 void NetworkPage::ShowServerAddress() {
     QString text = QString::fromStdU16String(FromAnsi(schema::GetText(Image(), kWebServerText)));
     const int64_t port = FieldValue(kWebServerPort);
-    if (port != 0 && port != kDefaultWebPort) text += QStringLiteral(":%1").arg(port);
+    if (port != 0 && port != schema::kHttpPort) text += QStringLiteral(":%1").arg(port);
     SetText(kWebServer, text);
 }
 
@@ -504,19 +502,15 @@ void NetworkPage::ApplyMacAndIp() {
 }
 
 void NetworkPage::ApplyWebClient() {
-    // "host" or "host:port"; the port is what follows the last ':', 80 when there is none.
-    QString host = controlAs<QLineEdit>(kWebServer)->text().trimmed();
-    unsigned port = kDefaultWebPort;
+    // "host" or "host:port", split as zep-cli splits it.
+    const std::optional<schema::ServerAddress> server =
+        schema::SplitServerAddress(controlAs<QLineEdit>(kWebServer)->text().toStdString());
     const QString label = LangText("IDC_STATIC_HTTPMAN_HOST");
-    if (const qsizetype colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0) {
-        bool number = false;
-        port = host.mid(colon + 1).toUInt(&number);
-        if (!number || port > 65535) {
-            ShowProblem(kWebClient, LangFormat("IDS_MSG_NETWORK_PORT_INVALID", label));
-            return;
-        }
-        host.truncate(colon);
+    if (!server) {
+        ShowProblem(kWebClient, LangFormat("IDS_MSG_NETWORK_PORT_INVALID", label));
+        return;
     }
+    const QString host = QString::fromStdString(server->host);
     // Texts are bounded by their field's bytes, never cut behind the user's back.
     const int capacity = static_cast<int>(kWebServerText->TextCapacity());
     if (Utf8Bytes(host) > capacity) {
@@ -528,7 +522,7 @@ void NetworkPage::ApplyWebClient() {
     StoreFromControl(kWebUsed);
     const QByteArray utf8 = host.toUtf8();
     schema::SetText(Image(), kWebServerText, {utf8.constData(), static_cast<size_t>(utf8.size())});
-    StoreField(kWebServerPort, port);
+    StoreField(kWebServerPort, server->port);
     StoreFromControl(kWebControllerPort);
     StoreFromControl(kWebPath);
     StoreFromControl(kWebIndex);

@@ -1,0 +1,31 @@
+#include "agent/AgentCommandLine.h"
+
+#include "common/CommandLineOption.h"
+
+namespace zep {
+
+const char* const kAgentUsage =
+    "Usage: kavro-wol [/debug]\n"
+    "The agent that lets the classroom console switch this PC off. It reads KAVRO-WOL.ini in the\n"
+    "data folder VELMOR (written by the configuration utility) and runs in the notification area.\n"
+    "  /debug, --debug   write the debug log to standard error\n"
+    "  --help            this text\n"
+    "  --version         print the version\n"
+    "Exit codes: 0 ended by a signal; 1 not set up by the configuration utility (the settings file\n"
+    "is missing or incomplete, at start or on a reload); 2 wrong command line; 3 another agent\n"
+    "already runs for this user.\n";
+
+std::string FirstUnknownAgentArgument(const std::vector<std::string>& arguments) {
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (IsDebugOption(argument) || argument == "--help" || argument == "--version") continue;
+        if (const size_t qt = QtOptionArguments(arguments, i); qt > 0) {
+            i += qt - 1; // and its value
+            continue;
+        }
+        return argument;
+    }
+    return {};
+}
+
+} // namespace zep
