@@ -5,6 +5,7 @@
 #include "cli/ConsoleConnection.h"
 #include "cli/StatusLine.h"
 
+#include "common/FileContents.h"
 #include "protocol/ConfigTransfer.h"
 
 #include <cstdio>
@@ -18,6 +19,11 @@ int RunExport(const Arguments& arguments) {
         return kExitUsage;
     }
     const std::string& file = arguments[0];
+    // Known before the whole console is read for it.
+    if (!CanReplaceFile(file)) {
+        std::fprintf(stderr, "zep-cli export: cannot create or write \"%s\"; nothing was saved\n", file.c_str());
+        return kExitFailed;
+    }
     ConsoleConnection connection;
     StatusLine status;
     if (const int result = ConnectForCommand("export", connection, status); result != kExitOk) return result;

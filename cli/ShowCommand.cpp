@@ -36,7 +36,7 @@ int RunShow(const Arguments& given) {
         std::string message;
         if (!ReadConfigurationImage(file, "", fromFile, message)) {
             std::fprintf(stderr, "zep-cli show: %s\n", message.c_str());
-            return kExitFailed;
+            return kExitUsage; // as diff and import refuse a file
         }
         image = fromFile.data();
     } else {

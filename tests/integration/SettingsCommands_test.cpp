@@ -265,7 +265,7 @@ TEST_F(SettingsCommands, ShowReadsAFileWithoutAConsoleInEitherLanguage) {
 
     EXPECT_EQ(Cli({"show", "nothing.here", "--file", file}, false).exitCode, 2);
     const Result missing = Cli({"show", "--file", (dir / "missing.cfg").string()}, false);
-    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.exitCode, 2); // refused input, as diff and import refuse it
     EXPECT_THAT(missing.err, HasSubstr("does not exist"));
 }
 
