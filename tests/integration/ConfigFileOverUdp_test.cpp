@@ -371,7 +371,8 @@ TEST_F(ConfigFileOverUdp, ZepCliRefusesAFileOfAnotherDeviceAndAFileItCannotRead)
     config.identity.unitName = "ROOM-101";
     StartConsole();
     const std::filesystem::path path = dir / "other.cfg";
-    std::ofstream(path, std::ios::binary) << "/* ROOM-202-v2.0.0.0 Configuration File */\r\n\r\n:0300300002337A1E\r\n";
+    std::ofstream(path, std::ios::binary) << "/* ROOM-202-v2.0.0.0 Configuration File */\r\n\r\n:0300300002337A1E\r\n"
+                                          ":00000001FF\r\n";
     Run run = ZepCli("import " + path.string());
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_THAT(run.output, testing::HasSubstr("another device"));
