@@ -117,7 +117,10 @@ int RunImport(const Arguments& arguments) {
     if (report.read.status != ConfigReadStatus::Applied) {
         connection.Close();
         std::fprintf(stderr, "zep-cli import: %s; nothing was written\n", WhyRefused(file, report.read).c_str());
-        return report.read.status == ConfigReadStatus::WrongDevice ? kExitFailed : kExitUsage;
+        // A sound file of another console: the command ran and failed. Anything else is refused input.
+        const bool otherConsole = report.read.status == ConfigReadStatus::WrongDevice ||
+                                  report.read.status == ConfigReadStatus::OtherUnitKind;
+        return otherConsole ? kExitFailed : kExitUsage;
     }
     const int givenUpBefore = connection.GivenUpCount();
     const bool closed = report.finished && connection.WaitUntilQueueEmpty(kWriteWait) &&

@@ -46,6 +46,8 @@ std::string FaultText(HexRecordFault fault) {
     case HexRecordFault::NotARecord: return "not a record";
     case HexRecordFault::WrongLength: return "wrong length";
     case HexRecordFault::BadChecksum: return "bad checksum";
+    case HexRecordFault::TooLong: return "line too long";
+    case HexRecordFault::AfterEndRecord: return "a record after the end record";
     case HexRecordFault::None: break;
     }
     return "damaged";
@@ -61,10 +63,25 @@ std::string WhyRefused(const std::string& file, const ConfigReadResult& read) {
     case ConfigReadStatus::Damaged:
         return quoted + " is damaged: line " + std::to_string(read.badLine) + ", " + FaultText(read.fault) + ": \"" +
                read.badText + "\"";
-    case ConfigReadStatus::NoSettings: return quoted + " holds no settings (no data record)";
-    case ConfigReadStatus::Unreadable: {
+    case ConfigReadStatus::NoSettings:
+        return quoted + " holds no settings (no data record for an address of the console's settings)";
+    case ConfigReadStatus::NoEndRecord: return quoted + " ends before its end record: it was cut short";
+    case ConfigReadStatus::TooLarge:
+        return quoted + " is too large for a configuration file (more than " +
+               std::to_string(kMaxConfigFileBytes / 1024) + " kB)";
+    case ConfigReadStatus::NotAFile: {
         std::error_code error;
         if (std::filesystem::is_directory(file, error)) return quoted + " is a folder, not a configuration file";
+        return quoted + " is not a regular file (a device, a pipe or a socket)";
+    }
+    case ConfigReadStatus::OtherUnitKind: {
+        char kinds[96];
+        std::snprintf(kinds, sizeof kinds, "unit kind 0x%02X, the console is 0x%02X", read.fileUnitKind,
+                      read.consoleUnitKind);
+        return quoted + " holds the settings of another kind of unit (" + kinds + ")";
+    }
+    case ConfigReadStatus::Unreadable: {
+        std::error_code error;
         if (!std::filesystem::exists(file, error)) return quoted + " does not exist";
         return "cannot read " + quoted;
     }

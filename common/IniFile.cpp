@@ -1,5 +1,7 @@
 #include "common/IniFile.h"
 
+#include "common/FileContents.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -219,25 +221,8 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
         result += "[" + std::string(section) + "]" + std::string(lineEnd) + newLine + std::string(lineEnd);
     }
 
-    // Write beside the file and rename, so a failed write never leaves half a file.
-    const std::string temporary = m_path + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) return false;
-        file.write(result.data(), static_cast<std::streamsize>(result.size()));
-        file.close();
-        if (!file) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, m_path, error);
-    if (error) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // Written beside the file and renamed: a failed write never leaves half a file.
+    return ReplaceFileContents(m_path, result);
 }
 
 } // namespace zep

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fill(std::begin(guarded.before), std::end(guarded.before), 0xA5);
     std::fill(std::begin(guarded.after), std::end(guarded.after), 0xA5);
     guarded.image.fill(0);
-    std::istringstream in(text);
-    const zep::ConfigReadResult result = zep::ApplyConfiguration(in, "ZEP", &guarded.image);
+    const zep::ConfigReadResult result = zep::ApplyConfiguration(text, "ZEP", &guarded.image);
     for (uint8_t b : guarded.before)
         if (b != 0xA5) std::abort();
     for (uint8_t b : guarded.after)
@@ -47,6 +45,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (result.recordsApplied != 0 ||
          std::any_of(guarded.image.begin(), guarded.image.end(), [](uint8_t b) { return b != 0; })))
         std::abort();
-    zep::SetExtendedAddressBase(0);
     return 0;
 }

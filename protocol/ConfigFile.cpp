@@ -1,33 +1,38 @@
 #include "protocol/ConfigFile.h"
 
+#include "common/FileContents.h"
 #include "common/TextConversion.h"
 #include "protocol/HexRecord.h"
 #include "protocol/SettingsMap.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace zep {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
-constexpr size_t kMaxLineCharacters = 1023;
 constexpr const char* kBlanks = " \t\r\n";
 constexpr uint32_t kImageAddressOfFirstByte = 0x000;
 
-// Reads one line up to and including its line feed. Only its first 1023 characters are kept: no
-// record is that long, and the header's unit name is looked for there. False at the end of the
-// stream with nothing read.
-bool ReadLine(std::istream& in, std::string& line) {
-    line.clear();
-    bool read = false;
-    char c = 0;
-    while (in.get(c)) {
-        read = true;
-        if (line.size() < kMaxLineCharacters) line.push_back(c);
-        if (c == '\n') break;
+// The lines of a text, each without its line feed; a last line without one counts too.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : rest_(text) {}
+    bool Next(std::string_view& line) {
+        if (rest_.empty()) return false;
+        const size_t end = rest_.find('\n');
+        line = rest_.substr(0, end);
+        rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+        return true;
     }
-    return read;
+
+private:
+    std::string_view rest_;
+};
+
+std::string_view WithoutCarriageReturn(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
 }
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(kBlanks) == std::string_view::npos; }
@@ -87,71 +92,83 @@ std::string BuildConfigurationText(const LinkInformation& info, const SettingsIm
 }
 
 bool WriteConfigurationFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+    return ReplaceFileContents(path, text);
 }
 
-ConfigReadResult ApplyConfiguration(std::istream& in, std::string_view unitNameUtf8, SettingsImage* image) {
+ConfigReadResult ApplyConfiguration(std::string_view text, std::string_view unitNameUtf8, SettingsImage* image) {
     ConfigReadResult result;
-    std::string line;
-    if (!ReadLine(in, line)) {
-        result.status = in.bad() ? ConfigReadStatus::Unreadable : ConfigReadStatus::NoSettings;
+    result.status = ConfigReadStatus::NoSettings;
+    Lines lines(text);
+    std::string_view line;
+    size_t number = 1;
+    const auto damaged = [&](HexRecordFault fault) {
+        result.status = ConfigReadStatus::Damaged;
+        result.networkSettings = false;
+        result.badLine = number;
+        result.fault = fault;
+        result.badText = ShownLine(line);
         return result;
-    }
-    if (line.find(unitNameUtf8) == std::string::npos) {
+    };
+    if (!lines.Next(line)) return result;
+    if (WithoutCarriageReturn(line).size() > kMaxConfigLineCharacters) return damaged(HexRecordFault::TooLong);
+    result.header = std::string(WithoutCarriageReturn(line));
+    if (line.find(unitNameUtf8) == std::string_view::npos) {
         result.status = ConfigReadStatus::WrongDevice;
         return result;
     }
 
-    // The records wait until the last line has been checked; the base a type-04 record sets is
-    // taken back when the file is refused.
+    // The records wait until the last line has been checked.
     struct Record {
         uint32_t address;
         std::vector<uint8_t> data;
     };
     std::vector<Record> records;
-    const uint32_t baseBefore = ExtendedAddressBase();
-    const auto refuse = [&](ConfigReadStatus status) {
-        SetExtendedAddressBase(baseBefore);
-        result.status = status;
-        return result;
-    };
+    HexRecordReader reader;
     uint32_t address = 0;
     std::vector<uint8_t> data;
-    for (size_t number = 2; ReadLine(in, line); ++number) {
+    while (lines.Next(line)) {
+        ++number;
+        if (WithoutCarriageReturn(line).size() > kMaxConfigLineCharacters) return damaged(HexRecordFault::TooLong);
         if (IsBlank(line)) continue;
+        if (reader.Ended()) return damaged(HexRecordFault::AfterEndRecord);
         HexRecordFault fault = HexRecordFault::None;
-        const int n = ParseHexRecord(line, address, data, &fault);
-        if (n < 0) {
-            result.badLine = number;
-            result.fault = fault;
-            result.badText = ShownLine(line);
-            return refuse(ConfigReadStatus::Damaged);
-        }
-        if (n > 0) records.push_back({address, std::move(data)});
+        const int n = reader.Read(line, address, data, &fault);
+        if (n < 0) return damaged(fault);
+        if (n == 0) continue;
+        if (TouchesNetworkBlock(address, data.size())) result.networkSettings = true;
+        // A record at no settings address would store nothing (an extended base can move them all).
+        if (RangeOf(address) != nullptr) records.push_back({address, std::move(data)});
     }
-    if (in.bad()) return refuse(ConfigReadStatus::Unreadable);
-    if (records.empty()) return refuse(ConfigReadStatus::NoSettings);
+    if (records.empty()) {
+        result.networkSettings = false;
+        return result;
+    }
+    if (!reader.Ended()) {
+        result.status = ConfigReadStatus::NoEndRecord;
+        result.networkSettings = false;
+        return result;
+    }
 
     result.status = ConfigReadStatus::Applied;
-    for (const Record& record : records) {
-        ++result.recordsApplied;
-        if (image != nullptr) StoreBlock(*image, record.address, record.data.size(), record.data.data());
-        if (TouchesNetworkBlock(record.address, record.data.size())) result.networkSettings = true;
+    result.recordsApplied = records.size();
+    if (image != nullptr) {
+        for (const Record& record : records) StoreBlock(*image, record.address, record.data.size(), record.data.data());
     }
     return result;
 }
 
 ConfigReadResult ApplyConfigurationFile(const std::filesystem::path& path, std::string_view unitNameUtf8,
                                         SettingsImage* image) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    return ApplyConfiguration(in, unitNameUtf8, image);
+    const RegularFileRead file = ReadRegularFile(path, kMaxConfigFileBytes);
+    ConfigReadResult result;
+    switch (file.status) {
+    case FileReadStatus::Read: return ApplyConfiguration(file.bytes, unitNameUtf8, image);
+    case FileReadStatus::NotAFile: result.status = ConfigReadStatus::NotAFile; break;
+    case FileReadStatus::TooLarge: result.status = ConfigReadStatus::TooLarge; break;
+    case FileReadStatus::Missing:
+    case FileReadStatus::Unreadable: result.status = ConfigReadStatus::Unreadable; break;
+    }
+    return result;
 }
 
 std::vector<ConfigRegion> ImportWritePlan(const SettingsImage& image) {

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,34 +46,50 @@ std::string FirstUnitNameUtf8(const LinkInformation& info);
 // The whole file: header, empty line, the export regions, end record.
 std::string BuildConfigurationText(const LinkInformation& info, const SettingsImage& image);
 
-// Creates or truncates the file and writes the text in one piece. False when it could not.
+// Writes the text as the whole file, replacing the file only once all of it is on the disk (a
+// failed write leaves the old file or none). False when it could not.
 bool WriteConfigurationFile(const std::filesystem::path& path, const std::string& text);
 
+// An export is about 40 kB; anything beyond these is no configuration file.
+constexpr size_t kMaxConfigFileBytes = 1024 * 1024;
+constexpr size_t kMaxConfigLineCharacters = 1023; // without the line end
+
 enum class ConfigReadStatus {
-    Applied,     // the header names the unit; every data record went into the image
-    WrongDevice, // the header does not name the unit
-    Unreadable,  // the file could not be opened or read (a folder, no permission)
-    Damaged,     // a line is neither blank nor a valid record: badLine says which
-    NoSettings,  // not one data record (an empty file, a header alone)
+    Applied,       // the header names the unit; every data record went into the image
+    WrongDevice,   // the header does not name the unit
+    Unreadable,    // the file is missing or could not be read (no permission)
+    NotAFile,      // a folder, a device, a pipe or a socket
+    TooLarge,      // more than kMaxConfigFileBytes
+    Damaged,       // a line is neither blank nor a valid record: badLine says which
+    NoSettings,    // not one data record for an address of the settings (an empty file, a header alone)
+    NoEndRecord,   // the file ends before its end record: it was cut short
+    OtherUnitKind, // an import only: the file would change the console's unit kind (address 0x000)
 };
 
 struct ConfigReadResult {
     ConfigReadStatus status = ConfigReadStatus::Unreadable;
-    size_t recordsApplied = 0;    // data records handed to the image
+    size_t recordsApplied = 0;    // data records handed to the image (those at a settings address)
     bool networkSettings = false; // a data record touched the network block
+    std::string header;           // the first line, without its line end
     // Damaged: the first bad line (the header is line 1), why, and its text (at most
     // kBadLineTextMax characters, without its line end).
     size_t badLine = 0;
     HexRecordFault fault = HexRecordFault::None;
     std::string badText;
+    // OtherUnitKind: the unit kind the file holds, and the console's.
+    uint8_t fileUnitKind = 0;
+    uint8_t consoleUnitKind = 0;
 };
 constexpr size_t kBadLineTextMax = 64;
 
-// Reads a configuration file and, only when the whole file is sound, stores its data records into
-// the image: a backup with one damaged line restores nothing rather than part of a classroom.
-// Blank lines and records of types other than 00 are passed over. A refused file changes neither
-// the image nor the extended address base. A null image reads and checks without storing.
-ConfigReadResult ApplyConfiguration(std::istream& in, std::string_view unitNameUtf8, SettingsImage* image);
+// Reads a configuration file's text and, only when the whole file is sound, stores its data records
+// into the image: a backup with one damaged line restores nothing rather than part of a classroom.
+// Sound means: the header names the unit, every further line is blank or a valid record, the last
+// record is the end record, and at least one data record lies at a settings address. Records of
+// types other than 00 are passed over; the extended address base is this read's own. A null image
+// reads and checks without storing.
+ConfigReadResult ApplyConfiguration(std::string_view text, std::string_view unitNameUtf8, SettingsImage* image);
+// The same for a file, read only when it is a regular file of at most kMaxConfigFileBytes.
 ConfigReadResult ApplyConfigurationFile(const std::filesystem::path& path, std::string_view unitNameUtf8,
                                         SettingsImage* image);
 

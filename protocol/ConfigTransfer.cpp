@@ -24,17 +24,26 @@ ImportReport ImportConfiguration(ConsoleFunctions& function, const std::filesyst
     ConsoleLink* link = function.ActiveLink();
     SettingsImage* image = link ? &link->image : nullptr;
     const std::string unitName = link ? FirstUnitNameUtf8(link->linkInfo) : std::string();
-    const std::optional<SettingsImage> before = image ? std::optional(*image) : std::nullopt;
-    report.read = ApplyConfigurationFile(path, unitName, image);
+    // The file is laid over a copy: the image changes only once the file is taken.
+    std::optional<SettingsImage> file = image ? std::optional(*image) : std::nullopt;
+    report.read = ApplyConfigurationFile(path, unitName, file ? &*file : nullptr);
+    // A main unit's settings written into a module (or the other way) would rewrite what the
+    // console is: the file must hold the console's own unit kind, or none.
+    if (report.read.status == ConfigReadStatus::Applied && image && (*file)[kImgUnitKind] != (*image)[kImgUnitKind]) {
+        report.read.status = ConfigReadStatus::OtherUnitKind;
+        report.read.fileUnitKind = (*file)[kImgUnitKind];
+        report.read.consoleUnitKind = (*image)[kImgUnitKind];
+    }
     DebugLog(true, "ImportConfiguration: status %d, %zu records, bad line %zu, network %d\n",
              static_cast<int>(report.read.status), report.read.recordsApplied, report.read.badLine,
              report.read.networkSettings ? 1 : 0);
     if (report.read.status != ConfigReadStatus::Applied) return report;
-    if (hooks.confirm && image && !hooks.confirm(*before, *image)) {
-        *image = *before;
+    if (hooks.confirm && image && !hooks.confirm(*image, *file)) {
         report.cancelled = true;
         return report;
     }
+    const std::optional<SettingsImage> before = image ? std::optional(*image) : std::nullopt;
+    if (image) *image = *file;
 
     const auto write = [&](const ConfigRegion& region) {
         const uint8_t* bytes = image ? ImageBytesAt(*image, region.address, region.length) : nullptr;
@@ -60,7 +69,8 @@ ImportReport ImportConfiguration(ConsoleFunctions& function, const std::filesyst
         if (report.networkWritten) {
             ++total;
             writeAndReport(kNetworkBlock);
-        } else if (const uint8_t* kept = ImageBytesAt(*before, kNetworkBlock.address, kNetworkBlock.length)) {
+        } else if (const uint8_t* kept =
+                       before ? ImageBytesAt(*before, kNetworkBlock.address, kNetworkBlock.length) : nullptr) {
             // The console keeps its network settings, so the image shows them, not the file's.
             const auto offset = static_cast<size_t>(kept - before->data());
             std::copy_n(kept, kNetworkBlock.length, image->begin() + static_cast<std::ptrdiff_t>(offset));

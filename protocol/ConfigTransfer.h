@@ -58,8 +58,8 @@ struct ImportReport {
 };
 
 // Reads the file into the connected console's image and writes the image back region by region.
-// Only a sound file of this unit is written: a file of another device, a damaged, empty or
-// unreadable one changes nothing and writes nothing (report.read says why).
+// Only a sound file of this unit is written: a file of another device or of another unit kind, a
+// damaged, cut, empty or unreadable one changes nothing and writes nothing (report.read says why).
 ImportReport ImportConfiguration(ConsoleFunctions& function, const std::filesystem::path& path,
                                  const ImportHooks& hooks);
 

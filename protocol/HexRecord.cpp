@@ -1,13 +1,10 @@
 #include "protocol/HexRecord.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 
 namespace zep {
 namespace {
-
-std::atomic<uint32_t> extendedBase{0};
 
 constexpr uint8_t kTypeData = 0x00;
 constexpr uint8_t kTypeEnd = 0x01;
@@ -34,9 +31,6 @@ int HexByte(std::string_view line, size_t at) {
 }
 
 } // namespace
-
-uint32_t ExtendedAddressBase() { return extendedBase.load(); }
-void SetExtendedAddressBase(uint32_t base) { extendedBase = base; }
 
 uint8_t HexRecordChecksum(uint8_t count, uint16_t address, uint8_t type, const uint8_t* data, size_t n) {
     unsigned sum = count + (address >> 8) + (address & 0xFF) + type;
@@ -65,7 +59,8 @@ size_t WriteHexRegion(uint32_t start, size_t length, const uint8_t* data, std::s
 
 std::string HexEndRecord() { return ":00000001FF"; }
 
-int ParseHexRecord(std::string_view line, uint32_t& address, std::vector<uint8_t>& data, HexRecordFault* fault) {
+int HexRecordReader::Read(std::string_view line, uint32_t& address, std::vector<uint8_t>& data,
+                          HexRecordFault* fault) {
     HexRecordFault unused = HexRecordFault::None;
     HexRecordFault& why = fault != nullptr ? *fault : unused;
     why = HexRecordFault::None;
@@ -99,21 +94,26 @@ int ParseHexRecord(std::string_view line, uint32_t& address, std::vector<uint8_t
 
     switch (type) {
     case kTypeData:
-        address = recordAddress + extendedBase.load();
+        address = recordAddress + base_;
         data = std::move(bytes);
         return count;
     case kTypeEnd:
-        extendedBase = 0;
+        base_ = 0;
+        ended_ = true;
         return 0;
     case kTypeExtendedLinear: {
         uint32_t upper = 0;
         for (uint8_t byte : bytes) upper = (upper << 8) | byte;
-        extendedBase = upper << 16;
+        base_ = upper << 16;
         return 0;
     }
     default:
         return 0;
     }
+}
+
+int ParseHexRecord(std::string_view line, uint32_t& address, std::vector<uint8_t>& data, HexRecordFault* fault) {
+    return HexRecordReader().Read(line, address, data, fault);
 }
 
 } // namespace zep

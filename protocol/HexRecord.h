@@ -10,11 +10,6 @@
 
 namespace zep {
 
-// The base that type-04 records set and type-01 records clear. It belongs to the process, not to
-// one file: a type-04 record shifts the records of a later import until an end record clears it.
-uint32_t ExtendedAddressBase();
-void SetExtendedAddressBase(uint32_t base);
-
 // The checksum of a record: two's complement of the sum of count, address bytes, type and data.
 uint8_t HexRecordChecksum(uint8_t count, uint16_t address, uint8_t type, const uint8_t* data, size_t n);
 
@@ -31,12 +26,30 @@ enum class HexRecordFault {
     NotARecord,  // no ":" at its start, or a character that is no hexadecimal digit
     WrongLength, // more or fewer digits than its byte count asks for
     BadChecksum,
+    TooLong,        // longer than any line of a configuration file
+    AfterEndRecord, // a record after the end record: the file goes on where it should have ended
 };
 
-// One line of a configuration file; its line end and blanks before it do not count. -1: not a
-// valid record (fault says why). 0: a valid record without data (type 01 and 04 update the
-// extended address base; other types are ignored). Otherwise the number of data bytes of a type-00
-// record, with its absolute address (record address + extended base) and bytes.
+// Reads the records of one file in order. The extended address base that type-04 records set
+// belongs to this one read: it starts at 0, and nothing of one file moves the records of another.
+class HexRecordReader {
+public:
+    // One line; its line end and blanks before it do not count. -1: not a valid record (fault says
+    // why; the base stays). 0: a valid record without data (type 04 sets the extended address base,
+    // type 01 clears it and marks the end; other types are ignored). Otherwise the number of data
+    // bytes of a type-00 record, with its absolute address (record address + base) and bytes.
+    int Read(std::string_view line, uint32_t& address, std::vector<uint8_t>& data, HexRecordFault* fault = nullptr);
+
+    uint32_t ExtendedBase() const { return base_; }
+    // The end record has been read.
+    bool Ended() const { return ended_; }
+
+private:
+    uint32_t base_ = 0;
+    bool ended_ = false;
+};
+
+// One line on its own, as the first record of a file (extended address base 0).
 int ParseHexRecord(std::string_view line, uint32_t& address, std::vector<uint8_t>& data,
                    HexRecordFault* fault = nullptr);
 

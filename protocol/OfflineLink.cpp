@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 
 namespace zep {
 namespace {
@@ -53,10 +52,7 @@ ConfigReadResult OfflineLink::Open(const std::filesystem::path& path, uint8_t mo
     SettingsImage file{};
     ConfigReadResult read = ApplyConfigurationFile(path, "", &file);
     if (read.status != ConfigReadStatus::Applied) return read;
-    std::string firstLine;
-    std::ifstream in(path, std::ios::binary);
-    std::getline(in, firstLine);
-    const std::optional<ConfigurationHeaderFields> header = ParseConfigurationHeader(firstLine);
+    const std::optional<ConfigurationHeaderFields> header = ParseConfigurationHeader(read.header);
     const std::u16string name = header ? FromUtf8(header->unitNameUtf8) : std::u16string();
     // Without a unit name the file could never be written to a console, nor saved as one.
     if (name.empty() || name.size() >= std::size(linkInfo.name1)) {

@@ -42,7 +42,13 @@ QString WhyRefused(const QString& path, const ConfigReadResult& read) {
     case ConfigReadStatus::Damaged:
         return LangFormat("IDS_MSG_ENVFILE_DAMAGED", path, static_cast<int>(read.badLine), read.badText);
     case ConfigReadStatus::NoSettings: return LangFormat("IDS_MSG_ENVFILE_NOSETTINGS", path);
+    case ConfigReadStatus::NoEndRecord: return LangFormat("IDS_MSG_ENVFILE_NOEND", path);
     case ConfigReadStatus::Unreadable: return LangFormat("IDS_MSG_ENVFILE_UNREADABLE", path);
+    case ConfigReadStatus::NotAFile: return LangFormat("IDS_MSG_ENVFILE_NOTAFILE", path);
+    case ConfigReadStatus::TooLarge:
+        return LangFormat("IDS_MSG_ENVFILE_TOOLARGE", path, static_cast<int>(kMaxConfigFileBytes / 1024));
+    case ConfigReadStatus::OtherUnitKind:
+        return LangFormat("IDS_MSG_ENVFILE_OTHERUNIT", path, int{read.fileUnitKind}, int{read.consoleUnitKind});
     case ConfigReadStatus::Applied: break;
     }
     return path;

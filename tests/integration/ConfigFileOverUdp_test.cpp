@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zep::test {
@@ -27,7 +28,6 @@ using Region = std::pair<uint32_t, size_t>;
 class ConfigFileOverUdp : public SimulatedConsoleTest {
 protected:
     void SetUp() override {
-        SetExtendedAddressBase(0);
         dir = std::filesystem::temp_directory_path() /
               ("zep-config-udp-" + std::to_string(getpid()) + "-" +
                testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -198,7 +198,11 @@ struct DamagedFile {
     std::function<size_t(std::string& text, const std::filesystem::path& path)> damage;
     ConfigReadStatus status;
     std::string message; // what zep-cli says after the file's name; {line} is the broken line
+    bool makesPath = false; // damage made the path itself (a folder, a pipe, a link)
 };
+
+// The text up to the end of the line that holds position `at`.
+void CutAfterLineAt(std::string& text, size_t at) { text.resize(text.find("\r\n", at) + 2); }
 
 // The number of the line that holds position `at`, counted from 1.
 size_t LineAt(const std::string& text, size_t at) {
@@ -254,7 +258,62 @@ const std::vector<DamagedFile>& DamagedFiles() {
              std::filesystem::create_directory(path);
              return size_t{0};
          },
-         ConfigReadStatus::Unreadable, "is a folder"},
+         ConfigReadStatus::NotAFile, "is a folder", true},
+        {"cutAtALineEnd",
+         [](std::string& text, const std::filesystem::path&) {
+             CutAfterLineAt(text, text.size() * 4 / 10);
+             return size_t{0};
+         },
+         ConfigReadStatus::NoEndRecord, "ends before its end record"},
+        {"withoutItsEndRecord",
+         [](std::string& text, const std::filesystem::path&) {
+             text.resize(text.rfind(":00000001FF"));
+             return size_t{0};
+         },
+         ConfigReadStatus::NoEndRecord, "ends before its end record"},
+        {"headerAndOneRecord",
+         [](std::string& text, const std::filesystem::path&) {
+             CutAfterLineAt(text, text.find(':'));
+             return size_t{0};
+         },
+         ConfigReadStatus::NoEndRecord, "ends before its end record"},
+        {"movedOutOfTheSettings",
+         [](std::string& text, const std::filesystem::path&) {
+             text.insert(text.find(':'), ":020000040001F9\r\n");
+             return size_t{0};
+         },
+         ConfigReadStatus::NoSettings, "holds no settings"},
+        {"aRecordAfterTheEnd",
+         [](std::string& text, const std::filesystem::path&) {
+             text += ":0300300002337A1E\r\n";
+             return LineAt(text, text.size() - 1);
+         },
+         ConfigReadStatus::Damaged, "is damaged: line {line}, a record after the end record"},
+        {"aLineTooLong",
+         [](std::string& text, const std::filesystem::path&) {
+             const size_t at = text.find("\n:10200000") + 1;
+             text.insert(at, std::string(5000, 'A') + "\r\n");
+             return LineAt(text, at);
+         },
+         ConfigReadStatus::Damaged, "is damaged: line {line}, line too long"},
+        {"tooLarge",
+         [](std::string& text, const std::filesystem::path&) {
+             text.insert(text.find(':'), std::string(kMaxConfigFileBytes, '\n'));
+             return size_t{0};
+         },
+         ConfigReadStatus::TooLarge, "is too large"},
+        {"aPipe",
+         [](std::string&, const std::filesystem::path& path) {
+             EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+             return size_t{0};
+         },
+         ConfigReadStatus::NotAFile, "is not a regular file", true},
+        {"aLinkToDevZero",
+         [](std::string&, const std::filesystem::path& path) {
+             std::filesystem::create_symlink("/dev/zero", path);
+             return size_t{0};
+         },
+         ConfigReadStatus::NotAFile, "is not a regular file", true},
     };
     return files;
 }
@@ -265,7 +324,7 @@ protected:
     static std::string Make(const DamagedFile& c, const std::string& good, const std::filesystem::path& path) {
         std::string text = good;
         const size_t line = c.damage(text, path);
-        if (c.status != ConfigReadStatus::Unreadable) std::ofstream(path, std::ios::binary) << text;
+        if (!c.makesPath) std::ofstream(path, std::ios::binary) << text;
         std::string message = "\"" + path.string() + "\" " + c.message;
         if (const size_t at = message.find("{line}"); at != std::string::npos)
             message.replace(at, 6, std::to_string(line));
@@ -312,7 +371,8 @@ TEST_F(ConfigFileOverUdp, ZepCliRefusesAFileOfAnotherDeviceAndAFileItCannotRead)
     config.identity.unitName = "ROOM-101";
     StartConsole();
     const std::filesystem::path path = dir / "other.cfg";
-    std::ofstream(path, std::ios::binary) << "/* ROOM-202-v2.0.0.0 Configuration File */\r\n\r\n:0300300002337A1E\r\n";
+    std::ofstream(path, std::ios::binary) << "/* ROOM-202-v2.0.0.0 Configuration File */\r\n\r\n:0300300002337A1E\r\n"
+                                          ":00000001FF\r\n";
     Run run = ZepCli("import " + path.string());
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_THAT(run.output, testing::HasSubstr("another device"));
@@ -321,6 +381,72 @@ TEST_F(ConfigFileOverUdp, ZepCliRefusesAFileOfAnotherDeviceAndAFileItCannotRead)
     EXPECT_THAT(run.output, testing::HasSubstr("missing.cfg\" does not exist; nothing was written"));
     EXPECT_TRUE(LoggedWrites().empty());
     EXPECT_EQ(LoggedSystemCommands(kSysAfterImport), 0);
+}
+
+TEST_F(ConfigFileOverUdp, AFileOfAnotherUnitKindIsRefusedAndNothingIsWritten) {
+    StartConsole();
+    FillConsoleMemory();
+    // Exported from a module (unit kind 0x12) ...
+    std::vector<uint8_t> memory = console->Memory().Snapshot();
+    memory[0] = 0x12;
+    console->Memory().Restore(memory);
+    const std::filesystem::path path = dir / "module.cfg";
+    ASSERT_EQ(ZepCli("export " + path.string()).exitCode, 0);
+    // ... imported into the main unit (0x11) of the same name.
+    memory[0] = 0x11;
+    console->Memory().Restore(memory);
+    ClearLog();
+
+    const Run run = ZepCli("import " + path.string() + " --network yes");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_THAT(run.output, testing::HasSubstr("\"" + path.string() +
+                                               "\" holds the settings of another kind of unit (unit kind 0x12, "
+                                               "the console is 0x11); nothing was written"));
+    EXPECT_TRUE(LoggedWrites().empty());
+    EXPECT_EQ(LoggedSystemCommands(kSysAfterImport), 0);
+    EXPECT_EQ(console->Memory().Snapshot(), memory);
+}
+
+// A file size limit (as a full disk) stops the export halfway: the earlier export stays whole.
+TEST_F(ConfigFileOverUdp, AnExportThatCannotBeWrittenWholeLeavesTheEarlierFile) {
+    StartConsole();
+    FillConsoleMemory();
+    const std::filesystem::path path = dir / "room.cfg";
+    ASSERT_EQ(ZepCli("export " + path.string()).exitCode, 0);
+    std::ifstream in(path, std::ios::binary);
+    const std::string earlier((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_GT(earlier.size(), 20000u);
+    std::vector<uint8_t> memory = console->Memory().Snapshot();
+    memory[0x100] ^= 0xFF; // the new export would differ
+    console->Memory().Restore(memory);
+
+    // At most 16 kB a file, whatever unit the shell counts -f in.
+    const std::string command = "ulimit -f 16 && exec " + ProgramPath("zep-cli") + " --ip " + Address() +
+                                " export " + path.string() + " </dev/null 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output; // not ended by the size limit's signal
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_THAT(output, testing::HasSubstr("nothing was saved"));
+
+    std::ifstream after(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1); // no temporary file left
+}
+
+TEST_F(ConfigFileOverUdp, ZepCliExportToAPlaceItCannotWriteAsksTheConsoleNothing) {
+    StartConsole();
+    for (const std::filesystem::path& path : {dir / "no-such-folder" / "room.cfg", dir}) {
+        const Run run = ZepCli("export " + path.string());
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_THAT(run.output, testing::HasSubstr("the console was not read"));
+    }
+    EXPECT_EQ(CountLogged("rx  ", "FA"), 0);
 }
 
 TEST_F(ConfigFileOverUdp, ZepCliImportNamesTheWriteTheConsoleNeverTook) {

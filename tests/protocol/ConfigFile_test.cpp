@@ -5,12 +5,17 @@
 
 #include "protocol/HexRecord.h"
 #include "protocol/SettingsMap.h"
+#include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace zep {
 namespace {
@@ -41,11 +46,9 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-class ConfigFileTest : public testing::Test {
-protected:
-    void SetUp() override { SetExtendedAddressBase(0); }
-    void TearDown() override { SetExtendedAddressBase(0); }
-};
+class ConfigFileTest : public testing::Test {};
+
+constexpr const char* kEnd = ":00000001FF\r\n";
 
 TEST_F(ConfigFileTest, EveryRegionLiesInOneRangeOfTheAddressMap) {
     for (const ConfigRegion& region : kExportRegions)
@@ -90,9 +93,8 @@ TEST_F(ConfigFileTest, TheExtendedRegionIsExportedOnlyWhenTheFirstByteIs0x11) {
 TEST_F(ConfigFileTest, AnExportReadBackFillsEveryExportedRegionExactly) {
     const LinkInformation info = UnitNamed(u"ZEP", {2, 0, 0, 0});
     const SettingsImage original = PatternImage(0x11);
-    std::istringstream in(BuildConfigurationText(info, original));
     SettingsImage image{};
-    const ConfigReadResult result = ApplyConfiguration(in, "ZEP", &image);
+    const ConfigReadResult result = ApplyConfiguration(BuildConfigurationText(info, original), "ZEP", &image);
     EXPECT_EQ(result.status, ConfigReadStatus::Applied);
     EXPECT_TRUE(result.networkSettings);
     for (const ConfigRegion& region : kExportRegions) {
@@ -107,55 +109,56 @@ TEST_F(ConfigFileTest, AnExportReadBackFillsEveryExportedRegionExactly) {
 }
 
 TEST_F(ConfigFileTest, AHeaderNamingTheUnitWithAnotherFirmwareIsAccepted) {
-    std::istringstream in("/* ZEP-1000-v1.0.0.0 Configuration File */\n\n:0300300002337A1E\n");
     SettingsImage image{};
-    const ConfigReadResult result = ApplyConfiguration(in, "ZEP-1000", &image);
+    const ConfigReadResult result = ApplyConfiguration(
+        "/* ZEP-1000-v1.0.0.0 Configuration File */\n\n:0300300002337A1E\n:00000001FF\n", "ZEP-1000", &image);
     EXPECT_EQ(result.status, ConfigReadStatus::Applied);
+    EXPECT_EQ(result.header, "/* ZEP-1000-v1.0.0.0 Configuration File */");
     EXPECT_EQ(result.recordsApplied, 1u);
     EXPECT_EQ(*ImageBytesAt(image, 0x031, 1), 0x33);
 }
 
 TEST_F(ConfigFileTest, AHeaderOfAnotherUnitAppliesNothing) {
-    std::istringstream in("/* ZEP-2000-v2.0.0.0 Configuration File */\n\n:0300300002337A1E\n");
     SettingsImage image{};
-    const ConfigReadResult result = ApplyConfiguration(in, "ZEP-1000", &image);
+    const ConfigReadResult result = ApplyConfiguration(
+        "/* ZEP-2000-v2.0.0.0 Configuration File */\n\n:0300300002337A1E\n:00000001FF\n", "ZEP-1000", &image);
     EXPECT_EQ(result.status, ConfigReadStatus::WrongDevice);
     EXPECT_EQ(result.recordsApplied, 0u);
     EXPECT_EQ(image, SettingsImage{});
 }
 
 TEST_F(ConfigFileTest, OneDamagedLineRefusesTheWholeFileAndIsNamed) {
-    std::istringstream in("/* ZEP Configuration File */\r\n\r\n"
-                          ":020000040001F9\r\n"   // moves the base, but only for a sound file
-                          ":03003300AABBCC99\r\n"
-                          "  \t\r\n"
-                          ":0300300002337A1F\r\n" // bad checksum
-                          "garbage\r\n");
     SettingsImage image{};
-    const ConfigReadResult result = ApplyConfiguration(in, "ZEP", &image);
+    const ConfigReadResult result = ApplyConfiguration("/* ZEP Configuration File */\r\n\r\n"
+                                                       ":020000040001F9\r\n"
+                                                       ":03003300AABBCC99\r\n"
+                                                       "  \t\r\n"
+                                                       ":0300300002337A1F\r\n" // bad checksum
+                                                       "garbage\r\n",
+                                                       "ZEP", &image);
     EXPECT_EQ(result.status, ConfigReadStatus::Damaged);
     EXPECT_EQ(result.badLine, 6u);
     EXPECT_EQ(result.fault, HexRecordFault::BadChecksum);
     EXPECT_EQ(result.badText, ":0300300002337A1F");
     EXPECT_EQ(result.recordsApplied, 0u);
     EXPECT_EQ(image, SettingsImage{});
-    EXPECT_EQ(ExtendedAddressBase(), 0u);
 }
 
 TEST_F(ConfigFileTest, BlankLinesAndRecordsOfOtherTypesArePassedOver) {
-    std::istringstream in("/* ZEP */\n\n   \n:0400000500001000E7\n:03003300AABBCC99\n\n:00000001FF\n");
     SettingsImage image{};
-    const ConfigReadResult result = ApplyConfiguration(in, "ZEP", &image);
+    const ConfigReadResult result =
+        ApplyConfiguration("/* ZEP */\n\n   \n:0400000500001000E7\n:03003300AABBCC99\n\n:00000001FF\n\n", "ZEP", &image);
     EXPECT_EQ(result.status, ConfigReadStatus::Applied);
     EXPECT_EQ(result.recordsApplied, 1u);
     EXPECT_EQ(*ImageBytesAt(image, 0x033, 1), 0xAA);
 }
 
 TEST_F(ConfigFileTest, ALongDamagedLineIsShownShortened) {
-    std::istringstream in("/* ZEP */\n:03003300AABBCC99\n" + std::string(3000, 'x') + "\n");
-    const ConfigReadResult result = ApplyConfiguration(in, "ZEP", nullptr);
+    const ConfigReadResult result =
+        ApplyConfiguration("/* ZEP */\n:03003300AABBCC99\n" + std::string(3000, 'x') + "\n" + kEnd, "ZEP", nullptr);
     EXPECT_EQ(result.status, ConfigReadStatus::Damaged);
     EXPECT_EQ(result.badLine, 3u);
+    EXPECT_EQ(result.fault, HexRecordFault::TooLong);
     EXPECT_EQ(result.badText, std::string(kBadLineTextMax - 3, 'x') + "...");
 }
 
@@ -173,8 +176,12 @@ TEST_P(NetworkRecordTest, TellsWhetherTheFileHoldsNetworkSettings) {
     const std::vector<uint8_t> data(GetParam().count, 0x5A);
     std::string records;
     WriteHexRegion(GetParam().address, data.size(), data.data(), records);
-    std::istringstream in("/* ZEP */\n\n" + records);
-    EXPECT_EQ(ApplyConfiguration(in, "ZEP", nullptr).networkSettings, GetParam().network);
+    // Beside a record far from the network block, so that every file holds settings.
+    const std::vector<uint8_t> elsewhere(16, 0x11);
+    WriteHexRegion(0x1000, elsewhere.size(), elsewhere.data(), records);
+    const ConfigReadResult result = ApplyConfiguration("/* ZEP */\n\n" + records + kEnd, "ZEP", nullptr);
+    EXPECT_EQ(result.status, ConfigReadStatus::Applied);
+    EXPECT_EQ(result.networkSettings, GetParam().network);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, NetworkRecordTest,
@@ -187,21 +194,122 @@ INSTANTIATE_TEST_SUITE_P(Records, NetworkRecordTest,
                                          NetworkCase{"farAway", 0x1000, 16, false}),
                          [](const testing::TestParamInfo<NetworkCase>& test) { return std::string(test.param.name); });
 
-TEST_F(ConfigFileTest, AFileWithoutSettingsOrThatCannotBeReadIsRefused) {
-    std::istringstream empty("");
-    EXPECT_EQ(ApplyConfiguration(empty, "ZEP", nullptr).status, ConfigReadStatus::NoSettings);
-    std::istringstream headerOnly("/* ZEP-v2.0.0.0 Configuration File */\r\n\r\n:00000001FF\r\n");
-    EXPECT_EQ(ApplyConfiguration(headerOnly, "ZEP", nullptr).status, ConfigReadStatus::NoSettings);
-    EXPECT_EQ(ApplyConfigurationFile("/nonexistent/zep.cfg", "ZEP", nullptr).status, ConfigReadStatus::Unreadable);
-    EXPECT_EQ(ApplyConfigurationFile(testing::TempDir(), "ZEP", nullptr).status, ConfigReadStatus::Unreadable);
+// A good export, damaged as files get damaged, or put together by hand.
+struct TextCase {
+    const char* name;
+    std::function<std::string(std::string export_)> make;
+    ConfigReadStatus status;
+    size_t badLine = 0; // Damaged: the line named (0: the last line)
+    HexRecordFault fault = HexRecordFault::None;
+};
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kHeader = "/* ZEP-v2.0.0.0 Configuration File */\r\n\r\n";
+constexpr size_t kEndRecordLength = 13; // ":00000001FF\r\n"
+
+class ConfigTextTest : public ConfigFileTest, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(ConfigTextTest, IsTakenOnlyWhenSoundAndARefusedTextChangesNothing) {
+    const std::string good = BuildConfigurationText(UnitNamed(u"ZEP", {2, 0, 0, 0}), PatternImage(0x11));
+    const std::string text = GetParam().make(good);
+    SettingsImage image{};
+    const ConfigReadResult result = ApplyConfiguration(text, "ZEP", &image);
+    EXPECT_EQ(result.status, GetParam().status);
+    if (GetParam().status == ConfigReadStatus::Applied) {
+        EXPECT_GT(result.recordsApplied, 0u);
+        EXPECT_NE(image, SettingsImage{});
+        return;
+    }
+    EXPECT_EQ(result.recordsApplied, 0u);
+    EXPECT_FALSE(result.networkSettings);
+    EXPECT_EQ(image, SettingsImage{});
+    // A damaged line is named: the one given, else the text's last.
+    const size_t lastLine = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    const bool damaged = GetParam().status == ConfigReadStatus::Damaged;
+    EXPECT_EQ(result.badLine, GetParam().badLine != 0 || !damaged ? GetParam().badLine : lastLine);
+    EXPECT_EQ(result.fault, GetParam().fault);
 }
 
-TEST_F(ConfigFileTest, ALongHeaderIsOneLine) {
-    // The unit's name is looked for in the first 1023 characters; the rest of the line is no record.
-    std::istringstream in("/* ZEP" + std::string(2000, ' ') + ":0300300002337A1E\n:03003300AABBCC99\n");
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConfigTextTest,
+    testing::Values(
+        TextCase{"wholeExport", [](std::string exported) { return exported; }, ConfigReadStatus::Applied},
+        TextCase{"blankLinesAfterTheEnd", [](std::string exported) { return exported + "\r\n  \r\n"; },
+                 ConfigReadStatus::Applied},
+        TextCase{"partOfTheSettingsByHand", [](std::string) { return kHeader + ":0300300002337A1E\r\n" + kEnd; },
+                 ConfigReadStatus::Applied},
+        TextCase{"explicitBaseZero",
+                 [](std::string) { return kHeader + ":020000040000FA\r\n:0300300002337A1E\r\n" + kEnd; },
+                 ConfigReadStatus::Applied},
+        TextCase{"cutAtALineEnd",
+                 [](std::string exported) { return exported.substr(0, exported.find("\r\n", exported.size() * 4 / 10) + 2); },
+                 ConfigReadStatus::NoEndRecord},
+        TextCase{"cutBeforeTheEndRecord",
+                 [](std::string exported) { return exported.substr(0, exported.size() - kEndRecordLength); },
+                 ConfigReadStatus::NoEndRecord},
+        TextCase{"headerAndOneRecord", [](std::string) { return kHeader + ":0300300002337A1E\r\n"; },
+                 ConfigReadStatus::NoEndRecord},
+        TextCase{"empty", [](std::string) { return std::string(); }, ConfigReadStatus::NoSettings},
+        TextCase{"headerAndEndRecord", [](std::string) { return kHeader + kEnd; }, ConfigReadStatus::NoSettings},
+        TextCase{"onlyAddressesOutsideTheSettings",
+                 [](std::string) { return kHeader + ":0300B00002337A9E\r\n:03002D0002337A21\r\n" + kEnd; },
+                 ConfigReadStatus::NoSettings},
+        TextCase{"anExtendedBaseMovesEverythingOut",
+                 [](std::string exported) {
+                     return exported.insert(exported.find("\r\n\r\n") + 4, ":020000040001F9\r\n");
+                 },
+                 ConfigReadStatus::NoSettings},
+        TextCase{"aRecordAfterTheEndRecord", [](std::string exported) { return exported + ":0300300002337A1E\r\n"; },
+                 ConfigReadStatus::Damaged, 0, HexRecordFault::AfterEndRecord},
+        TextCase{"aHeaderTooLong",
+                 [](std::string exported) { return exported.insert(3, std::string(kMaxConfigLineCharacters, ' ')); },
+                 ConfigReadStatus::Damaged, 1, HexRecordFault::TooLong}),
+    [](const testing::TestParamInfo<TextCase>& test) { return std::string(test.param.name); });
+
+TEST_F(ConfigFileTest, ALineOfTheLongestLengthIsNoFault) {
+    const std::string header = "/* ZEP" + std::string(kMaxConfigLineCharacters - 6, ' ') + "\r\n";
+    ASSERT_EQ(header.size(), kMaxConfigLineCharacters + 2);
+    EXPECT_EQ(ApplyConfiguration(header + ":0300300002337A1E\n" + kEnd, "ZEP", nullptr).status,
+              ConfigReadStatus::Applied);
+}
+
+TEST_F(ConfigFileTest, AnExtendedBaseOfOneFileDoesNotMoveTheRecordsOfTheNext) {
+    // Refused: its base would have moved everything out of the settings.
+    const std::string shifted = kHeader + ":020000040001F9\r\n:0300300002337A1E\r\n";
+    EXPECT_EQ(ApplyConfiguration(shifted, "ZEP", nullptr).status, ConfigReadStatus::NoSettings);
     SettingsImage image{};
-    EXPECT_EQ(ApplyConfiguration(in, "ZEP", &image).recordsApplied, 1u);
-    EXPECT_EQ(*ImageBytesAt(image, 0x031, 1), 0x00);
+    ASSERT_EQ(ApplyConfiguration(kHeader + ":0300300002337A1E\r\n" + kEnd, "ZEP", &image).status,
+              ConfigReadStatus::Applied);
+    EXPECT_EQ(*ImageBytesAt(image, 0x031, 1), 0x33);
+}
+
+// What is no configuration file is named as such without being read for ever or waited on.
+TEST_F(ConfigFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
+    testing_support::TempFolder folder;
+    const std::string fifo = folder.File("pipe.cfg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zeros = folder.File("zeros.cfg");
+    std::filesystem::create_symlink("/dev/zero", zeros);
+    const std::string large = folder.File("large.cfg");
+    testing_support::WriteFile(large, kHeader + std::string(kMaxConfigFileBytes, '\n') + kEnd);
+    const std::string good = folder.File("good.cfg");
+    testing_support::WriteFile(good, kHeader + ":0300300002337A1E\r\n" + kEnd);
+    const std::string linked = folder.File("linked.cfg");
+    std::filesystem::create_symlink(good, linked);
+
+    for (const auto& [path, status] : std::vector<std::pair<std::string, ConfigReadStatus>>{
+             {fifo, ConfigReadStatus::NotAFile},
+             {zeros, ConfigReadStatus::NotAFile},
+             {folder.path(), ConfigReadStatus::NotAFile},
+             {large, ConfigReadStatus::TooLarge},
+             {folder.File("missing.cfg"), ConfigReadStatus::Unreadable},
+             {good, ConfigReadStatus::Applied},
+             {linked, ConfigReadStatus::Applied}}) {
+        SettingsImage image{};
+        const ConfigReadResult result = ApplyConfigurationFile(path, "ZEP", &image);
+        EXPECT_EQ(result.status, status) << path;
+        EXPECT_EQ(image == SettingsImage{}, status != ConfigReadStatus::Applied) << path;
+    }
 }
 
 TEST_F(ConfigFileTest, TheWritePlanFollowsTheImportTable) {

@@ -34,7 +34,6 @@ void PrintTo(const Write& w, std::ostream* out) { *out << std::hex << "0x" << w.
 class ConfigTransferTest : public testing::Test {
 protected:
     void SetUp() override {
-        SetExtendedAddressBase(0);
         dir = std::filesystem::temp_directory_path() / ("zep-config-" + std::to_string(getpid()) + "-" +
                                                         testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
@@ -53,10 +52,7 @@ protected:
             return answer;
         };
     }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-        SetExtendedAddressBase(0);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
 
     void SetByte(uint32_t address, uint8_t value) {
         const AddressRange* range = RangeOf(address);
@@ -88,6 +84,7 @@ protected:
         return writes;
     }
     std::string Header() const { return "/* ZEP-1000-v2.0.0.0 Configuration File */\r\n\r\n"; }
+    static constexpr const char* kEnd = ":00000001FF\r\n";
 
     std::filesystem::path dir;
     RecordingLink link;
@@ -100,7 +97,7 @@ protected:
 };
 
 TEST_F(ConfigTransferTest, ImportWritesTheTableInOrderThenPausesAndSendsSystemCommandOne) {
-    const ImportReport report = ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n"), hooks);
+    const ImportReport report = ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n" + kEnd), hooks);
     EXPECT_EQ(report.read.status, ConfigReadStatus::Applied);
     const std::vector<Write> writes = Writes();
     EXPECT_EQ(writes, Planned(ImportWritePlan(link.image)));
@@ -126,7 +123,7 @@ TEST_F(ConfigTransferTest, ProgressCountsEveryWriteAndTheNetworkBlockOnceAnswere
     const std::vector<uint8_t> network(29, 0xC0);
     WriteHexRegion(0x010, network.size(), network.data(), records);
     answer = true;
-    ImportConfiguration(function, File(Header() + records), hooks);
+    ImportConfiguration(function, File(Header() + records + kEnd), hooks);
     ASSERT_EQ(progress.size(), 142u);
     EXPECT_EQ(progress.front(), std::make_pair(size_t{1}, size_t{141}));
     EXPECT_EQ(progress[140], std::make_pair(size_t{141}, size_t{141}));
@@ -134,7 +131,7 @@ TEST_F(ConfigTransferTest, ProgressCountsEveryWriteAndTheNetworkBlockOnceAnswere
 }
 
 TEST_F(ConfigTransferTest, TheWrittenBytesAreTheFilesBytes) {
-    ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n"), hooks);
+    ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n" + kEnd), hooks);
     const Bytes& frame = link.sent[1].bytes; // 0x030/9
     EXPECT_EQ(frame[3], 0x30);
     EXPECT_EQ(frame[9], 0x02);
@@ -147,7 +144,7 @@ TEST_F(ConfigTransferTest, NetworkRecordsAskAndNoLeavesTheConsolesNetworkBlockAl
     const std::vector<uint8_t> network(29, 0xC0);
     WriteHexRegion(0x010, network.size(), network.data(), records);
     answer = false;
-    const ImportReport report = ImportConfiguration(function, File(Header() + records), hooks);
+    const ImportReport report = ImportConfiguration(function, File(Header() + records + kEnd), hooks);
     EXPECT_EQ(questions, 1);
     EXPECT_TRUE(report.networkAsked);
     EXPECT_FALSE(report.networkWritten);
@@ -166,7 +163,7 @@ TEST_F(ConfigTransferTest, TheConfirmHookSeesBothImagesAndItsNoWritesNothingAndK
         EXPECT_EQ(file[RangeOf(0x030)->ImageOffset()], 0x02); // the file's byte at 0x030
         return false;
     };
-    const ImportReport report = ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n"), hooks);
+    const ImportReport report = ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n" + kEnd), hooks);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(report.cancelled);
     EXPECT_TRUE(link.sent.empty());
@@ -179,7 +176,7 @@ TEST_F(ConfigTransferTest, NetworkRecordsAnsweredYesWriteTheBlockAfterTheTable) 
     const std::vector<uint8_t> network(29, 0xC0);
     WriteHexRegion(0x010, network.size(), network.data(), records);
     answer = true;
-    ImportConfiguration(function, File(Header() + records), hooks);
+    ImportConfiguration(function, File(Header() + records + kEnd), hooks);
     const std::vector<Write> writes = Writes();
     ASSERT_EQ(writes.size(), ImportWritePlan(link.image).size() + 1);
     EXPECT_EQ(writes.back(), (Write{0x010, 29, 500}));
@@ -188,19 +185,22 @@ TEST_F(ConfigTransferTest, NetworkRecordsAnsweredYesWriteTheBlockAfterTheTable) 
 
 TEST_F(ConfigTransferTest, AFileOfAnotherDeviceWritesNothing) {
     const ImportReport report = ImportConfiguration(
-        function, File("/* ZEP-2000-v2.0.0.0 Configuration File */\r\n\r\n:0300300002337A1E\r\n"), hooks);
+        function, File("/* ZEP-2000-v2.0.0.0 Configuration File */\r\n\r\n:0300300002337A1E\r\n:00000001FF\r\n"), hooks);
     EXPECT_EQ(report.read.status, ConfigReadStatus::WrongDevice);
     EXPECT_TRUE(link.sent.empty());
     EXPECT_TRUE(slept.empty());
     EXPECT_EQ(Byte(0x031), 0);
 }
 
-TEST_F(ConfigTransferTest, AFileThatIsDamagedOrHoldsNoSettingsWritesNothing) {
+TEST_F(ConfigTransferTest, AFileThatIsDamagedCutOrHoldsNoSettingsWritesNothing) {
     SetByte(0x100, 0x42);
     for (const auto& [file, status] : std::vector<std::pair<std::filesystem::path, ConfigReadStatus>>{
              {dir / "missing.cfg", ConfigReadStatus::Unreadable},
-             {dir, ConfigReadStatus::Unreadable},
+             {dir, ConfigReadStatus::NotAFile},
              {File(Header(), "header-only.cfg"), ConfigReadStatus::NoSettings},
+             {File(Header() + ":0300300002337A1E\r\n", "no-end.cfg"), ConfigReadStatus::NoEndRecord},
+             {File(Header() + ":020000040001F9\r\n:0300300002337A1E\r\n" + kEnd, "moved-out.cfg"),
+              ConfigReadStatus::NoSettings},
              {File(Header() + ":0301000002337A1E\r\n:03003000AABBCC\r\n", "cut.cfg"), ConfigReadStatus::Damaged}}) {
         const ImportReport report = ImportConfiguration(function, file, hooks);
         EXPECT_EQ(report.read.status, status) << file;
@@ -214,34 +214,51 @@ TEST_F(ConfigTransferTest, AFileThatIsDamagedOrHoldsNoSettingsWritesNothing) {
 
 TEST_F(ConfigTransferTest, TheExtendedRegionIsNotWrittenWhenTheFirstByteIsNot0x11) {
     SetByte(0x000, 0x12);
-    ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n"), hooks);
+    ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n" + kEnd), hooks);
     for (const Write& w : Writes()) EXPECT_LT(w.address, 0x4000u);
     EXPECT_EQ(Writes().size(), 141u - 32);
 }
 
-TEST_F(ConfigTransferTest, TheFilesFirstByteDecidesAboutTheExtendedRegion) {
-    // The image said 0x11; the file brings 0x12 for address 0x000.
-    std::string records;
-    std::vector<uint8_t> first(16, 0);
-    first[0] = 0x12;
-    WriteHexRegion(0x000, first.size(), first.data(), records);
-    ImportConfiguration(function, File(Header() + records), hooks);
-    EXPECT_EQ(Writes().size(), 141u - 32);
+TEST_F(ConfigTransferTest, AFileOfAnotherUnitKindWritesNothingAndKeepsTheImage) {
+    for (const auto& [console, file] : std::vector<std::pair<uint8_t, uint8_t>>{{0x11, 0x12}, {0x12, 0x11}}) {
+        SetByte(0x000, console);
+        const SettingsImage before = link.image;
+        std::string records;
+        std::vector<uint8_t> first(16, 0);
+        first[0] = file;
+        WriteHexRegion(0x000, first.size(), first.data(), records);
+        const ImportReport report = ImportConfiguration(function, File(Header() + records + kEnd), hooks);
+        EXPECT_EQ(report.read.status, ConfigReadStatus::OtherUnitKind);
+        EXPECT_EQ(report.read.fileUnitKind, file);
+        EXPECT_EQ(report.read.consoleUnitKind, console);
+        EXPECT_EQ(link.image, before);
+    }
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(slept.empty());
 }
 
-TEST_F(ConfigTransferTest, ATypeFourRecordShiftsALaterImport) {
-    // The first file moves everything 0x10000 up and never ends its base.
-    ImportConfiguration(function, File(Header() + ":020000040001F9\r\n:0300300002337A1E\r\n"), hooks);
-    EXPECT_EQ(ExtendedAddressBase(), 0x10000u);
-    // The second file's record at 0x1000 lands at 0x11000, outside the map: nothing stored.
+TEST_F(ConfigTransferTest, TheSameUnitKindInTheFileIsWritten) {
+    std::string records;
+    std::vector<uint8_t> first(16, 0x5A);
+    first[0] = 0x11;
+    WriteHexRegion(0x000, first.size(), first.data(), records);
+    const ImportReport report = ImportConfiguration(function, File(Header() + records + kEnd), hooks);
+    EXPECT_EQ(report.read.status, ConfigReadStatus::Applied);
+    EXPECT_EQ(Writes().size(), 141u);
+    EXPECT_EQ(Byte(0x001), 0x5A);
+}
+
+TEST_F(ConfigTransferTest, ATypeFourRecordOfOneImportDoesNotMoveTheNext) {
+    // The first file moves its record 0x10000 up, out of the settings: refused.
     std::string records;
     const std::vector<uint8_t> bytes(16, 0x77);
     WriteHexRegion(0x1000, bytes.size(), bytes.data(), records);
-    const ImportReport report = ImportConfiguration(function, File(Header() + records), hooks);
-    EXPECT_EQ(report.read.recordsApplied, 1u);
-    EXPECT_EQ(Byte(0x1000), 0);
-    // An end record clears it for the next import.
-    ImportConfiguration(function, File(Header() + ":00000001FF\r\n" + records), hooks);
+    EXPECT_EQ(ImportConfiguration(function, File(Header() + ":020000040001F9\r\n" + records + kEnd, "a.cfg"), hooks)
+                  .read.status,
+              ConfigReadStatus::NoSettings);
+    // The second file's record at 0x1000 lands at 0x1000.
+    const ImportReport report = ImportConfiguration(function, File(Header() + records + kEnd, "b.cfg"), hooks);
+    EXPECT_EQ(report.read.status, ConfigReadStatus::Applied);
     EXPECT_EQ(Byte(0x1000), 0x77);
 }
 
@@ -271,7 +288,7 @@ TEST_F(ConfigTransferTest, AWriteHookSeesEveryWriteAndItsRefusalsAreReported) {
         seen.push_back(address);
         return address == 0x200 ? 0 : 1;
     };
-    const ImportReport report = ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n"), hooks);
+    const ImportReport report = ImportConfiguration(function, File(Header() + ":0300300002337A1E\r\n" + kEnd), hooks);
     EXPECT_EQ(seen.size(), 141u);
     ASSERT_EQ(report.refused.size(), 1u);
     EXPECT_EQ(report.refused[0].address, 0x200u);

@@ -11,11 +11,7 @@
 namespace zep {
 namespace {
 
-class HexRecordTest : public testing::Test {
-protected:
-    void SetUp() override { SetExtendedAddressBase(0); }
-    void TearDown() override { SetExtendedAddressBase(0); }
-};
+class HexRecordTest : public testing::Test {};
 
 TEST_F(HexRecordTest, TwentyNineBytesAtTheNetworkBlockGiveASixteenAndAThirteenByteRecord) {
     std::vector<uint8_t> bytes(29);
@@ -116,25 +112,36 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"zeroBytes", ":00001000F0", 0, 0}),
     [](const testing::TestParamInfo<ParseCase>& test) { return std::string(test.param.name); });
 
-TEST_F(HexRecordTest, TypeFourShiftsLaterRecordsUntilAnEndRecord) {
+TEST_F(HexRecordTest, TypeFourShiftsLaterRecordsOfTheSameReadUntilAnEndRecord) {
+    HexRecordReader reader;
     uint32_t address = 0;
     std::vector<uint8_t> data;
-    ASSERT_EQ(ParseHexRecord(":020000040001F9", address, data), 0);
-    EXPECT_EQ(ExtendedAddressBase(), 0x10000u);
-    ASSERT_EQ(ParseHexRecord(":0300300002337A1E", address, data), 3);
+    ASSERT_EQ(reader.Read(":020000040001F9", address, data), 0);
+    EXPECT_EQ(reader.ExtendedBase(), 0x10000u);
+    ASSERT_EQ(reader.Read(":0300300002337A1E", address, data), 3);
     EXPECT_EQ(address, 0x10030u);
-    ASSERT_EQ(ParseHexRecord(":00000001FF", address, data), 0);
-    EXPECT_EQ(ExtendedAddressBase(), 0u);
-    ASSERT_EQ(ParseHexRecord(":0300300002337A1E", address, data), 3);
+    EXPECT_FALSE(reader.Ended());
+    ASSERT_EQ(reader.Read(":00000001FF", address, data), 0);
+    EXPECT_EQ(reader.ExtendedBase(), 0u);
+    EXPECT_TRUE(reader.Ended());
+    ASSERT_EQ(reader.Read(":0300300002337A1E", address, data), 3);
     EXPECT_EQ(address, 0x30u);
 }
 
-TEST_F(HexRecordTest, ARejectedLineLeavesTheBaseAlone) {
-    SetExtendedAddressBase(0x20000);
+TEST_F(HexRecordTest, TheBaseBelongsToOneReadAndARejectedLineLeavesItAlone) {
+    HexRecordReader first;
     uint32_t address = 0;
     std::vector<uint8_t> data;
-    EXPECT_EQ(ParseHexRecord(":00000001FE", address, data), -1);
-    EXPECT_EQ(ExtendedAddressBase(), 0x20000u);
+    ASSERT_EQ(first.Read(":020000040002F8", address, data), 0);
+    EXPECT_EQ(first.Read(":00000001FE", address, data), -1); // a damaged end record
+    EXPECT_EQ(first.ExtendedBase(), 0x20000u);
+    EXPECT_FALSE(first.Ended());
+    // Another read, and a single line on its own, start at 0 whatever the first one set.
+    HexRecordReader second;
+    ASSERT_EQ(second.Read(":0300300002337A1E", address, data), 3);
+    EXPECT_EQ(address, 0x30u);
+    ASSERT_EQ(ParseHexRecord(":0300300002337A1E", address, data), 3);
+    EXPECT_EQ(address, 0x30u);
 }
 
 } // namespace

@@ -104,10 +104,10 @@ TEST_F(OfflineLinkTest, ARefusedFileLeavesTheLinkAsItWas) {
     EXPECT_EQ(read.status, ConfigReadStatus::Damaged);
     EXPECT_EQ(read.badLine, 2u);
     const std::string headerless = folder.File("headerless.cfg");
-    testing_support::WriteFile(headerless, "\r\n:010001007787\r\n");
+    testing_support::WriteFile(headerless, "\r\n:010001007787\r\n:00000001FF\r\n");
     EXPECT_EQ(link.Open(headerless, 0x84).status, ConfigReadStatus::WrongDevice); // names no unit
     const std::string noUnit = folder.File("nounit.cfg");
-    testing_support::WriteFile(noUnit, "; notes\r\n:010001007787\r\n");
+    testing_support::WriteFile(noUnit, "; notes\r\n:010001007787\r\n:00000001FF\r\n");
     EXPECT_EQ(link.Open(noUnit, 0x84).status, ConfigReadStatus::WrongDevice);
     EXPECT_EQ(link.Open(folder.File("missing.cfg"), 0x84).status, ConfigReadStatus::Unreadable);
 

@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zep {
@@ -146,9 +148,53 @@ TEST_F(ConfigFileActionsTest, ADamagedFileIsRefusedNamingTheFileAndTheLine) {
     EXPECT_TRUE(paused.empty());
 }
 
+// Files that are no configuration file of this console, each refused with its reason from the
+// language file, without waiting on a pipe or reading a device for ever.
+TEST_F(ConfigFileActionsTest, AFileThatCannotBeUsedIsRefusedInTheUsersLanguageAndNothingIsWritten) {
+    link.image[kImgUnitKind] = 0x11;
+    const std::string header = "/* ZEP-1000-v2.0.0.0 Configuration File */\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        std::function<QString(const QString& path)> detail;
+    };
+    const auto text = [](std::string content) {
+        return [content](const std::filesystem::path& path) { std::ofstream(path, std::ios::binary) << content; };
+    };
+    const std::vector<Case> cases{
+        {"pipe", [](const std::filesystem::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         [](const QString& path) { return LangFormat("IDS_MSG_ENVFILE_NOTAFILE", path); }},
+        {"zeros", [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         [](const QString& path) { return LangFormat("IDS_MSG_ENVFILE_NOTAFILE", path); }},
+        {"cut", text(header + ":0300300002337A1E\r\n"),
+         [](const QString& path) { return LangFormat("IDS_MSG_ENVFILE_NOEND", path); }},
+        {"movedOut", text(header + ":020000040001F9\r\n:0300300002337A1E\r\n:00000001FF\r\n"),
+         [](const QString& path) { return LangFormat("IDS_MSG_ENVFILE_NOSETTINGS", path); }},
+        {"module", text(header + ":1000000012000000000000000000000000000000DE\r\n:00000001FF\r\n"),
+         [](const QString& path) { return LangFormat("IDS_MSG_ENVFILE_OTHERUNIT", path, 0x12, 0x11); }},
+    };
+    for (const std::string language : {"English", "Korean"}) {
+        test::UseInstalledLanguage(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(language + " " + c.name);
+            const std::filesystem::path path = dir / (language + "-" + c.name + ".cfg");
+            c.make(path);
+            nextFile = QString::fromStdString(path.string());
+            shown.clear();
+            details.clear();
+            actions->ImportConfiguration();
+            EXPECT_THAT(shown, testing::ElementsAre("error IDC_MSG_ENVFILE_ERROR"));
+            EXPECT_THAT(details, testing::ElementsAre(c.detail(nextFile).toStdString()));
+        }
+    }
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(paused.empty());
+    EXPECT_EQ(link.image[kImgUnitKind], 0x11);
+}
+
 TEST_F(ConfigFileActionsTest, NetworkSettingsAreWrittenOnlyWhenTheUserSaysYes) {
     WriteFile("net.cfg", "/* ZEP-1000-v2.3.9.3 Configuration File */\r\n\r\n"
-                         ":100010000102030405060708090A0B0C0D0E0F1058\r\n");
+                         ":100010000102030405060708090A0B0C0D0E0F1058\r\n:00000001FF\r\n");
     nextFile = Path("net.cfg");
     answer = false;
     actions->ImportConfiguration();

@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace zep::test {
 namespace {
@@ -30,6 +31,16 @@ TEST_F(OfflineEditingTest, ADamagedFileIsRefusedWithTheImportsMessageAndNothingI
     EXPECT_FALSE(form->Pages().isEnabled());
     EXPECT_FALSE(form->control(1036)->isEnabled());
     EXPECT_EQ(function.ActiveLink(), nullptr);
+}
+
+TEST_F(OfflineEditingTest, APipeIsRefusedAsNoFileWithoutWaitingForAWriter) {
+    const std::string pipe = Path("pipe.cfg");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    CreateOfflineForm();
+    OpenOffline(pipe);
+    EXPECT_FALSE(form->IsOffline());
+    EXPECT_THAT(asked, testing::ElementsAre("open", "error IDC_MSG_ENVFILE_ERROR"));
+    EXPECT_EQ(errorDetail, LangFormat("IDS_MSG_ENVFILE_NOTAFILE", QString::fromStdString(pipe)));
 }
 
 TEST_F(OfflineEditingTest, UnsavedEditsAreAskedAboutBeforeConnectingOrClosing) {

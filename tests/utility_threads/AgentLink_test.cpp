@@ -211,7 +211,8 @@ TEST_F(AgentLinkTest, AnImportThatChangesTheConsolesMacUpdatesTheAgent) {
 
     // The console MAC 01:02:03:04:05:06 in the network block at 0x010.
     WriteFile(folder.File("room.cfg"), "/* ZEP-1000-v2.3.9.3 Configuration File */\r\n\r\n"
-                                       ":100010000102030405060708090A0B0C0D0E0F1058\r\n");
+                                       ":100010000102030405060708090A0B0C0D0E0F1058\r\n"
+                                       ":00000001FF\r\n");
     fileActions.ImportConfiguration();
     EXPECT_EQ(calls, std::vector<std::string>{"reload KAVRO-WOL"});
     EXPECT_EQ(Key("SYS_HAID"), "01:02:03:04:05:06");
