@@ -56,10 +56,13 @@ ImportReport ImportConfiguration(ConsoleFunctions& function, const std::filesyst
     };
 
     const std::vector<ConfigRegion> plan = image ? ImportWritePlan(*image) : std::vector<ConfigRegion>{};
-    size_t total = plan.size();
+    // The network block counts from the start: the last region written is never "all" while the
+    // network block may still follow.
+    size_t total = plan.size() + (image && report.read.networkSettings ? 1 : 0);
+    const auto done = [&report] { return report.writes.size() + report.refused.size(); };
     const auto writeAndReport = [&](const ConfigRegion& region) {
         write(region);
-        if (hooks.progress) hooks.progress(report.writes.size() + report.refused.size(), total);
+        if (hooks.progress) hooks.progress(done(), total);
     };
     for (const ConfigRegion& region : plan) writeAndReport(region);
 
@@ -67,13 +70,16 @@ ImportReport ImportConfiguration(ConsoleFunctions& function, const std::filesyst
         report.networkAsked = true;
         report.networkWritten = hooks.askApplyNetwork && hooks.askApplyNetwork();
         if (report.networkWritten) {
-            ++total;
             writeAndReport(kNetworkBlock);
-        } else if (const uint8_t* kept =
-                       before ? ImageBytesAt(*before, kNetworkBlock.address, kNetworkBlock.length) : nullptr) {
-            // The console keeps its network settings, so the image shows them, not the file's.
-            const auto offset = static_cast<size_t>(kept - before->data());
-            std::copy_n(kept, kNetworkBlock.length, image->begin() + static_cast<std::ptrdiff_t>(offset));
+        } else {
+            if (const uint8_t* kept =
+                    before ? ImageBytesAt(*before, kNetworkBlock.address, kNetworkBlock.length) : nullptr) {
+                // The console keeps its network settings, so the image shows them, not the file's.
+                const auto offset = static_cast<size_t>(kept - before->data());
+                std::copy_n(kept, kNetworkBlock.length, image->begin() + static_cast<std::ptrdiff_t>(offset));
+            }
+            total = done(); // nothing more to write
+            if (hooks.progress) hooks.progress(done(), total);
         }
     }
 

@@ -39,7 +39,8 @@ struct ImportHooks {
     // went out (or was queued), 0 when it did not or the console did not take it.
     std::function<int(uint32_t address, size_t n, const uint8_t* bytes, uint32_t timeoutMs)> write;
     // After each write: how many of the writes have been handed over so far, and how many there
-    // will be (the network block counts once the question has been answered yes).
+    // will be. The network block of a file that holds one counts from the start, so done reaches
+    // total only with the last write; answered no, it is reported once more with nothing left.
     std::function<void(size_t done, size_t total)> progress;
     // Once the file is read, before anything is written: the console's settings as they are and as
     // the file would make them. False cancels the import: the image goes back, nothing is written.

@@ -452,7 +452,9 @@ void ConsoleFunctions::Disconnect() {
 bool ConsoleFunctions::BeginDisconnect() {
     goodbye_ = Goodbye::None;
     ConsoleLink* link = ActiveLink();
-    if (link == nullptr || link->linkInfo.address == 0) return false;
+    // A console that has named itself is in a conversation, also while its settings are read (the
+    // unit is identified again only after the read-all): it is told goodbye either way.
+    if (link == nullptr || (link->linkInfo.address == 0 && link->linkInfo.name1[0] == u'\0')) return false;
     link->SetKeepAlive(false);
     const bool queued = SendGoodbye() == 1;
     link->ClearState(); // the console is no longer ready; the goodbye frame is already built

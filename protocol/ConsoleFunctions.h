@@ -115,9 +115,10 @@ public:
     // Goodbye to an identified console, both links closed and detached: BeginDisconnect, the
     // sleeper's wait for the goodbye, FinishDisconnect.
     void Disconnect();
-    // The first half, for a window that must not wait: the goodbye to an identified console is
-    // queued (behind what the link still has to send), the keep-alive stops, the link information
-    // and image are cleared, and nothing more is sent. True when there is a goodbye to wait for.
+    // The first half, for a window that must not wait: the goodbye to a console that has identified
+    // itself (also while its settings are still being read) is queued behind what the link still has
+    // to send, the keep-alive stops, the link information and image are cleared, and nothing more is
+    // sent. True when there is a goodbye to wait for.
     bool BeginDisconnect();
     // The goodbye was answered, or went unanswered for its whole reply time.
     bool GoodbyeDone() const { return goodbye_ == Goodbye::Done; }

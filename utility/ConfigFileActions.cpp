@@ -1,7 +1,6 @@
 #include "utility/ConfigFileActions.h"
 
 #include "protocol/ConsoleFunctions.h"
-#include "utility/AgentLink.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
 #include "utility/MainForm.h"
@@ -107,6 +106,7 @@ ConfigFileActions* ConfigFileActions::AttachTo(MainForm& form, ConsoleFunctions&
     connect(&form, &MainForm::compareRequested, actions, &ConfigFileActions::CompareWithFile);
     connect(&form, &MainForm::factoryResetRequested, actions, &ConfigFileActions::FactoryReset);
     connect(&form, &MainForm::factoryDataCarriedOut, actions, &ConfigFileActions::OnFactoryDataCarriedOut);
+    connect(actions, &ConfigFileActions::settingsImported, &form.Pages(), &PageContainer::RefreshAllPages);
     // Whether the file could be written or not, a picture of every page goes beside it.
     connect(actions, &ConfigFileActions::configurationExported, &form,
             [&form](const QString& path) { SavePageScreenshots(form, ScreenshotBaseName(path)); });
@@ -156,11 +156,14 @@ void ConfigFileActions::Import(const QString& path, bool compareFirst) {
             return dialogs_.differences(parent_, differences, path, true);
         };
     }
-    const std::optional<AgentFields> agentFieldsBefore = ReadAgentFields(function_);
     lastImport_ = zep::ImportConfiguration(function_, std::filesystem::path(path.toStdU16String()), hooks);
-    // The agent's file carries the console's MAC and the wake-on-LAN fields: keep it in step.
-    if (ReadAgentFields(function_) != agentFieldsBefore) UpdateAgentSettings(-1);
-    if (lastImport_.read.status != ConfigReadStatus::Applied) ShowRefused(path, lastImport_.read);
+    if (lastImport_.read.status != ConfigReadStatus::Applied) {
+        ShowRefused(path, lastImport_.read);
+        return;
+    }
+    // The pages show the file's values, so that a later change or Apply writes from them. The power
+    // page's refresh also brings the agent's file in step, where this PC's agent is to follow.
+    if (!lastImport_.cancelled) emit settingsImported();
 }
 
 void ConfigFileActions::ShowRefused(const QString& path, const ConfigReadResult& read) {

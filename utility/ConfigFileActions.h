@@ -93,6 +93,8 @@ public slots:
 signals:
     // After every export that got a file name, written or not: the page screenshots follow it.
     void configurationExported(const QString& path, bool written);
+    // An import has laid a file over the settings image.
+    void settingsImported();
 
 private:
 

@@ -128,6 +128,11 @@ void MainForm::BuildLayout() {
     // before the update go back through the import, and a shipping-state reset reads them again.
     connect(pages_->update, &UpdatePage::disconnectRequested, this, &MainForm::OnConnectButton);
     connect(pages_->update, &UpdatePage::restoreRequested, this, &MainForm::importFileRequested);
+    // While firmware goes to the console, the update page alone talks to it.
+    connect(pages_->update, &UpdatePage::uploadRunning, this, [this](bool running) {
+        pages_->LockForUpload(running);
+        EnableConsoleButtons();
+    });
     connect(this, &MainForm::factoryDataCarriedOut, pages_->update, &UpdatePage::OnFactoryDataCarriedOut);
 
     // Bottom row: language, version, and the three buttons for the whole settings image.
@@ -275,6 +280,7 @@ void MainForm::OnPortsChanged(const std::vector<uint8_t>& portsPresent) {
     if (!function_.IsDeviceReady() || inUse <= 0) return;
     if (std::find(portsPresent.begin(), portsPresent.end(), inUse) != portsPresent.end()) return;
     // No goodbye can reach a console whose port is gone: the link closes at once.
+    pages_->update->OnConnectionDropped();
     ports_->setEnabled(true);
     searchTimer_->stop();
     FinishDisconnect();
@@ -432,16 +438,23 @@ void MainForm::StartSerialSearch(int port) {
 
 void MainForm::SetAvailability(PageAvailability mode) {
     const bool offline = IsOffline();
-    const bool connected = function_.IsDeviceReady() && !offline;
-    export_->setEnabled(connected);
-    import_->setEnabled(connected);
-    // The offline settings compare with another file as a console's do.
-    compare_->setEnabled(connected || offline);
-    factoryReset_->setEnabled(connected);
+    EnableConsoleButtons();
     openFile_->setEnabled(MayGoOffline());
     save_->setEnabled(offline);
     saveAs_->setEnabled(offline);
     pages_->UpdatePageAvailability(offline ? PageAvailability::Offline : mode);
+}
+
+void MainForm::EnableConsoleButtons() {
+    const bool offline = IsOffline();
+    const bool connected = function_.IsDeviceReady() && !offline;
+    // Import and factory reset write to the console: not between the blocks of a firmware upload.
+    const bool writable = connected && !pages_->UploadRunning();
+    export_->setEnabled(connected);
+    import_->setEnabled(writable);
+    // The offline settings compare with another file as a console's do.
+    compare_->setEnabled(connected || offline);
+    factoryReset_->setEnabled(writable);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -535,6 +548,8 @@ QString MainForm::ConnectingText() const {
 void MainForm::OnConsoleAnswered() { SetStatusText(ConnectingText(), kProgressColour); }
 
 void MainForm::OnReadProgress(int percent) {
+    // A block that was on its way when the user disconnected says nothing more.
+    if (SayingGoodbye()) return;
     SetStatusText(QStringLiteral("%1 [%2%]").arg(ConnectingText()).arg(percent), kProgressColour);
 }
 
@@ -560,9 +575,13 @@ void MainForm::OnNotFound() {
     CloseAttempt();
 }
 
-void MainForm::OnGivenUp() { OnConnectButton(); }
+void MainForm::OnGivenUp() {
+    pages_->update->OnConnectionDropped();
+    OnConnectButton();
+}
 
 void MainForm::OnStoppedAnswering() {
+    pages_->update->OnConnectionDropped();
     ports_->setEnabled(true);
     StartDisconnect();
     SetAvailability(PageAvailability::NotConnected);
@@ -614,9 +633,10 @@ void MainForm::OnClockTick() {
         pages_->touchLcd->ShowClock(clock);
         return;
     }
-    // Fields a calendar cannot hold mean the console's clock is off: set it from the PC instead.
+    // Fields a calendar cannot hold mean the console's clock is off: set it from the PC instead (not
+    // while firmware goes to the console).
     if (clock.month > 12 || clock.day > 31 || clock.hour > 23 || clock.minute > 59 || clock.second > 59) {
-        function_.SetClock();
+        if (!pages_->UploadRunning()) function_.SetClock();
         return;
     }
     std::tm local{};

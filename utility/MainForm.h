@@ -80,7 +80,7 @@ public:
     void EnterOffline(const QString& path);
     // The same settings now belong to this file (after "Save as…").
     void RenameOfflineFile(const QString& path);
-    // Ends offline editing without asking: the pages empty, the title is the program's again.
+    // Ends offline editing without asking: the pages are disabled, the title is the program's again.
     void LeaveOffline();
     // Asked before offline editing ends on Connect or on closing; false keeps the file open.
     void SetOfflineLeaveCheck(std::function<bool()> check) { offlineLeaveCheck_ = std::move(check); }
@@ -126,6 +126,8 @@ private:
     void StartDisconnect();
     void FinishDisconnect();
     void SetAvailability(PageAvailability mode);
+    // Export, import, compare and factory reset as far as the connection and an upload allow.
+    void EnableConsoleButtons();
     void ShowTitle();
     bool LinkAttachedUnidentified() const;
     QString ConnectingText() const;

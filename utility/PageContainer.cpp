@@ -110,6 +110,13 @@ void PageContainer::RefreshAllPages() {
     for (SettingsPage* page : pages_) page->Refresh();
 }
 
+void PageContainer::LockForUpload(bool uploading) {
+    for (int tab = 0; tab < kPageCount; ++tab)
+        if (tab != kTabUpdate) Page(tab)->setEnabled(!uploading);
+}
+
+bool PageContainer::UploadRunning() const { return IsUploading(update->Upload().State()); }
+
 void PageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool connected,
                                   bool readAllComplete) {
     if (NeedsConsole(messageNumber) && !connected) return;
@@ -147,8 +154,8 @@ void PageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool con
         extensionModule->ShowStatus();
         break;
     case kMsgReadBlock:
-        // A block the console announced (0xA0) lands in the projector's protocol area.
-        if (readAllComplete && value >= 16384 && value <= 67108864) projector1->Refresh();
+        // A block the console announced (0xA0, after an infrared learn or erase) changed the image.
+        if (readAllComplete && value >= 16384 && value <= 67108864) RefreshAllPages();
         break;
     case kMsgClock:
     case kMsgSetClock:

@@ -42,8 +42,12 @@ public:
 
     // Tabs shown, enabled and active for the mode; refreshes every page.
     void UpdatePageAvailability(PageAvailability mode);
-    // Refresh of every page in tab order, shown or not.
+    // Refresh of every page in tab order, shown or not: the one way the pages follow a change of the
+    // settings image they did not make themselves (connecting, a reset, an import, a block read).
     void RefreshAllPages();
+    // During a firmware upload every page but the update page is disabled.
+    void LockForUpload(bool uploading);
+    bool UploadRunning() const;
     // Tab labels and every page's captions from the current language.
     void ApplyLanguage();
     // What a reply notification does to the pages (connected: a console is identified); the

@@ -6,8 +6,10 @@
 #include "support/MainFormFixture.h"
 
 #include "support/FirmwarePackageFile.h"
+#include "common/NotifyTarget.h"
 #include "utility/ConfigFileActions.h"
 #include "utility/PageContainer.h"
+#include "utility/pages/system/StartupPage.h"
 #include "utility/update/UpdatePage.h"
 
 #include <gmock/gmock.h>
@@ -25,7 +27,48 @@ protected:
     bool Saw(const std::string& key) { return std::find(boxes.begin(), boxes.end(), key) != boxes.end(); }
     std::vector<uint8_t> Memory(uint32_t address, size_t n) { return console->Memory().Read(address, n); }
 
+    // The form with its file actions; the import's network question is answered no.
+    void CreateFormWithFileActions() {
+        CreateForm();
+        ConfigFileActions::Dialogs fileDialogs = ConfigFileActions::StandardDialogs();
+        fileDialogs.question = [this](QWidget*, const char* key) {
+            boxes.push_back(key);
+            return false; // the network settings stay as the console has them
+        };
+        fileDialogs.error = [this](QWidget*, const char* key, const QString&) { boxes.push_back(key); };
+        ConfigFileActions::AttachTo(*form, function, fileDialogs);
+    }
+    // The update page browses to a package of this version with an image of `size` bytes; its
+    // messages are recorded and its questions answered yes.
+    UpdatePage& UsePackage(const std::string& version, size_t size) {
+        UpdatePage& page = *form->Pages().update;
+        package = folder.File("VELMOR.ZEP_v" + version + ".zip");
+        WriteZip(package, {{"VELMOR.ZEP_v" + version + ".bin", SomeImage(size)}});
+        page.dialogs.openPackage = [this](QWidget*, const QString&, const QString&) {
+            return QString::fromStdString(package);
+        };
+        const auto record = [this](QWidget*, const char* key, const QString&) { boxes.push_back(key); };
+        page.dialogs.information = record;
+        page.dialogs.error = record;
+        page.dialogs.question = [this](QWidget*, const char* key, const QString&) {
+            boxes.push_back(key);
+            return true;
+        };
+        return page;
+    }
+
+    std::vector<int> ShownTabs() {
+        std::vector<int> tabs;
+        for (int tab = 0; tab < PageContainer::kPageCount; ++tab)
+            if (form->Pages().IsTabShown(tab)) tabs.push_back(tab);
+        return tabs;
+    }
+    // Whether the page's controls may be used as far as the page itself decides (the tab control
+    // is disabled without a console).
+    bool PageEnabled(int tab) { return form->Pages().Page(tab)->isEnabledTo(&form->Pages()); }
+
     std::vector<std::string> boxes;
+    std::string package;
 };
 
 TEST_F(FirmwareThroughMainForm, TheUpdatePageUploadsAPackageAndPutsTheSettingsBackAfterwards) {
@@ -37,25 +80,8 @@ TEST_F(FirmwareThroughMainForm, TheUpdatePageUploadsAPackageAndPutsTheSettingsBa
     console->Memory().Restore(memory);
     const std::vector<uint8_t> settings = console->Memory().Snapshot();
 
-    CreateForm();
-    ConfigFileActions::Dialogs fileDialogs = ConfigFileActions::StandardDialogs();
-    fileDialogs.question = [this](QWidget*, const char* key) {
-        boxes.push_back(key);
-        return false; // the network settings stay as the console has them
-    };
-    fileDialogs.error = [this](QWidget*, const char* key, const QString&) { boxes.push_back(key); };
-    ConfigFileActions::AttachTo(*form, function, fileDialogs);
-    UpdatePage& page = *form->Pages().update;
-    const std::string package = folder.File("VELMOR.ZEP_v2.4.0.0.zip");
-    WriteZip(package, {{"VELMOR.ZEP_v2.4.0.0.bin", SomeImage(5000)}});
-    page.dialogs.openPackage = [&](QWidget*, const QString&, const QString&) { return QString::fromStdString(package); };
-    const auto record = [this](QWidget*, const char* key, const QString&) { boxes.push_back(key); };
-    page.dialogs.information = record;
-    page.dialogs.error = record;
-    page.dialogs.question = [this](QWidget*, const char* key, const QString&) {
-        boxes.push_back(key);
-        return true;
-    };
+    CreateFormWithFileActions();
+    UpdatePage& page = UsePackage("2.4.0.0", 5000);
 
     ASSERT_TRUE(ConnectToConsole());
     form->Pages().setCurrentIndex(PageContainer::kTabUpdate);
@@ -86,6 +112,42 @@ TEST_F(FirmwareThroughMainForm, TheUpdatePageUploadsAPackageAndPutsTheSettingsBa
                                 20000));
     EXPECT_EQ(Memory(0x080, 0x1F), std::vector<uint8_t>(settings.begin() + 0x080, settings.begin() + 0x09F));
     EXPECT_THAT(boxes, testing::ElementsAre("IDS_FWMSG_RESTORE_ASK", "IDC_MSG_ENVFILE_ETH"));
+}
+
+TEST_F(FirmwareThroughMainForm, WhileFirmwareGoesOutOnlyTheUpdatePageTalksAndADroppedConnectionSaysSo) {
+    config.identity.firmware = {2, 3, 9, 0};
+    config.flash.ackDelay = std::chrono::milliseconds(20); // the upload takes a while
+    StartConsole();
+    CreateFormWithFileActions();
+    UpdatePage& page = UsePackage("2.3.9.1", 256 * 60);
+
+    ASSERT_TRUE(ConnectToConsole());
+    QTest::mouseClick(page.control(UpdatePage::kBrowse), Qt::LeftButton);
+    QTest::mouseClick(page.control(UpdatePage::kUpgrade), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.Upload().BlocksDone() >= 2; }, 10000));
+    ASSERT_EQ(page.Upload().State(), UploadState::Sending);
+
+    // Meanwhile nothing but the update page may talk to the console.
+    for (int tab : ShownTabs()) EXPECT_EQ(PageEnabled(tab), tab == PageContainer::kTabUpdate) << tab;
+    EXPECT_FALSE(form->Pages().startup->control(1811)->isEnabled());
+    EXPECT_FALSE(form->control(1032)->isEnabled()) << "import";
+    EXPECT_FALSE(form->control(1033)->isEnabled()) << "factory reset";
+    EXPECT_TRUE(form->control(1136)->isEnabled()) << "the user may still disconnect";
+
+    // The connection drops (the function layer gave a request up): the upload ends and says so.
+    form->Target().Send(Messages().consoleTimeout, 0, 0);
+    EXPECT_EQ(page.Upload().State(), UploadState::Stopped);
+    EXPECT_FALSE(function.IsDeviceReady());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Saw("IDS_FWMSG_UPLOAD_DISCONNECTED"); }, 5000));
+    for (int tab : ShownTabs()) EXPECT_TRUE(PageEnabled(tab)) << tab;
+
+    // Like every failed upload, the settings saved before it are offered once the console is back.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return function.ActiveLink() == nullptr; }, 5000));
+    ASSERT_TRUE(ConnectToConsole());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Saw("IDS_FWMSG_RESTORE_ASK"); }, 10000));
+    EXPECT_TRUE(form->control(1032)->isEnabled());
+    EXPECT_TRUE(form->control(1033)->isEnabled());
+    form->Shutdown();
 }
 
 } // namespace

@@ -116,18 +116,31 @@ TEST_F(ConfigTransferTest, ImportWritesTheTableInOrderThenPausesAndSendsSystemCo
     EXPECT_EQ(questions, 0);
 }
 
-TEST_F(ConfigTransferTest, ProgressCountsEveryWriteAndTheNetworkBlockOnceAnsweredYes) {
-    std::vector<std::pair<size_t, size_t>> progress;
-    hooks.progress = [&progress](size_t done, size_t total) { progress.emplace_back(done, total); };
+TEST_F(ConfigTransferTest, ProgressReachesAllOnlyWithTheLastWriteWhateverTheNetworkAnswer) {
     std::string records;
     const std::vector<uint8_t> network(29, 0xC0);
     WriteHexRegion(0x010, network.size(), network.data(), records);
-    answer = true;
-    ImportConfiguration(function, File(Header() + records + kEnd), hooks);
-    ASSERT_EQ(progress.size(), 142u);
-    EXPECT_EQ(progress.front(), std::make_pair(size_t{1}, size_t{141}));
-    EXPECT_EQ(progress[140], std::make_pair(size_t{141}, size_t{141}));
-    EXPECT_EQ(progress.back(), std::make_pair(size_t{142}, size_t{142}));
+    struct Case {
+        bool networkAnswer;
+        size_t writes;
+    };
+    for (const Case& c : {Case{true, 142}, Case{false, 141}}) {
+        SCOPED_TRACE(c.networkAnswer ? "network yes" : "network no");
+        std::vector<std::pair<size_t, size_t>> progress;
+        size_t sentAtAll = 0; // frames handed to the link when "all" was first reported
+        hooks.progress = [&](size_t done, size_t total) {
+            progress.emplace_back(done, total);
+            if (done == total && sentAtAll == 0) sentAtAll = link.sent.size();
+        };
+        link.sent.clear();
+        answer = c.networkAnswer;
+        ImportConfiguration(function, File(Header() + records + kEnd), hooks);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), std::make_pair(size_t{1}, size_t{142}));
+        EXPECT_EQ(progress.back(), std::make_pair(c.writes, c.writes));
+        EXPECT_EQ(sentAtAll, c.writes) << "all was reported while writes were still to come";
+        for (const auto& [done, total] : progress) EXPECT_LE(done, total);
+    }
 }
 
 TEST_F(ConfigTransferTest, TheWrittenBytesAreTheFilesBytes) {

@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <map>
+
 namespace zep::test {
 namespace {
 
@@ -233,10 +236,13 @@ TEST_F(ExtensionModulePageTest, ASecondUnitConnectedDirectlyIsAlwaysUsed) {
     EXPECT_TRUE(Enabled(2506));
 }
 
-TEST_F(ExtensionModulePageTest, WithoutAConsoleEverythingIsClearedAndGrey) {
+TEST_F(ExtensionModulePageTest, WithoutAConsoleTheSettingsStayAndTheLampsGoDark) {
+    std::map<int, bool> checked;
+    for (int id : {2304, 2311, 2331, 2341}) checked[id] = Checked(id);
+    ASSERT_TRUE(std::any_of(checked.begin(), checked.end(), [](const auto& box) { return box.second; }));
     link.linkInfo.address = 0;
     P().Refresh();
-    for (int id : {2304, 2311, 2331, 2341}) EXPECT_FALSE(Checked(id)) << id;
+    for (const auto& [id, was] : checked) EXPECT_EQ(Checked(id), was) << id;
     for (int id : {2308, 2313, 2336}) EXPECT_EQ(LampOf(id)->State(), LampState::Off) << id;
     Click(2337);
     EXPECT_TRUE(link.sent.empty());

@@ -136,7 +136,10 @@ TEST_F(MotorPageTest, AMeasuredRunBecomesTheLoweringAndRaisingTime) {
     EXPECT_THAT(link.Frames(), ElementsAre(MotorFrame(0b1100, 0b0011)));
 }
 
-TEST_F(MotorPageTest, LosingTheConsoleMidMeasurementReturnsTheButtonsToIdle) {
+TEST_F(MotorPageTest, LosingTheConsoleMidMeasurementReturnsTheButtonsToIdleAndKeepsTheValues) {
+    const bool interlockShown = Checked(2831);
+    const QString timeShown = W<QSpinBox>(2837)->text();
+    ASSERT_FALSE(timeShown.isEmpty());
     Click(2813);
     EXPECT_TRUE(Enabled(2814));
     link.linkInfo.address = 0;
@@ -144,8 +147,9 @@ TEST_F(MotorPageTest, LosingTheConsoleMidMeasurementReturnsTheButtonsToIdle) {
     EXPECT_TRUE(Enabled(2812));
     EXPECT_TRUE(Enabled(2813));
     EXPECT_FALSE(Enabled(2814));
-    EXPECT_FALSE(Checked(2831));
-    EXPECT_EQ(W<QSpinBox>(2837)->text(), ""); // no value without a console
+    // What the console held stays on show after the connection ended.
+    EXPECT_EQ(Checked(2831), interlockShown);
+    EXPECT_EQ(W<QSpinBox>(2837)->text(), timeShown);
     link.ClearSent();
     Click(2812);
     EXPECT_TRUE(link.sent.empty());

@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace zep::test {
 namespace {
@@ -326,20 +328,28 @@ INSTANTIATE_TEST_SUITE_P(
                     ConsoleCase{{2, 3, 6, 0}, 0x07, true, true, false, false, true},  // model 7
                     ConsoleCase{{2, 3, 6, 0}, 0x00, true, true, false, false, false})); // model 0
 
-TEST_F(PowerPageTest, WithoutAConsoleEverythingIsClearedAndNothingIsWritten) {
+TEST_F(PowerPageTest, WithoutAConsoleTheValuesStayButTheWordForThisPcGoesAndNothingIsWritten) {
     Click(2277);
+    ASSERT_TRUE(Checked(2277));
+    std::map<int, bool> checked;
+    for (const ControlDef& def : P().Controls()) {
+        if ((def.kind == ControlKind::CheckBox || def.kind == ControlKind::RadioButton) && def.id != 2277)
+            checked[def.id] = Checked(def.id);
+    }
+    ASSERT_TRUE(std::any_of(checked.begin(), checked.end(), [](const auto& box) { return box.second; }));
+    const QStringList texts{W<QLineEdit>(2256)->text(), W<QLineEdit>(2264)->text(), W<QSpinBox>(2261)->text()};
+    ASSERT_FALSE(texts.contains(QString()));
+    const int adapters = Adapters().RowCount();
+
     link.linkInfo.address = 0;
     P().Refresh();
     EXPECT_FALSE(P().IsReady());
-    for (const ControlDef& def : P().Controls()) {
-        if (def.kind == ControlKind::CheckBox || def.kind == ControlKind::RadioButton) {
-            EXPECT_FALSE(Checked(def.id)) << def.id;
-        }
-    }
-    EXPECT_TRUE(W<QLineEdit>(2256)->text().isEmpty());
-    EXPECT_TRUE(W<QLineEdit>(2264)->text().isEmpty());
-    EXPECT_TRUE(W<QSpinBox>(2261)->text().isEmpty());
-    EXPECT_EQ(Adapters().RowCount(), 0);
+    // What the console held stays on show; the user's word that this PC is the one to wake was for
+    // the connection that ended.
+    for (const auto& [id, was] : checked) EXPECT_EQ(Checked(id), was) << id;
+    EXPECT_FALSE(Checked(2277));
+    EXPECT_EQ((QStringList{W<QLineEdit>(2256)->text(), W<QLineEdit>(2264)->text(), W<QSpinBox>(2261)->text()}), texts);
+    EXPECT_EQ(Adapters().RowCount(), adapters);
     Click(2235);
     W<QSpinBox>(2271)->stepUp();
     Settle();

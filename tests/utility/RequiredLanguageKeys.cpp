@@ -81,6 +81,7 @@ std::vector<RequiredLanguageKey> ListedKeys() {
         {"IDS_FWMSG_UPLOAD_COMPLETED", Message()},
         {"IDS_FWMSG_UPLOAD_FAILED", Message()},
         {"IDS_FWMSG_UPLOAD_ABANDONED", Message()},
+        {"IDS_FWMSG_UPLOAD_DISCONNECTED", Message()},
         {"IDS_FWMSG_FILE_ERROR", Message()},
         {"IDS_MSG_UPDATE_DATARESET", Message()},
         {"IDS_FWMSG_BACKUP_FAILED", Message()},

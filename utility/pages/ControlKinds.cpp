@@ -109,9 +109,6 @@ void ListenToClicks(SettingsPanel&, const ControlDef&, QWidget* widget, const st
 void ListenToTyping(SettingsPanel&, const ControlDef&, QWidget* widget, const std::function<void()>& edited) {
     QObject::connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, widget, edited);
 }
-void UncheckButton(QWidget* widget) {
-    Uncheck(static_cast<QAbstractButton*>(widget));
-}
 
 } // namespace
 
@@ -137,7 +134,6 @@ const SettingsPanel::KindOps& SettingsPanel::OpsOf(ControlKind kind) {
              [](SettingsPanel& panel, const ControlDef& def, QWidget* widget) {
                  static_cast<QAbstractButton*>(widget)->setChecked(panel.FieldValue(def.field) != 0);
              },
-         .clear = UncheckButton,
          .store =
              [](SettingsPanel& panel, const ControlDef& def, QWidget* widget) {
                  return panel.StoreField(def.field,
@@ -158,7 +154,6 @@ const SettingsPanel::KindOps& SettingsPanel::OpsOf(ControlKind kind) {
                  else if (button->group() && button->group()->checkedButton() == button)
                      Uncheck(button);
              },
-         .clear = UncheckButton,
          .store = [](SettingsPanel& panel, const ControlDef& def,
                      QWidget*) { return panel.StoreField(def.field, def.value); }},
         {.kind = ControlKind::NumberEdit,

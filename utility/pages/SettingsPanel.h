@@ -51,8 +51,8 @@ public:
     // Captions, value lists and tool tips from the current language file; also of the added panels.
     // Never writes.
     virtual void LoadCaptions();
-    // Fills the controls of one section (or all) from the settings image, or clears them without a
-    // console. Never writes.
+    // Fills the controls of one section (or all) from the settings image. Without a console the
+    // values stay as they were shown (status lamps go dark). Never writes.
     void Refresh(int section = kAllSections);
     bool IsReady() const { return ready_; }
 

@@ -290,6 +290,9 @@ void UpdatePage::EnableConsoleCommands() {
     // unit being updated, between the blocks.
     const bool idle = !IsUploading(upload_.State());
     for (int id : {kInformationFrame, kHdmiFrame, ConsoleSerialPortsPanel::kFrame}) Enable(id, idle);
+    if (uploadShownRunning_ == !idle) return;
+    uploadShownRunning_ = !idle;
+    emit uploadRunning(!idle);
 }
 
 void UpdatePage::Browse() {
@@ -431,13 +434,26 @@ void UpdatePage::OnUploadResult(int64_t value) {
 
 void UpdatePage::AfterFailedUpload(const char* messageKey) {
     // The page is ready for another try; the console may have lost its settings halfway.
+    KeepBackupForRestore();
+    ResetUpload(true);
+    dialogs.information(this, messageKey, QString());
+    OfferRestore();
+}
+
+void UpdatePage::KeepBackupForRestore() {
     if (!backupPath_.isEmpty() && Function().GetLinkInfo() != nullptr) {
         restorePath_ = backupPath_;
         restoreUnit_ = FirstUnitNameUtf8(*Function().GetLinkInfo());
     }
-    ResetUpload(true);
-    dialogs.information(this, messageKey, QString());
-    OfferRestore();
+}
+
+void UpdatePage::OnConnectionDropped() {
+    if (!IsUploading(upload_.State())) return;
+    KeepBackupForRestore(); // while the link still knows the unit
+    ResetUpload(false);
+    // Said once the disconnect is through: a message box must not hold up closing the link. The
+    // restore is offered when the console is connected again.
+    QTimer::singleShot(0, this, [this] { dialogs.information(this, "IDS_FWMSG_UPLOAD_DISCONNECTED", QString()); });
 }
 
 void UpdatePage::OfferRestore() {

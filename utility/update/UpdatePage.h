@@ -58,6 +58,9 @@ public:
     void OnUploadResult(int64_t value);
     // The console has carried out a factory-data command (reply 0x80 with bit 0x10).
     void OnFactoryDataCarriedOut();
+    // The connection ended by itself (the console stopped answering, its port went away): an upload
+    // under way has failed. Called before the link is closed; the user is told once it is.
+    void OnConnectionDropped();
 
     // Stops a running upload; with reload the package named in the path edit is loaded again.
     void ResetUpload(bool reload);
@@ -78,6 +81,8 @@ signals:
     void disconnectRequested();
     // The user wants the settings of this file imported into the console again.
     void restoreRequested(const QString& path);
+    // An upload started (true) or ended (false): meanwhile nothing else may talk to the console.
+    void uploadRunning(bool running);
 
 protected:
     void OnRefresh(int section) override;
@@ -95,6 +100,8 @@ private:
     // After each answer of the console: progress, and the end of an upload that failed.
     void ShowUploadProgress();
     void AfterFailedUpload(const char* messageKey);
+    // The backup of this upload is offered once the console it came from is connected again.
+    void KeepBackupForRestore();
     void ShowUnitControls();
     void EnableConsoleCommands();
     QString FirmwareInformation() const;
@@ -110,6 +117,7 @@ private:
     QString restorePath_;      // a backup to offer for import ...
     std::string restoreUnit_;  // ... once this unit is connected again
     bool shippingResetSent_ = false;
+    bool uploadShownRunning_ = false; // what uploadRunning last said
 };
 
 } // namespace zep

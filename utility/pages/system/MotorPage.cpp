@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -232,15 +231,8 @@ void MotorPage::OnRefresh(int) {
 }
 
 void MotorPage::OnNoConsole() {
+    // The values stay as the console had them; a run being measured ends with the connection.
     StopMeasuring();
-    // The edits are emptied: without a console there is no value to show.
-    for (const Interlock& interlock : kInterlocks) {
-        for (int id : {interlock.check + 3, interlock.check + 6}) {
-            auto* spin = controlAs<QSpinBox>(id);
-            const QSignalBlocker quiet(spin);
-            spin->clear();
-        }
-    }
 }
 
 void MotorPage::OnUserChange(int id) {

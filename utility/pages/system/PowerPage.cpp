@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -337,15 +336,10 @@ void PowerPage::OnRefresh(int) {
 }
 
 void PowerPage::OnNoConsole() {
+    // The values stay as the console had them (the page is disabled); only the user's word that
+    // this PC is the one to wake belongs to the connection that ended.
     offTimeSettle_->stop();
-    SetText(kCardTime, {});
-    SetText(kWolMac, {});
-    for (const int id : {kWolPort, kOffTime}) {
-        const QSignalBlocker quiet(control(id));
-        controlAs<QSpinBox>(id)->clear();
-    }
-    controlAs<CheckList>(kAdapterList)->Clear();
-    ShowRange(kDcFirst, kDcLast, false);
+    SetChecked(kWolHere, false);
     // The next console's agent settings are written afresh.
     agentWrittenFrom_.reset();
 }
@@ -441,18 +435,11 @@ void PowerPage::WriteOffTime() {
                               std::to_string(controlAs<QSpinBox>(kOffTime)->value()));
 }
 
-PowerPage::AgentInputs PowerPage::CurrentAgentInputs() const {
-    const uint8_t* image = Image();
-    return {FieldValue(Ref("power.pc.wol")), schema::Format(image, Ref("power.wol.mac")),
-            FieldValue(Ref("power.wol.port")), ReadOffTime()};
-}
-
 void PowerPage::UpdateAgent(int offTime, bool force) {
     // Never from an image that was not read completely: the agent would be told a WOL port of 0.
-    const LinkInformation* info = Function().GetLinkInfo();
-    if (info == nullptr || info->readAllComplete == 0) return;
-    AgentInputs inputs = CurrentAgentInputs();
-    if (offTime >= 0) std::get<3>(inputs) = offTime;
+    const std::optional<AgentFields> fields = ReadAgentFields(Function());
+    if (!fields) return;
+    const AgentInputs inputs{*fields, offTime >= 0 ? offTime : ReadOffTime()};
     if (!force && agentWrittenFrom_ == inputs) return;
     agentWrittenFrom_ = inputs;
     if (updateAgentSettings) updateAgentSettings(offTime);

@@ -6,11 +6,11 @@
 // the agent's settings file, not in the console.
 
 #include "common/AdapterSurvey.h"
+#include "utility/AgentLink.h"
 #include "utility/pages/SettingsPage.h"
 
 #include <functional>
 #include <optional>
-#include <tuple>
 
 class QTimer;
 
@@ -40,9 +40,12 @@ protected:
     void OnUserChange(int id) override;
 
 private:
-    // What the agent's file is written from, as far as this page knows it: the WOL flag, MAC and
-    // port, and the waiting time.
-    using AgentInputs = std::tuple<int64_t, std::string, int64_t, int>;
+    // What the agent's file is written from: the console's fields and the waiting time.
+    struct AgentInputs {
+        AgentFields fields;
+        int offTime = 0;
+        bool operator==(const AgentInputs&) const = default;
+    };
 
     void BuildLayout();
     bool OverTheNetwork() const; // the UDP link is the active one
@@ -56,7 +59,6 @@ private:
     void EnableDcDelays();
     void EnableCardTime();
     void WriteOffTime();
-    AgentInputs CurrentAgentInputs() const;
     // Calls updateAgentSettings when what the agent's file is written from changed since the last
     // call (always when `force`). Only with a completely read image.
     void UpdateAgent(int offTime, bool force);
