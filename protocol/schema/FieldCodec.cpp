@@ -429,10 +429,11 @@ std::optional<int64_t> ParseNumber(FieldRef ref, std::string_view text) {
         if (seenPoint) fractionScale *= 10;
     }
     if (!seenDigit) return std::nullopt;
-    // raw = digits / fractionScale * den / num, which must come out whole.
+    // raw = digits / fractionScale * den / num; what is not a whole raw unit is cut off (toward zero),
+    // as the page's edits do: 2.55 s in tenths is 25, 15 s in tens of seconds is 1.
     const int64_t numerator = digits * ref->scale.den;
     const int64_t denominator = fractionScale * ref->scale.num;
-    if (denominator == 0 || numerator % denominator != 0) return std::nullopt;
+    if (denominator <= 0) return std::nullopt;
     const int64_t raw = numerator / denominator;
     return negative ? -raw : raw;
 }

@@ -74,7 +74,8 @@ std::optional<ServerAddress> SplitServerAddress(std::string_view text);
 // ---- Text forms, as zep-cli shows and takes them.
 // A raw number shown through the field's scale ("1.3" for 1300 ms shown in seconds).
 std::string FormatNumber(FieldRef ref, int64_t raw);
-// The raw number a scaled text stands for; nothing when it is no number or falls between two steps.
+// The raw number a scaled text stands for, a part below one raw unit cut off (toward zero); nothing
+// when it is no number.
 std::optional<int64_t> ParseNumber(FieldRef ref, std::string_view text);
 // 192.168.0.10, 00:1A:2B:3C:4D:5E, 07:30, the text, hex bytes; numbers through their scale.
 std::string Format(const uint8_t* image, FieldRef ref);

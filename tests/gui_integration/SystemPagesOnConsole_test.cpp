@@ -3,6 +3,7 @@
 // the pages, and pictures of the three pages in both languages (build/<preset>/screenshots/).
 
 #include "support/MainFormFixture.h"
+#include "support/PanelInput.h"
 
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"
@@ -10,9 +11,11 @@
 #include "utility/Language.h"
 #include "utility/MainWindow.h"
 #include "utility/controls/Lamp.h"
+#include "utility/controls/OutsideMark.h"
 #include "utility/pages/system/ExtensionModulePage.h"
 #include "utility/pages/system/MotorPage.h"
 #include "utility/pages/system/NetworkPage.h"
+#include "utility/pages/system/PowerPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +50,14 @@ protected:
         std::string error;
         ASSERT_TRUE(schema::Parse(image.data(), ref, value, error)) << name << ": " << error;
         console->Memory().Write(ref.Address(), image.data() + at, ref->Size());
+    }
+    // A raw number in the console's memory, also one outside the setting's range.
+    void SeedRaw(const std::string& name, uint32_t raw) {
+        const schema::FieldRef ref = schema::Find(name);
+        ASSERT_TRUE(ref) << name;
+        std::vector<uint8_t> bytes(ref->Size());
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(raw >> (8 * i));
+        console->Memory().Write(ref.Address(), bytes.data(), bytes.size());
     }
     // A setting as the console holds it now, in zep-cli's text form.
     std::string Held(const std::string& name) {
@@ -186,6 +197,53 @@ TEST_F(SystemPagesOnConsole, NetworkSectionsReachTheConsoleAndTheAddressesInUseF
         return page.controlAs<Lamp>(2946)->State() == LampState::On &&
                page.controlAs<Lamp>(2961)->State() == LampState::On;
     }));
+}
+
+// Ports of 0 where the settings start at 1, and a press time below its 0.5 s: shown as the console
+// holds them, marked, and left alone by the section Apply of other changes, by refreshes and by
+// language changes.
+TEST_F(SystemPagesOnConsole, ValuesOutsideTheirRangeAreShownAndSurviveASectionApply) {
+    Seed("network.dhcp", "0");
+    Seed("network.tcp.enabled", "off");
+    Seed("network.web.enabled", "on");
+    Seed("network.web.server", "monitor.example");
+    for (const char* name : {"network.management_port", "network.tcp.server_port", "network.web.server_port",
+                             "power.wol.port", "power.card_time"})
+        SeedRaw(name, 0);
+    ShowConnected();
+    NetworkPage& network = *Pages().network;
+    struct Shown {
+        const SettingsPanel* page;
+        int id;
+        const char* text;
+    };
+    const Shown cases[] = {
+        {&network, 2912, "0"}, {&network, 2959, "0"}, {Pages().power, 2261, "0"}, {Pages().power, 2256, "0.0"}};
+    const size_t writesAtConnect = Received("FA 11 0B").size();
+    for (const char* language : {"Korean", "English"}) {
+        shown->SelectLanguage(language);
+        for (const Shown& c : cases) {
+            EXPECT_EQ(TextOf(*c.page, c.id), c.text) << c.id;
+            EXPECT_TRUE(HasOutsideMark(c.page->control(c.id))) << c.id;
+        }
+    }
+    EXPECT_EQ(network.controlAs<QLineEdit>(2941)->text(), "monitor.example"); // port 0: no suffix
+    EXPECT_EQ(Received("FA 11 0B").size(), writesAtConnect);
+
+    // Each section goes out whole, with the console's bytes where the user changed nothing.
+    Click(network.control(2951)); // use the TCP client
+    Click(network.control(2962));
+    Click(network.control(2935)); // stop the web client
+    Click(network.control(2947));
+    Click(network.control(2916)); // DHCP
+    Click(network.control(2931));
+    ASSERT_TRUE(WaitFor([&] {
+        return Held("network.tcp.enabled") == "1" && Held("network.web.enabled") == "0" && Held("network.dhcp") == "1";
+    }));
+    for (const char* name : {"network.management_port", "network.tcp.server_port", "network.web.server_port",
+                             "power.wol.port", "power.card_time"})
+        EXPECT_EQ(Held(name), "0") << name;
+    EXPECT_EQ(Held("network.web.server"), "monitor.example");
 }
 
 TEST_F(SystemPagesOnConsole, MotorInterlocksAndMovesReachTheConsole) {

@@ -110,6 +110,9 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
         {"projector2.port", "RS-485", "2 (RS-485)", 0x516, {}},
         {"projector1.rs232.cut.interval", "2.5", "4 (2.5)", 0x136, {}},
         {"projector1.ir.processing_time", "1.5", "1.5", 0x1A6, {15}},
+        // A decimal between two steps is cut to the step below, as the panels cut a typed one.
+        {"projector1.rs232.tx_wait", "2.55", "2.5", 0x1A6, {25}},
+        {"projector1.rs232.power_check.period", "15", "10", 0x11B, {1}},
         // A command slot lies in a region without blocks: written at its own address.
         {"projector2.rs232.power_on.command", "04 50 57 52 0D", SlotText("04 50 57 52 0D", 64), 0x2400,
          {4, 'P', 'W', 'R', 0x0D, 0}},

@@ -87,6 +87,7 @@ constexpr Field kSigned{.name = "t.gain", .address = 0x402, .kind = Kind::S8, .m
 constexpr Field kCardTime{.name = "t.card", .address = 0x070, .kind = Kind::U16, .min = 500, .max = 2000,
                           .scale = {1, 1000}};
 constexpr Field kTenths{.name = "t.tenths", .address = 0x119, .kind = Kind::U8, .max = 20, .scale = {1, 10}};
+constexpr Field kTensOfSeconds{.name = "t.period", .address = 0x11B, .kind = Kind::U8, .max = 240, .scale = {10, 1}};
 constexpr Field kName{.name = "t.name", .address = 0x100, .kind = Kind::Text, .bytes = 20};
 constexpr Field kPassword{.name = "t.password", .address = 0x081, .kind = Kind::Text, .bytes = 4, .max = 4};
 constexpr Field kAddress{.name = "t.ip", .address = 0x017, .kind = Kind::IPv4};
@@ -127,7 +128,8 @@ TEST_F(FieldCodecTest, BitsChangeOnlyTheirOwnBits) {
     EXPECT_EQ(GetNumber(Image(), {&kWide}), 0b0101);
 }
 
-TEST_F(FieldCodecTest, NumbersThroughTheirScaleAreExact) {
+// A text between two raw units is cut to the unit below, as the page's edits cut a typed value.
+TEST_F(FieldCodecTest, NumbersThroughTheirScaleAreExactOrCutToTheUnitBelow) {
     struct Case {
         const Field* field;
         std::string_view text;
@@ -137,7 +139,8 @@ TEST_F(FieldCodecTest, NumbersThroughTheirScaleAreExact) {
     const Case cases[] = {
         {&kCardTime, "1.3", 1300, "1.3"}, {&kCardTime, "1.35", 1350, "1.35"}, {&kCardTime, "2", 2000, "2"},
         {&kTenths, "0.8", 8, "0.8"},      {&kTenths, "1.0", 10, "1"},         {&kSigned, "-10", -10, "-10"},
-        {&kSigned, "+7", 7, "7"},
+        {&kSigned, "+7", 7, "7"},         {&kCardTime, "1.3005", 1300, "1.3"}, {&kTenths, "2.55", 25, "2.5"},
+        {&kTenths, "0.09", 0, "0"},       {&kTensOfSeconds, "15", 1, "10"},    {&kTensOfSeconds, "2400", 240, "2400"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -147,7 +150,7 @@ TEST_F(FieldCodecTest, NumbersThroughTheirScaleAreExact) {
     }
     EXPECT_EQ(ByteOf(kCardTime, 0), 0xD0); // 2000 ms, low byte first
     EXPECT_EQ(ByteOf(kCardTime, 1), 0x07);
-    EXPECT_THAT(ParseError(kCardTime, "1.3005"), testing::HasSubstr("not a value"));
+    EXPECT_THAT(ParseError(kTensOfSeconds, "2410"), testing::HasSubstr("out of range (0..2400)"));
     EXPECT_THAT(ParseError(kCardTime, "2.1"), testing::HasSubstr("out of range (0.5..2)"));
     EXPECT_THAT(ParseError(kSigned, "-11"), testing::HasSubstr("out of range (-10..10)"));
     EXPECT_THAT(ParseError(kSigned, "ten"), testing::HasSubstr("not a value"));

@@ -4,6 +4,7 @@
 #include "utility/pages/av/ControllerTestPage.h"
 
 #include "support/PageTest.h"
+#include "utility/controls/OutsideMark.h"
 
 #include <QSpinBox>
 
@@ -64,6 +65,33 @@ TEST_F(ControllerTestPageTest, ShowsTheConsolesStateWithoutWriting) {
     EXPECT_TRUE(link.sent.empty());
 }
 
+// A routing no input button stands for (0, or 5 of three bits) checks none of the row and marks it
+// with what the console reported; a routing the console then reports takes the mark away.
+TEST_F(ControllerTestPageTest, AnHdmiRoutingWithoutItsButtonMarksTheRow) {
+    SetStatus(11, 0x28); // output #1: 0, output #2: 5, output #3: IN #4
+    SetStatus(12, 0x01);
+    P().Refresh();
+    struct Row {
+        int first;
+        const char* reported; // empty: a button is checked
+    };
+    for (const Row row : {Row{23024, "0"}, Row{23029, "5"}, Row{23034, ""}}) {
+        for (int id = row.first; id < row.first + 4; ++id) {
+            EXPECT_EQ(HasOutsideMark(P().control(id)), *row.reported != '\0') << id;
+            if (*row.reported != '\0') {
+                EXPECT_FALSE(Checked(id)) << id;
+                EXPECT_THAT(P().control(id)->toolTip().toStdString(), testing::HasSubstr(row.reported)) << id;
+            }
+        }
+    }
+    EXPECT_TRUE(Checked(23037));
+    EXPECT_TRUE(link.sent.empty());
+
+    SetStatus(11, 0x0A);
+    P().Refresh();
+    for (int id = 23024; id < 23038; ++id) EXPECT_FALSE(HasOutsideMark(P().control(id))) << id;
+}
+
 TEST_F(ControllerTestPageTest, WithTheSystemOffOnlyTheStartModesAreUsable) {
     SetStatus(1, 0b0100'0000); // system off, projector 2 on
     SetStatus(7, 0b0000'0101);
@@ -93,9 +121,14 @@ TEST_F(ControllerTestPageTest, TheLevelsAloneFollowReply83) {
     EXPECT_EQ(Volume(23017), 77);
     EXPECT_TRUE(Checked(10103));
     EXPECT_TRUE(Checked(23005));
-    link.image[kImgChannelLevels + 6] = 120; // beyond what the box shows
+    link.image[kImgChannelLevels + 6] = 120; // beyond the box's 0-99: shown as it is, marked
     P().RefreshLevels();
-    EXPECT_EQ(Volume(23020), 99);
+    EXPECT_EQ(Volume(23020), 120);
+    EXPECT_TRUE(HasOutsideMark(P().control(23020)));
+    link.image[kImgChannelLevels + 6] = 60;
+    P().RefreshLevels();
+    EXPECT_EQ(Volume(23020), 60);
+    EXPECT_FALSE(HasOutsideMark(P().control(23020)));
 }
 
 struct ActionCase {

@@ -132,7 +132,8 @@ TEST_F(HdmiPageTest, TheThreeOutputMatrixLeavesTheFourthColumnEmptyAndOffersAFou
         EXPECT_EQ(List(VideoList(mode, 3)).currentIndex(), -1);
         EXPECT_EQ(List(VideoList(mode, 2)).currentText(), QStringLiteral("IN #3"));
     }
-    EXPECT_EQ(List(VideoList(0, 1)).currentIndex(), -1); // CUT is no item here
+    // CUT is no item here: the list shows the stored value as not valid.
+    EXPECT_THAT(List(VideoList(0, 1)).currentText().toStdString(), testing::EndsWith("(not valid)"));
     EXPECT_TRUE(Shown(1965));
     EXPECT_TRUE(Checked(10109)); // shown, though not usable
 }

@@ -5,6 +5,7 @@
 #include "utility/pages/system/NetworkPage.h"
 
 #include "support/PageTest.h"
+#include "utility/controls/OutsideMark.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -109,6 +110,37 @@ TEST_F(NetworkPageTest, TheServerPortShowsAfterTheAddressUnlessItIsTheUsualOne) 
     }
 }
 
+// Ports of 0 where the settings start at 1 (and a web server port 0 the address text cannot show):
+// shown as the console holds them, and each section's Apply carries the console's bytes for them.
+TEST_F(NetworkPageTest, ASectionApplyKeepsTheConsolesBytesForWhatTheUserDidNotChange) {
+    for (const char* name : {"network.management_port", "network.tcp.server_port", "network.web.server_port"}) {
+        const size_t at = schema::ImageOffset(schema::Find(name));
+        link.image[at] = link.image[at + 1] = 0;
+    }
+    P().Refresh();
+    for (int id : {2912, 2959}) {
+        EXPECT_EQ(Text(id), "0") << id;
+        EXPECT_TRUE(HasOutsideMark(P().control(id))) << id;
+    }
+    EXPECT_EQ(Text(2941), "monitor.example");
+
+    Type(2943, "/other");
+    Click(2947);
+    Click(2951);
+    Click(2962);
+    Type(2910, "5e");
+    Click(2931);
+    ASSERT_EQ(link.sent.size(), 3u);
+    EXPECT_EQ(link.sent[0].bytes, WriteRequestFrame(835, Block(kWebBlock, 161)));
+    EXPECT_EQ(link.sent[1].bytes, WriteRequestFrame(770, Block(kTcpBlock, 65)));
+    EXPECT_EQ(link.sent[2].bytes, WriteRequestFrame(0x010, Block(kAddressBlock, 29)));
+    EXPECT_EQ(Get("network.web.path"), "/other");
+    EXPECT_EQ(Get("network.tcp.enabled"), "1");
+    for (const char* name : {"network.management_port", "network.tcp.server_port", "network.web.server_port"})
+        EXPECT_EQ(Get(name), "0") << name;
+    EXPECT_EQ(Get("network.web.server"), "monitor.example");
+}
+
 TEST_F(NetworkPageTest, ApplyingTheAddressSectionSendsAll29BytesAtOnceAndAsksWhatIsInUse) {
     Type(2910, "5e");
     EXPECT_EQ(Text(2910), "5E"); // typed in upper case
@@ -202,22 +234,22 @@ TEST_F(NetworkPageTest, TheWebServerTextIsSplitIntoAddressAndPort) {
 }
 
 TEST_F(NetworkPageTest, AServerTextThatDoesNotFitIsRefusedNotCut) {
-    // 20 Korean letters are 60 bytes: one more than the field holds. Set by code (as a refresh
-    // would), the text keeps its port; the check is the field's, in bytes, on Apply.
+    // 20 Korean letters are 60 bytes: one more than the field holds. The text keeps its port while
+    // typed; the check is the field's, in bytes, on Apply.
     const QString korean = QString(20, QChar(0xAC00));
-    W<QLineEdit>(2941)->setText(korean + ":8080");
+    Type(2941, korean + ":8080");
     Click(2947);
     EXPECT_TRUE(link.sent.empty());
     EXPECT_THAT(Problem(2949).toStdString(), testing::HasSubstr("59 bytes"));
     EXPECT_EQ(Get("network.web.server"), "monitor.example");
 
     for (const char* bad : {"monitor.example:http", "monitor.example:70000"}) {
-        W<QLineEdit>(2941)->setText(bad);
+        Type(2941, QString::fromLatin1(bad));
         Click(2947);
         EXPECT_TRUE(link.sent.empty()) << bad;
         EXPECT_THAT(Problem(2949).toStdString(), testing::HasSubstr("65535")) << bad;
     }
-    W<QLineEdit>(2941)->setText(QString(19, QChar(0xAC00)) + ":8080"); // 57 bytes
+    Type(2941, QString(19, QChar(0xAC00)) + ":8080"); // 57 bytes
     Click(2947);
     ASSERT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(Problem(2949), "");

@@ -7,6 +7,7 @@
 #include "support/PageTest.h"
 #include "utility/controls/CheckList.h"
 #include "utility/controls/DecimalSpinBox.h"
+#include "utility/controls/OutsideMark.h"
 #include "utility/pages/av/ProjectorPage.h"
 
 #include <QComboBox>
@@ -171,6 +172,49 @@ TEST_F(ProjectorInfraredPanelTest, OutputValuesAreWrittenFromTheirEdits) {
     // The processing time is the RS-232 panel's transmit wait: one byte, two views.
     W<DecimalSpinBox>(9043)->StepBy(-4);
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x1A6, {8})));
+}
+
+// Typed numbers beyond the range become its nearest bound, never the digits that fit (12 of 120);
+// the processing time takes any number, truncated to tenths.
+TEST_F(ProjectorInfraredPanelTest, TypedOutputValuesAreClampedAndTruncated) {
+    struct Case {
+        int id;
+        const char* typed;
+        QString shown;
+        Bytes written; // at 0x117 (offset), 0x118 (duty) or 0x1A6 (processing time)
+        uint32_t address;
+    };
+    const Case cases[] = {
+        {9038, "120", "90", {90}, 0x118},    {9038, "5", "10", {10}, 0x118},
+        {9034, "-70", "-50", {0xCE}, 0x117}, {9042, "2.57", "2.5", {25}, 0x1A6},
+        {9042, "15", "10.0", {100}, 0x1A6},
+    };
+    for (const Case& c : cases) {
+        link.ClearSent();
+        QWidget* edit = P().control(c.id);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(Text(c.id), c.shown) << c.typed;
+        EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(c.address, c.written))) << c.typed;
+    }
+}
+
+// A duty of 0 is no duty the panel offers: it shows 0, marked, and nothing is written until the user
+// changes it; the first step goes to the nearest bound.
+TEST_F(ProjectorInfraredPanelTest, ADutyOutsideItsRangeIsShownAsItIs) {
+    Byte("projector1.ir.duty") = 0;
+    P().Refresh();
+    EXPECT_EQ(Text(9038), QStringLiteral("0"));
+    EXPECT_TRUE(HasOutsideMark(P().control(9038)));
+    EXPECT_THAT(P().control(9038)->toolTip().toStdString(), testing::HasSubstr("0"));
+    Settle();
+    EXPECT_TRUE(link.sent.empty());
+    W<QSpinBox>(9038)->stepUp();
+    EXPECT_EQ(Text(9038), QStringLiteral("10"));
+    EXPECT_FALSE(HasOutsideMark(P().control(9038)));
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x118, {10})));
 }
 
 TEST_F(ProjectorInfraredPanelTest, OldFirmwareHasNoProcessingTimeAndNoConsoleNoCommands) {

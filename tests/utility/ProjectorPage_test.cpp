@@ -172,13 +172,14 @@ TEST_F(ProjectorPageTest, ASecondUnitOffersItsOwnPorts) {
     Set("projector1.method", 0);
     page1->Refresh();
     page2->Refresh();
-    EXPECT_EQ(Items(*page1, 2706), QStringList{"EXT.232"});
-    EXPECT_EQ(page1->controlAs<QComboBox>(2706)->currentIndex(), -1); // IR is no choice here ...
+    // IR is no choice here: the list shows the stored value as not valid ...
+    EXPECT_EQ(Items(*page1, 2706), (QStringList{"EXT.232", "0 (not valid)"}));
+    EXPECT_EQ(page1->controlAs<QComboBox>(2706)->currentIndex(), 1);
     EXPECT_TRUE(page1->InfraredPanel()->isVisible());           // ... but the stored value still decides
     EXPECT_EQ(Items(*page2, 2706), (QStringList{"UNUSED", "D1.232", "D2.232", "EXT.232"}));
     link.image[kImgUnitKind] = 0x00;
     page1->Refresh();
-    EXPECT_EQ(page1->controlAs<QComboBox>(2706)->count(), 0);
+    EXPECT_EQ(Items(*page1, 2706), QStringList{"0 (not valid)"}); // no choice at all
 }
 
 TEST_F(ProjectorPageTest, FirmwareTooOldForProjector2SaysSoAndStillShowsItsPanel) {
@@ -204,7 +205,9 @@ TEST_F(ProjectorPageTest, TheNameIsWrittenAsUtf8CutAtACharacterToNineteenBytes) 
     QInputMethodEvent typed;
     typed.setCommitString(QStringLiteral("프로젝터가나다"));
     QApplication::sendEvent(edit, &typed);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
+    Settle();
+    EXPECT_TRUE(link.sent.empty()); // not while it is typed ...
+    QTest::keyClick(edit, Qt::Key_Return); // ... but once the edit is left
     Bytes expected(20, 0);
     const QByteArray utf8 = QStringLiteral("프로젝터가나").toUtf8(); // 18 bytes; the 7th would need 21
     std::copy(utf8.begin(), utf8.end(), expected.begin());
@@ -285,6 +288,58 @@ TEST_F(ProjectorPageTest, TimingsAreWrittenFromTheirShownValue) {
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x11B, {3})));
 }
 
+// A refresh (an infrared learn, a reply) while the name is typed keeps what is typed; leaving the
+// edit writes it.
+TEST_F(ProjectorPageTest, ARefreshNeverDiscardsANameBeingTyped) {
+    page1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page1));
+    auto* edit = page1->controlAs<QLineEdit>(2704);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("PJ-LAB"));
+    page1->Refresh();
+    page1->LoadCaptions();
+    EXPECT_EQ(edit->text(), QStringLiteral("PJ-LAB"));
+    EXPECT_TRUE(link.sent.empty());
+    Settle();
+    EXPECT_TRUE(link.sent.empty());
+    edit->clearFocus(); // the user goes elsewhere
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
+    Bytes expected(20, 0);
+    std::copy_n("PJ-LAB", 6, expected.begin());
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x100, expected)));
+    // Once written, the name is the console's and a refresh shows it.
+    Set("projector1.name", "PJ-ROOM101");
+    page1->Refresh();
+    EXPECT_EQ(edit->text(), QStringLiteral("PJ-ROOM101"));
+}
+
+// Typed timings are truncated to a whole step and kept within their range: 2.5 s of receive time is
+// 25 tenths, 15 s of power-check period one unit of 10 s.
+TEST_F(ProjectorPageTest, TypedTimingsAreCutToAWholeStep) {
+    struct Case {
+        int id;
+        const char* typed;
+        const char* shown;
+        uint32_t address;
+        uint8_t stored;
+    };
+    const Case cases[] = {
+        {8006, "2.5", "2.0", 0x119, 20}, {8006, "0.75", "0.7", 0x119, 7},  {8112, "15", "10", 0x11B, 1},
+        {8112, "2399", "2390", 0x11B, 239}, {8122, "240", "240", 0x11C, 240}, {8142, "12.34", "10.0", 0x1A6, 100},
+    };
+    for (const Case& c : cases) {
+        link.ClearSent();
+        auto* edit = page1->controlAs<QLineEdit>(c.id);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_TRUE(link.sent.empty()) << c.typed; // nothing half typed
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(c.address, {c.stored}))) << c.typed;
+    }
+}
+
 TEST_F(ProjectorPageTest, TheInputOfASourceModeWritesBothInputBytes) {
     ChooseOn(*page2, 8108, 3); // AUX1 uses input 3
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x51A, {0x00, 0x03})));
@@ -334,7 +389,7 @@ TEST_F(ProjectorPageTest, AShortLineOrAnUnknownValueKeepsWhatTheConsoleHolds) {
     Byte("projector2.rs232.line.baud") = 14;
     Byte("projector2.rs232.line.data_bits") = 0b1010'0101;
     page2->Refresh();
-    EXPECT_EQ(page2->controlAs<QComboBox>(8093)->currentIndex(), -1);
+    EXPECT_EQ(TextOf(*page2, 8093), QStringLiteral("14 (not valid)"));
     testing_support::WriteFile(folder.File("short.ini"), "[PROJECTOR]\nSERIAL_INFO=9600,8\n");
     openFile = QString::fromStdString(folder.File("short.ini"));
     ClickOn(*page2, 2707);

@@ -137,6 +137,8 @@ std::vector<RequiredLanguageKey> ListedKeys() {
 
         // Setting values
         {"IDS_MSG_TIME_INVALID", Text()},
+        {"IDS_VALUE_NOT_VALID", Format("s")},
+        {"IDS_MSG_VALUE_NOT_VALID", Format("s")},
 
         // Tabs
         {"IDD_PAGESTARTUP", Text()},

@@ -7,6 +7,7 @@
 #include "support/PageTest.h"
 #include "utility/controls/CheckList.h"
 #include "utility/controls/DecimalSpinBox.h"
+#include "utility/controls/OutsideMark.h"
 #include "utility/controls/TimePicker.h"
 
 #include <QCheckBox>
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+
+#include <functional>
 
 namespace zep::test {
 namespace {
@@ -76,6 +79,7 @@ public:
                             LampControl(116, "IDC_STATIC_AMP_DELAY"),
                             CheckListControl(117),
                             Button(118, "IDC_BUTTON_CONNECT"),
+                            Number(119, 120, {&kGain}).Timing(WriteTiming::AtOnce, kEditWriteTimeoutMs),
                         }),
           inner(new InnerPanel(function)) {
         AddPanel(inner);
@@ -153,13 +157,118 @@ TEST_F(SettingsPanelTest, ClicksAndChoicesWriteAtOnceWithTheirBytes) {
     EXPECT_THAT(P().changes, ElementsAre(101, 103, 104));
 }
 
-TEST_F(SettingsPanelTest, AValueNoItemStandsForSelectsNothingAndWritesNothing) {
-    link.image[OffsetOf(kMode)] = 0b0001'1000; // mode 3: no such item
-    P().Refresh();
-    EXPECT_EQ(W<QComboBox>(104)->currentIndex(), -1);
-    EXPECT_FALSE(W<QRadioButton>(102)->isChecked());
-    EXPECT_FALSE(W<QRadioButton>(103)->isChecked());
-    EXPECT_TRUE(link.sent.empty());
+// Every kind of control shows a value the console holds outside its range or list as it is (a track
+// bar, which cannot, at its nearer end), marked with a tool tip that names the value; refreshes and
+// language changes keep it so and write nothing.
+TEST_F(SettingsPanelTest, AValueOutsideAControlsRangeOrListIsShownAsItIsAndMarked) {
+    struct Case {
+        const char* what;
+        size_t offset;
+        Bytes stored;
+        std::vector<int> ids; // the controls that show it
+        QString shown;        // what the first of them shows
+        QString reported;     // the value its mark names
+    };
+    const Case cases[] = {
+        {"a mode no item or button stands for", OffsetOf(kMode), {0b1111'1001}, {104, 102, 103}, "3 (not valid)", "3"},
+        {"a card time below its minimum", OffsetOf(kCard), {0, 0}, {107}, "0.0", "0"},
+        {"a card time between two steps", OffsetOf(kCard), {0x46, 0x05}, {107}, "1.35", "1.35"},
+        {"tenths above their maximum", OffsetOf(kTenths), {25}, {109}, "2.5", "2.5"},
+        {"a gain below its range", OffsetOf(kGain), {0xF4}, {119, 111}, "-12", "-12"},
+    };
+    const auto shownBy = [this](int id) {
+        if (auto* slider = W<QSlider>(id)) return QString::number(slider->value());
+        return Text(id);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes before(link.image.begin(), link.image.end());
+        std::copy(c.stored.begin(), c.stored.end(), link.image.begin() + static_cast<std::ptrdiff_t>(c.offset));
+        for (const char* language : {"Korean", "English"}) {
+            UseInstalledLanguage(language);
+            P().LoadCaptions();
+            P().Refresh();
+            for (int id : c.ids) {
+                EXPECT_TRUE(HasOutsideMark(P().control(id))) << id << " " << language;
+                EXPECT_THAT(P().control(id)->toolTip().toStdString(), testing::HasSubstr(c.reported.toStdString()));
+            }
+        }
+        EXPECT_EQ(shownBy(c.ids.front()), c.shown);
+        EXPECT_EQ(W<QSlider>(111)->value(), c.offset == OffsetOf(kGain) ? -10 : -4); // a track bar at its end
+        Settle();
+        EXPECT_TRUE(link.sent.empty());
+        EXPECT_TRUE(P().changes.empty());
+        std::copy(before.begin(), before.end(), link.image.begin());
+        P().Refresh();
+        for (int id : c.ids) EXPECT_FALSE(HasOutsideMark(P().control(id))) << id;
+    }
+    EXPECT_EQ(W<QComboBox>(104)->count(), 3); // the item of the value not listed is gone with it
+}
+
+// The first change the user makes goes into the range or list, is written, and takes the mark away.
+TEST_F(SettingsPanelTest, TheUsersFirstChangeOfAValueOutsideLeavesItForOneOfTheControls) {
+    struct Case {
+        const char* what;
+        size_t offset;
+        Bytes stored;
+        int id;
+        std::function<void()> change;
+        Bytes written;
+        uint32_t address;
+    };
+    const Case cases[] = {
+        {"a list item chosen", OffsetOf(kMode), {0b1111'1001}, 104, [this] { Choose(104, 2); }, {0b1111'0001}, 1},
+        {"a radio button clicked", OffsetOf(kMode), {0b1111'1001}, 102, [this] { Click(102); }, {0b1110'0001}, 1},
+        {"a step up from below", OffsetOf(kCard), {0, 0}, 107, [this] { W<DecimalSpinBox>(108)->StepBy(1); },
+         {0xF4, 0x01}, 0x070},
+        {"a step down from above", OffsetOf(kTenths), {25}, 109, [this] { W<DecimalSpinBox>(110)->StepBy(-1); },
+         {20}, 0x119},
+        {"a number stepped up", OffsetOf(kGain), {0xF4}, 119, [this] { W<QSpinBox>(119)->stepUp(); },
+         {0xF6}, 0x402},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.ClearSent();
+        std::copy(c.stored.begin(), c.stored.end(), link.image.begin() + static_cast<std::ptrdiff_t>(c.offset));
+        P().Refresh();
+        ASSERT_TRUE(HasOutsideMark(P().control(c.id)));
+        c.change();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
+        EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(c.address, c.written)));
+        EXPECT_FALSE(HasOutsideMark(P().control(c.id)));
+        Settle();
+    }
+    EXPECT_EQ(W<QComboBox>(104)->count(), 3);
+    EXPECT_FALSE(HasOutsideMark(P().control(103)));
+}
+
+// A typed decimal is taken when the edit is finished: truncated to a whole step, within the range;
+// what is no number brings the console's value back.
+TEST_F(SettingsPanelTest, TypedDecimalsAreCutToAWholeStepWithinTheirRange) {
+    struct Case {
+        int id;
+        const char* typed;
+        QString shown;
+        Bytes written; // empty: nothing
+        uint32_t address;
+    };
+    const Case cases[] = {
+        {109, "abc", "1.5", {}, 0},        {109, "0.95", "0.9", {9}, 0x119},
+        {109, "7", "2.0", {20}, 0x119},    {107, "1.77", "1.7", {0xA4, 0x06}, 0x070},
+        {107, "0.1", "0.5", {0xF4, 0x01}, 0x070},
+    };
+    for (const Case& c : cases) {
+        link.ClearSent();
+        auto* edit = W<QLineEdit>(c.id);
+        EXPECT_FALSE(edit->isReadOnly());
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->text(), c.shown) << c.typed;
+        Settle();
+        if (c.written.empty()) EXPECT_TRUE(link.sent.empty()) << c.typed;
+        else EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(c.address, c.written))) << c.typed;
+    }
 }
 
 TEST_F(SettingsPanelTest, AnEditedNumberIsWrittenOnceItSettles) {
@@ -309,52 +418,42 @@ TEST_F(SettingsPanelTest, AFieldOfALargeRegionIsWrittenAtItsAddress) {
     EXPECT_EQ(link.sent[0].timeoutMs, 1000u);
 }
 
-// A number edit whose range starts above 0, with and without the framework's clamping.
+// A number edit whose range starts above 0.
 class NumberPanel : public SettingsPanel {
 public:
-    NumberPanel(ConsoleFunctions& function, bool clamp)
-        : SettingsPanel(function, {clamp ? Number(200, 201, {&kDelay}).Range(5, 31).ClampTyped()
-                                         : Number(200, 201, {&kDelay}).Range(5, 31),
-                                   Check(202, {&kFlag})}) {}
+    explicit NumberPanel(ConsoleFunctions& function)
+        : SettingsPanel(function, {Number(200, 201, {&kDelay}).Range(5, 31), Check(202, {&kFlag})}) {}
     using SettingsPanel::IsChecked;
 };
 
-TEST_F(SettingsPanelTest, ClampedEditsTakeATypedNumberBelowTheirRangeAsItsNearestEnd) {
-    for (const bool clamp : {false, true}) {
-        link.ClearSent();
-        NumberPanel numbers(function, clamp);
-        numbers.show();
-        numbers.Refresh();
-        auto* spin = numbers.controlAs<QSpinBox>(200);
-        spin->selectAll();
-        QTest::keyClicks(spin, "1");
-        QTest::keyClick(spin, Qt::Key_Return);
-        EXPECT_EQ(spin->value(), clamp ? 5 : 7) << clamp;
-        Settle();
-        if (clamp) EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(14, {0b1010'0101})));
-        else EXPECT_TRUE(link.sent.empty());
-        EXPECT_TRUE(numbers.IsChecked(202));
-        EXPECT_FALSE(numbers.IsChecked(200)); // no check box
-    }
+TEST_F(SettingsPanelTest, NumberEditsTakeATypedNumberBelowTheirRangeAsItsNearestEnd) {
+    NumberPanel numbers(function);
+    numbers.show();
+    numbers.Refresh();
+    auto* spin = numbers.controlAs<QSpinBox>(200);
+    spin->selectAll();
+    QTest::keyClicks(spin, "1");
+    QTest::keyClick(spin, Qt::Key_Return);
+    EXPECT_EQ(spin->value(), 5);
+    Settle();
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(14, {0b1010'0101})));
+    EXPECT_TRUE(numbers.IsChecked(202));
+    EXPECT_FALSE(numbers.IsChecked(200)); // no check box
 }
 
-TEST_F(SettingsPanelTest, ANumberTypedBeyondItsRangeBecomesTheNearestBoundWhereThePageSaysSo) {
-    for (const bool clamp : {false, true}) {
-        link.ClearSent();
-        const ControlDef delay = Number(1, 2, {&kDelay}).Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs);
-        SettingsPanel single(function, {clamp ? delay.ClampTyped() : delay});
-        single.show();
-        single.Refresh();
-        auto* spin = single.controlAs<QSpinBox>(1);
-        spin->setFocus();
-        spin->selectAll();
-        QTest::keyClicks(spin, "75"); // the delay holds 0..31
-        QTest::keyClick(spin, Qt::Key_Return);
-        // A plain edit refuses the "5" and keeps the 7 it had.
-        EXPECT_EQ(spin->value(), clamp ? 31 : 7);
-        if (clamp) EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(14, {0b1011'1111})));
-        else EXPECT_TRUE(link.sent.empty());
-    }
+TEST_F(SettingsPanelTest, ANumberTypedBeyondItsRangeBecomesTheNearestBound) {
+    const ControlDef delay = Number(1, 2, {&kDelay}).Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs);
+    SettingsPanel single(function, {delay});
+    single.show();
+    single.Refresh();
+    auto* spin = single.controlAs<QSpinBox>(1);
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, "75"); // the delay holds 0..31
+    QTest::keyClick(spin, Qt::Key_Return);
+    // Not the 7 a plain spin box keeps when it refuses the "5".
+    EXPECT_EQ(spin->value(), 31);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(14, {0b1011'1111})));
 }
 
 TEST(ControlDefs, ACheckBoxOfAnArrayElementTakesThatElementsCaption) {

@@ -6,6 +6,7 @@
 #include "protocol/PeqResponse.h"
 #include "support/PageTest.h"
 #include "utility/RequiredLanguageKeys.h"
+#include "utility/controls/OutsideMark.h"
 #include "utility/pages/av/ChannelPanel.h"
 #include "utility/pages/av/GraphicEqPanel.h"
 #include "utility/pages/av/ParametricEqPanel.h"
@@ -233,10 +234,23 @@ TEST_F(SoundPageTest, ALevelsTrackBarAndNumberShowEachOther) {
 TEST_F(SoundPageTest, AStoredValueOutOfRangeIsShownLimitedAndNotWrittenBack) {
     Record(kAux1, 2) = 20; // gain +20; the console takes -10 to +10
     P().Refresh();
-    EXPECT_EQ(In<QSlider>(Channel(kAux1), 5022).value(), 10);
+    EXPECT_EQ(In<QSlider>(Channel(kAux1), 5022).value(), 10); // at its end, marked
+    EXPECT_TRUE(HasOutsideMark(&In<QSlider>(Channel(kAux1), 5022)));
+    EXPECT_EQ(In<QSpinBox>(Channel(kAux1), 5023).text(), QStringLiteral("20")); // as it is, marked
+    EXPECT_TRUE(HasOutsideMark(&In<QSpinBox>(Channel(kAux1), 5023)));
     Settle();
     EXPECT_TRUE(link.sent.empty());
     EXPECT_EQ(Record(kAux1, 2), 20);
+}
+
+// A number typed beyond a level's range is its nearest end, not the digits that fit (-5 of -50).
+TEST_F(SoundPageTest, TypedLevelsBeyondTheirRangeAreClamped) {
+    Type(In<QSpinBox>(Channel(kAux1), 5053), QStringLiteral("-50")); // treble: -14 to +14
+    Type(In<QSpinBox>(Channel(kAux1), 5013), QStringLiteral("999")); // volume: 0 to 99
+    EXPECT_EQ(In<QSpinBox>(Channel(kAux1), 5053).value(), -14);
+    EXPECT_EQ(In<QSlider>(Channel(kAux1), 5012).value(), 99);
+    EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(RecordAddress(kAux1, 5), {0xF2}),
+                                           WriteRequestFrame(RecordAddress(kAux1, 1), {99})));
 }
 
 TEST_F(SoundPageTest, MicrophoneOptionsChangeOnlyTheirBitOfAddressFive) {

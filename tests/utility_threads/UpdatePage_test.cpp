@@ -281,11 +281,12 @@ TEST_F(UpdatePageTest, SerialClicksWriteTheBytesOfTheirPort) {
 }
 
 TEST_F(UpdatePageTest, AListWithoutAChoiceKeepsWhatTheConsoleHolds) {
-    // A port never set holds 0xFF: no list entry, so nothing is selected ...
+    // A port never set holds 0xFF: no list entry, so the list shows the value as not valid ...
     link.image[At(0x090)] = 0xFF;
     link.image[At(0x091)] = 0xFF;
     P().Refresh();
-    EXPECT_EQ(W<QComboBox>(ConsoleSerialPortsPanel::ListId(0, 0))->currentIndex(), -1);
+    EXPECT_THAT(W<QComboBox>(ConsoleSerialPortsPanel::ListId(0, 0))->currentText().toStdString(),
+                testing::EndsWith("(not valid)"));
     // ... and applying the other lists writes its bits back as they were.
     Choose(ConsoleSerialPortsPanel::ListId(0, 1), 0);
     Click(ConsoleSerialPortsPanel::ApplyId(0));
@@ -297,7 +298,8 @@ TEST_F(UpdatePageTest, NoChoiceOfAnEarlierConsoleReachesTheNextOne) {
     // Another console, whose port 1 was never set.
     link.image[At(0x090)] = 0xFF;
     P().Refresh();
-    EXPECT_EQ(W<QComboBox>(ConsoleSerialPortsPanel::ListId(0, 0))->currentIndex(), -1);
+    EXPECT_THAT(W<QComboBox>(ConsoleSerialPortsPanel::ListId(0, 0))->currentText().toStdString(),
+                testing::EndsWith("(not valid)"));
     Click(ConsoleSerialPortsPanel::ApplyId(0));
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(0x090, {0xFF, 0b1110'0000})));
     // A console of a kind the panel does not know: nothing selected, nothing to press.

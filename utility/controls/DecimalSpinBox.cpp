@@ -112,6 +112,7 @@ void DecimalSpinBox::StepBy(int steps) {
     }
     SetText(model_.Step(GetPos(), steps));
     position_ = model_.StepPosition(position_, steps);
+    emit stepped();
 }
 
 bool DecimalSpinBox::eventFilter(QObject* watched, QEvent* event) {

@@ -52,6 +52,8 @@ public:
 signals:
     // The buddy's value changed, by a step, SetPos or typing.
     void valueChanged(double value);
+    // The buttons or the arrow keys stepped the value (after valueChanged).
+    void stepped();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,7 @@
 #include "utility/controls/TimePicker.h"
 
+#include "utility/controls/OutsideMark.h"
+
 #include <QLineEdit>
 
 namespace zep {
@@ -45,20 +47,13 @@ void TimePicker::focusInEvent(QFocusEvent* event) {
 
 void TimePicker::SetInvalid(bool invalid) {
     invalid_ = invalid;
-    // A pale red field marks it. A palette, not a style sheet: a style sheet would replace the
-    // platform's arrows too.
-    QPalette marked;
-    if (invalid) {
-        marked = palette();
-        marked.setColor(QPalette::Base, QColor(255, 222, 222));
-    }
-    setPalette(marked);
-    setToolTip(invalid ? invalidTip_ : QString());
+    if (invalid) SetOutsideMark(this, invalidTip_);
+    else ClearOutsideMark(this);
 }
 
 void TimePicker::SetInvalidTip(const QString& tip) {
     invalidTip_ = tip;
-    if (invalid_) setToolTip(tip);
+    if (invalid_) SetOutsideMark(this, tip);
 }
 
 } // namespace zep

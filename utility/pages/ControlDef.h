@@ -19,8 +19,9 @@ enum class ControlKind {
     Label,       // plain or coloured text that wraps
     CheckBox,    // a flag: checked = non-zero
     RadioButton, // one value of a field; buttons of the same field form a group
-    NumberEdit,  // an integer field with up and down arrows
-    DecimalSpin, // a number shown through its field's scale with a decimal step (seconds of milliseconds)
+    NumberEdit,  // an integer field with up and down arrows; a number typed beyond the range becomes the nearest bound
+    DecimalSpin, // a number shown through its field's scale with a decimal step (seconds of milliseconds);
+                 // typed values are truncated to a whole step and kept within the range
     ComboBox,    // a drop-down list whose items carry values
     Slider,      // a track bar
     TextEdit,    // a text field, bounded in bytes
@@ -40,6 +41,7 @@ enum class WriteTiming {
     AfterSettle,      // written once the value has stayed put for the settle time, if it changed
     AtOnceAndSettled, // written at once, and again when it has stayed put, each time only if it changed
     OnApply,          // held in the control until the page applies it (StoreFromControl, WriteField)
+    WhenLeft,         // a text written when the user leaves the edit or presses Enter, if it changed
     ByPage,           // the page's OnUserChange does everything
 };
 
@@ -66,7 +68,6 @@ struct ControlDef {
     WriteTiming timing = WriteTiming::AtOnce;
     uint32_t writeTimeoutMs = kClickWriteTimeoutMs;
     int section = 0;      // what Refresh(section) and the page's apply buttons address
-    bool clampTyped = false; // number edit: a number typed beyond the range becomes the nearest bound
 
     bool IsBound() const { return field.field != nullptr; }
 
@@ -96,13 +97,6 @@ struct ControlDef {
     ControlDef Role(TextRole role_) const {
         ControlDef copy = *this;
         copy.role = role_;
-        return copy;
-    }
-    // A number edit that takes a number typed beyond its range and corrects it to the nearest bound
-    // when the edit is finished (a plain one refuses the digit that would leave the range).
-    ControlDef ClampTyped() const {
-        ControlDef copy = *this;
-        copy.clampTyped = true;
         return copy;
     }
     ControlDef Key(std::string_view key) const {

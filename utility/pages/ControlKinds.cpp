@@ -47,6 +47,45 @@ double Shown(schema::FieldRef field, int64_t raw) {
     return static_cast<double>(raw) * field->scale.num / field->scale.den;
 }
 
+// A decimal spin's range and step in the field's raw units.
+std::pair<int64_t, int64_t> RawRangeOf(const ControlDef& def) {
+    if (def.maximum >= def.minimum) return {def.minimum, def.maximum};
+    return {def.field->Minimum(), def.field->Maximum()};
+}
+int64_t RawStepOf(const ControlDef& def) {
+    const double raw = def.step * def.field->scale.den / def.field->scale.num;
+    return std::max<int64_t>(1, std::llround(raw));
+}
+
+// The raw value a decimal spin's text stands for, or nothing when it is no number.
+std::optional<int64_t> RawOfText(const DecimalSpinBox& spin, const ControlDef& def, QString text) {
+    text = text.trimmed();
+    text.replace(QLatin1Char(spin.Model().DecimalPoint()), QLatin1Char('.'));
+    return schema::ParseNumber(def.field, text.toStdString());
+}
+
+// A decimal spin's text with the decimal point of its model.
+QString DecimalText(const DecimalSpinBox& spin, schema::FieldRef field, int64_t raw) {
+    QString text = QString::fromStdString(schema::FormatNumber(field, raw));
+    text.replace(QLatin1Char('.'), QLatin1Char(spin.Model().DecimalPoint()));
+    return text;
+}
+
+// What the user typed or stepped to, as the console can hold it: truncated to a whole step (toward
+// zero, so 2.55 s in tenths is 2.5 s and 15 s in tens of seconds 10 s), the nearest bound when it
+// lies beyond the range, shown again in the spin's format. False when the text is no number.
+bool SettleDecimal(DecimalSpinBox& spin, const ControlDef& def) {
+    const QLineEdit* edit = spin.Buddy();
+    std::optional<int64_t> raw = edit ? RawOfText(spin, def, edit->text()) : std::nullopt;
+    if (!raw) return false;
+    const int64_t step = RawStepOf(def);
+    const auto [minimum, maximum] = RawRangeOf(def);
+    const int64_t value = std::clamp(*raw / step * step, minimum, maximum);
+    const QSignalBlocker quiet(&spin);
+    spin.SetPos(Shown(def.field, value));
+    return true;
+}
+
 // What an IPv4 edit takes while the user types: up to four dot-separated numbers of at most 255.
 class Ipv4Validator : public QValidator {
 public:
@@ -148,19 +187,24 @@ const SettingsPanel::KindOps& SettingsPanel::OpsOf(ControlKind kind) {
          .fill =
              [](SettingsPanel& panel, const ControlDef& def, QWidget* widget) {
                  auto* button = static_cast<QAbstractButton*>(widget);
-                 // A value no button stands for leaves the whole group unchecked.
-                 if (panel.FieldValue(def.field) == def.value)
+                 const int64_t value = panel.FieldValue(def.field);
+                 // A value no button stands for leaves the whole group unchecked, and marked.
+                 if (value == def.value)
                      button->setChecked(true);
                  else if (button->group() && button->group()->checkedButton() == button)
                      Uncheck(button);
+                 const bool listed =
+                     button->group() != nullptr && button->group()->button(static_cast<int>(value)) != nullptr;
+                 panel.MarkOutside(def.id, listed ? QString()
+                                                  : QString::fromStdString(schema::FormatNumber(def.field, value)));
              },
          .store = [](SettingsPanel& panel, const ControlDef& def,
                      QWidget*) { return panel.StoreField(def.field, def.value); }},
         {.kind = ControlKind::NumberEdit,
          .create = [](SettingsPanel& panel, const ControlDef& def) -> QWidget* {
-             QSpinBox* spin = def.clampTyped ? new ClampingSpinBox(&panel) : new QSpinBox(&panel);
+             auto* spin = new ClampingSpinBox(&panel);
              const auto [minimum, maximum] = RangeOf(def);
-             spin->setRange(minimum, maximum);
+             spin->SetChoiceRange(minimum, maximum);
              spin->setAlignment(Qt::AlignRight);
              spin->setKeyboardTracking(false);
              if (def.buddyId != 0) panel.widgets_[def.buddyId] = spin;
@@ -170,26 +214,20 @@ const SettingsPanel::KindOps& SettingsPanel::OpsOf(ControlKind kind) {
              [](SettingsPanel&, const ControlDef&, QWidget* widget, const std::function<void()>& edited) {
                  QObject::connect(static_cast<QSpinBox*>(widget), &QSpinBox::valueChanged, widget, edited);
              },
-         .fill =
-             [](SettingsPanel& panel, const ControlDef& def, QWidget* widget) {
-                 auto* spin = static_cast<QSpinBox*>(widget);
-                 spin->setValue(static_cast<int>(
-                     std::clamp<int64_t>(panel.FieldValue(def.field), spin->minimum(), spin->maximum())));
-             },
+         .fill = [](SettingsPanel& panel, const ControlDef& def,
+                    QWidget*) { panel.SetNumber(def.id, static_cast<int>(panel.FieldValue(def.field))); },
          .store =
              [](SettingsPanel& panel, const ControlDef& def, QWidget* widget) {
-                 return panel.StoreField(def.field, static_cast<QSpinBox*>(widget)->value());
+                 const auto* spin = static_cast<ClampingSpinBox*>(widget);
+                 return !spin->ShowsOutside() && panel.StoreField(def.field, spin->value());
              }},
         {.kind = ControlKind::DecimalSpin,
          .create = [](SettingsPanel& panel, const ControlDef& def) -> QWidget* {
              auto* edit = new QLineEdit(&panel);
-             edit->setReadOnly(true);
              edit->setAlignment(Qt::AlignRight);
              auto* spin = new DecimalSpinBox(&panel);
-             const bool ownRange = def.maximum >= def.minimum;
-             spin->SetRangeAndDelta(Shown(def.field, ownRange ? def.minimum : def.field->Minimum()),
-                                    Shown(def.field, ownRange ? def.maximum : def.field->Maximum()),
-                                    def.step);
+             const auto [minimum, maximum] = RawRangeOf(def);
+             spin->SetRangeAndDelta(Shown(def.field, minimum), Shown(def.field, maximum), def.step);
              spin->SetDecimalPlaces(PlacesOf(def.step));
              spin->SetTrimTrailingZeros(false);
              spin->SetBuddy(edit);
@@ -201,22 +239,45 @@ const SettingsPanel::KindOps& SettingsPanel::OpsOf(ControlKind kind) {
          .listen =
              [](SettingsPanel& panel, const ControlDef& def, QWidget* widget,
                 const std::function<void()>& edited) {
-                 QObject::connect(static_cast<DecimalSpinBox*>(panel.widgets_.at(def.buddyId)),
-                                  &DecimalSpinBox::valueChanged, widget, edited);
+                 auto* edit = static_cast<QLineEdit*>(widget);
+                 auto* spin = static_cast<DecimalSpinBox*>(panel.widgets_.at(def.buddyId));
+                 const int id = def.id;
+                 // A step, and a typed value once the edit is finished (Enter or leaving it): never
+                 // the half-typed text in between.
+                 QObject::connect(spin, &DecimalSpinBox::stepped, widget, [&panel, spin, id, edited] {
+                     const ControlDef* row = panel.Def(id);
+                     if (row != nullptr && SettleDecimal(*spin, *row)) edited();
+                 });
+                 QObject::connect(edit, &QLineEdit::editingFinished, widget, [&panel, edit, spin, id, edited] {
+                     const ControlDef* row = panel.Def(id);
+                     if (row == nullptr || !edit->isModified()) return;
+                     edit->setModified(false);
+                     if (SettleDecimal(*spin, *row)) edited();
+                     else panel.ShowField(id); // no number: the console's value again
+                 });
              },
          .fill =
-             [](SettingsPanel& panel, const ControlDef& def, QWidget*) {
+             [](SettingsPanel& panel, const ControlDef& def, QWidget* widget) {
                  auto* spin = panel.controlAs<DecimalSpinBox>(def.buddyId);
                  const QSignalBlocker quietSpin(spin);
-                 spin->SetPos(Shown(def.field, panel.FieldValue(def.field)));
+                 const int64_t raw = panel.FieldValue(def.field);
+                 const auto [minimum, maximum] = RawRangeOf(def);
+                 const bool wholeStep = raw % RawStepOf(def) == 0;
+                 // A value between two steps is shown exactly, not rounded to the shown places.
+                 if (wholeStep) {
+                     spin->SetPos(Shown(def.field, raw));
+                 } else {
+                     static_cast<QLineEdit*>(widget)->setText(DecimalText(*spin, def.field, raw));
+                     spin->SyncPosition(Shown(def.field, raw));
+                 }
+                 const bool inside = wholeStep && raw >= minimum && raw <= maximum;
+                 panel.MarkOutside(def.id, inside ? QString() : DecimalText(*spin, def.field, raw));
              },
          .store =
              [](SettingsPanel& panel, const ControlDef& def, QWidget* widget) {
                  // From the shown text, not from a sum of doubles: 0.8 s in tenths is 8, never 7.
                  const auto* spin = panel.controlAs<DecimalSpinBox>(def.buddyId);
-                 QString text = static_cast<QLineEdit*>(widget)->text().trimmed();
-                 text.replace(QLatin1Char(spin->Model().DecimalPoint()), QLatin1Char('.'));
-                 const std::optional<int64_t> raw = schema::ParseNumber(def.field, text.toStdString());
+                 const std::optional<int64_t> raw = RawOfText(*spin, def, static_cast<QLineEdit*>(widget)->text());
                  return raw && panel.StoreField(def.field, *raw);
              }},
         {.kind = ControlKind::ComboBox,
@@ -248,12 +309,8 @@ const SettingsPanel::KindOps& SettingsPanel::OpsOf(ControlKind kind) {
              [](SettingsPanel&, const ControlDef&, QWidget* widget, const std::function<void()>& edited) {
                  QObject::connect(static_cast<QSlider*>(widget), &QSlider::valueChanged, widget, edited);
              },
-         .fill =
-             [](SettingsPanel& panel, const ControlDef& def, QWidget* widget) {
-                 auto* slider = static_cast<QSlider*>(widget);
-                 slider->setValue(static_cast<int>(
-                     std::clamp<int64_t>(panel.FieldValue(def.field), slider->minimum(), slider->maximum())));
-             },
+         .fill = [](SettingsPanel& panel, const ControlDef& def,
+                    QWidget*) { panel.SetNumber(def.id, static_cast<int>(panel.FieldValue(def.field))); },
          .store =
              [](SettingsPanel& panel, const ControlDef& def, QWidget* widget) {
                  return panel.StoreField(def.field, static_cast<QSlider*>(widget)->value());

@@ -2,6 +2,8 @@
 
 #include "protocol/schema/FieldWrite.h"
 #include "utility/Language.h"
+#include "utility/controls/ClampingSpinBox.h"
+#include "utility/controls/OutsideMark.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -22,6 +24,25 @@ namespace zep {
 namespace {
 
 std::string Translate(std::string_view key) { return LangText(std::string(key).c_str()).toStdString(); }
+
+// The item of a drop-down that shows a value the console holds but the list does not offer.
+constexpr int kOutsideItemRole = Qt::UserRole + 1;
+// The console's value a marked control shows, so a language change can say it again.
+constexpr const char* kOutsideValue = "zepOutsideValue";
+
+bool IsOutsideItem(const QComboBox* combo, int index) {
+    return index >= 0 && combo->itemData(index, kOutsideItemRole).toBool();
+}
+
+void RemoveOutsideItems(QComboBox* combo) {
+    for (int index = combo->count() - 1; index >= 0; --index)
+        if (IsOutsideItem(combo, index)) combo->removeItem(index);
+}
+
+QLineEdit* TypedEditOf(QWidget* widget) {
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit;
+    return widget != nullptr ? widget->findChild<QLineEdit*>() : nullptr;
+}
 
 } // namespace
 
@@ -86,8 +107,19 @@ void SettingsPanel::ConnectUserChange(const ControlDef& def, QWidget* widget) {
     // Rows live as long as the panel; they are looked up by number so the vector may be copied.
     if (const auto listen = OpsOf(def.kind).listen) {
         listen(*this, def, widget, [this, id] {
-            if (const ControlDef* row = Def(id)) OnUserEdit(*row);
+            const ControlDef* row = Def(id);
+            if (row == nullptr) return;
+            userChanged_.insert(id);
+            LeaveOutside(*row);
+            OnUserEdit(*row);
         });
+    }
+    if (def.timing == WriteTiming::WhenLeft) {
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            connect(edit, &QLineEdit::editingFinished, this, [this, id] {
+                if (const ControlDef* row = Def(id)) OnLeft(*row);
+            });
+        }
     }
 }
 
@@ -107,6 +139,11 @@ const ControlDef* SettingsPanel::Def(int id) const {
 void SettingsPanel::LoadCaptions() {
     for (const ControlDef& def : controls_)
         if (const auto caption = OpsOf(def.kind).caption) caption(*this, def, control(def.id));
+    // The marks say again, in the new language, what the console holds.
+    for (const auto& [id, widget] : widgets_) {
+        const QString consoleValue = widget->property(kOutsideValue).toString();
+        if (!consoleValue.isEmpty()) MarkOutside(widget, consoleValue);
+    }
     for (SettingsPanel* panel : panels_) panel->LoadCaptions();
 }
 
@@ -122,16 +159,19 @@ void SettingsPanel::FillCombo(int id) {
     auto* combo = controlAs<QComboBox>(id);
     const ControlDef* def = Def(id);
     if (combo == nullptr || def == nullptr) return;
-    const std::optional<int> selected = ComboValue(id);
+    // What the list shows stays, a value it does not offer included.
+    const std::optional<int> shown =
+        combo->currentIndex() >= 0 ? std::optional(combo->currentData().toInt()) : std::nullopt;
     const QSignalBlocker quiet(combo);
     combo->clear();
     for (const auto& [value, text] : ComboItems(*def)) combo->addItem(text, value);
-    SetComboValue(id, selected);
+    SetComboValue(id, shown);
 }
 
 std::optional<int> SettingsPanel::ComboValue(int id) const {
     const auto* combo = controlAs<QComboBox>(id);
-    if (combo == nullptr || combo->currentIndex() < 0) return std::nullopt;
+    if (combo == nullptr || combo->currentIndex() < 0 || IsOutsideItem(combo, combo->currentIndex()))
+        return std::nullopt;
     return combo->currentData().toInt();
 }
 
@@ -139,7 +179,47 @@ void SettingsPanel::SetComboValue(int id, std::optional<int> value) {
     auto* combo = controlAs<QComboBox>(id);
     if (combo == nullptr) return;
     const QSignalBlocker quiet(combo);
-    combo->setCurrentIndex(value ? combo->findData(*value) : -1);
+    RemoveOutsideItems(combo);
+    int index = value ? combo->findData(*value) : -1;
+    const bool outside = value && index < 0;
+    if (outside) {
+        combo->addItem(LangFormat("IDS_VALUE_NOT_VALID", QString::number(*value)), *value);
+        index = combo->count() - 1;
+        combo->setItemData(index, true, kOutsideItemRole);
+    }
+    combo->setCurrentIndex(index);
+    MarkOutside(combo, outside ? QString::number(*value) : QString());
+}
+
+void SettingsPanel::MarkOutside(int id, const QString& consoleValue) { MarkOutside(control(id), consoleValue); }
+
+void SettingsPanel::MarkOutside(QWidget* widget, const QString& consoleValue) {
+    if (widget == nullptr) return;
+    if (consoleValue.isEmpty()) {
+        ClearOutsideMark(widget);
+        widget->setProperty(kOutsideValue, QVariant());
+        return;
+    }
+    widget->setProperty(kOutsideValue, consoleValue);
+    SetOutsideMark(widget, LangFormat("IDS_MSG_VALUE_NOT_VALID", consoleValue));
+}
+
+void SettingsPanel::LeaveOutside(const ControlDef& def) {
+    QWidget* widget = control(def.id);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (IsOutsideItem(combo, combo->currentIndex())) return; // still the console's value
+        const QSignalBlocker quiet(combo);
+        RemoveOutsideItems(combo);
+    }
+    if (auto* radio = qobject_cast<QRadioButton*>(widget); radio != nullptr && radio->group() != nullptr) {
+        for (QAbstractButton* button : radio->group()->buttons()) MarkOutside(button, {});
+    }
+    MarkOutside(widget, {});
+}
+
+bool SettingsPanel::BeingTyped(int id) const {
+    const QLineEdit* edit = TypedEditOf(control(id));
+    return edit != nullptr && edit->hasFocus() && (edit->isModified() || UserChanged(id));
 }
 
 bool SettingsPanel::MayWrite() const { return ready_ && function_.IsDeviceReady(); }
@@ -170,6 +250,8 @@ void SettingsPanel::WriteFields(schema::FieldRef first, schema::FieldRef last, u
 bool SettingsPanel::StoreFromControl(int id) {
     const ControlDef* def = Def(id);
     if (def == nullptr || !def->IsBound() || Image() == nullptr) return false;
+    // A section written whole carries the console's own bytes where the user changed nothing.
+    if (def->timing == WriteTiming::OnApply && !UserChanged(id)) return true;
     const auto store = OpsOf(def->kind).store;
     return store != nullptr && store(*this, *def, control(id));
 }
@@ -185,6 +267,7 @@ void SettingsPanel::OnUserEdit(const ControlDef& def) {
         StoreAndWrite(def, false);
         break;
     case WriteTiming::AfterSettle:
+    case WriteTiming::WhenLeft:
         break;
     case WriteTiming::OnApply:
     case WriteTiming::ByPage:
@@ -197,6 +280,10 @@ void SettingsPanel::OnSettled(const ControlDef& def) {
     if (MayWrite()) StoreAndWrite(def, false);
 }
 
+void SettingsPanel::OnLeft(const ControlDef& def) {
+    if (MayWrite() && UserChanged(def.id)) StoreAndWrite(def, false);
+}
+
 void SettingsPanel::StoreAndWrite(const ControlDef& def, bool always) {
     uint8_t* image = Image();
     if (image == nullptr || !def.IsBound()) return;
@@ -204,6 +291,7 @@ void SettingsPanel::StoreAndWrite(const ControlDef& def, bool always) {
     const size_t size = def.field->Size();
     const std::vector<uint8_t> before(image + offset, image + offset + size);
     if (!StoreFromControl(def.id)) return;
+    userChanged_.erase(def.id); // the image holds what the control shows
     if (!always && std::equal(before.begin(), before.end(), image + offset)) return;
     WriteField(def.field, def.writeTimeoutMs);
     OnUserChange(def.id);
@@ -216,7 +304,8 @@ void SettingsPanel::ShowField(int id) {
 
 void SettingsPanel::FillControl(const ControlDef& def) {
     const auto fill = OpsOf(def.kind).fill;
-    if (fill == nullptr || !def.IsBound() || Image() == nullptr) return;
+    if (fill == nullptr || !def.IsBound() || Image() == nullptr || BeingTyped(def.id)) return;
+    userChanged_.erase(def.id);
     QWidget* widget = control(def.id);
     const QSignalBlocker quiet(widget);
     fill(*this, def, widget);
@@ -245,8 +334,11 @@ void SettingsPanel::Refresh(int section) {
         OnNoConsole();
         return;
     }
-    for (const ControlDef& def : controls_)
-        if (InSection(def, section)) FillControl(def);
+    for (const ControlDef& def : controls_) {
+        if (!InSection(def, section)) continue;
+        if (!BeingTyped(def.id)) userChanged_.erase(def.id); // the page shows them afresh
+        FillControl(def);
+    }
     OnRefresh(section);
     ready_ = true;
 }
@@ -266,8 +358,19 @@ bool SettingsPanel::IsChecked(int id) const {
 void SettingsPanel::SetNumber(int id, int value) {
     QWidget* widget = control(id);
     const QSignalBlocker quiet(widget);
-    if (auto* spin = qobject_cast<QSpinBox*>(widget)) spin->setValue(value);
-    else if (auto* slider = qobject_cast<QSlider*>(widget)) slider->setValue(value);
+    bool inside = true;
+    if (auto* clamping = qobject_cast<ClampingSpinBox*>(widget)) {
+        inside = clamping->ShowValue(value);
+    } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+        spin->setValue(value);
+    } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
+        // A track bar cannot show a value beyond its ends: it stands at the nearer one, marked.
+        inside = value >= slider->minimum() && value <= slider->maximum();
+        slider->setValue(value);
+    } else {
+        return;
+    }
+    MarkOutside(widget, inside ? QString() : QString::number(value));
 }
 
 void SettingsPanel::SetText(int id, const QString& text) {

@@ -9,6 +9,10 @@
 // control does reaches the image or the console. Values are set by code only with the widget's
 // signals blocked, and user changes are taken from user signals, so a refresh or a language change
 // never writes to the console.
+//
+// A control shows what the console holds, also a value outside its range or list: as it is, marked
+// (utility/controls/OutsideMark.h), and never taken into the image until the user changes that
+// control. A refresh leaves alone an edit the user is typing in.
 
 #include "protocol/ConsoleFunctions.h"
 #include "protocol/schema/Availability.h"
@@ -23,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -97,8 +102,11 @@ protected:
     // Writes the bytes from the first field's block write to the end of the last one's, as one write.
     void WriteFields(schema::FieldRef first, schema::FieldRef last, uint32_t timeoutMs);
     // Takes a control's shown value into the image without writing; false when the control holds no
-    // valid value (the image is unchanged then).
+    // valid value (the image is unchanged then). A control held until its section is applied
+    // (WriteTiming::OnApply) that the user has not changed leaves the console's bytes as they are.
     bool StoreFromControl(int id);
+    // Whether the user changed the control since it was last filled from the image or written.
+    bool UserChanged(int id) const { return userChanged_.count(id) != 0; }
     // Shows a control's field from the image (signals blocked).
     void ShowField(int id);
 
@@ -106,12 +114,19 @@ protected:
     void SetChecked(int id, bool checked);
     // Whether a check box or radio button is checked (false for any other control).
     bool IsChecked(int id) const;
+    // A number edit or slider: the value, marked when it lies outside the control's range.
     void SetNumber(int id, int value);
     void SetText(int id, const QString& text);
-    void SetComboValue(int id, std::optional<int> value); // no value, or one not listed: nothing selected
+    // Selects the item of the value; a value not listed is shown as an item of its own, marked, that
+    // stands for no value. No value: nothing selected.
+    void SetComboValue(int id, std::optional<int> value);
     void SetLamp(int id, LampState state, const QString& tip = {});
-    // The item data of a drop-down's selected item, or nothing when none is selected.
+    // The item data of a drop-down's selected item, or nothing when none (or a value not listed) is
+    // selected.
     std::optional<int> ComboValue(int id) const;
+    // Marks a control as showing the console's value (its text) outside the control's range or list;
+    // an empty text takes the mark away. A user change of the control takes it away too.
+    void MarkOutside(int id, const QString& consoleValue);
     // Refills a drop-down's items, keeping the selected value where it is still listed.
     void FillCombo(int id);
 
@@ -143,6 +158,13 @@ private:
     void ConnectUserChange(const ControlDef& def, QWidget* widget);
     void OnUserEdit(const ControlDef& def);
     void OnSettled(const ControlDef& def);
+    void OnLeft(const ControlDef& def);
+    // What a user change does to a marked control: the mark (and a drop-down's item of a value not
+    // listed) goes once the control holds a value of its own.
+    void LeaveOutside(const ControlDef& def);
+    void MarkOutside(QWidget* widget, const QString& consoleValue);
+    // The user is typing in the control: it has the focus and text not yet taken.
+    bool BeingTyped(int id) const;
     // Stores the control's value; writes when `always` or when the field's bytes changed.
     void StoreAndWrite(const ControlDef& def, bool always);
     void FillControl(const ControlDef& def);
@@ -153,6 +175,7 @@ private:
     std::vector<ControlDef> controls_;
     std::map<int, QWidget*> widgets_;
     std::map<int, QTimer*> settleTimers_;
+    std::set<int> userChanged_;
     std::vector<SettingsPanel*> panels_;
     bool ready_ = false;
 };

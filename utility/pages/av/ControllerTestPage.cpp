@@ -273,12 +273,15 @@ void ControllerTestPage::BuildLayout() {
     page->addStretch();
 }
 
-void ControllerTestPage::ShowChecked(std::span<const int> group, std::optional<int> checked) {
+void ControllerTestPage::ShowChecked(std::span<const int> group, std::optional<int> checked,
+                                     std::optional<int64_t> reported) {
     QButtonGroup* buttons = controlAs<QAbstractButton>(group.front())->group();
     // An exclusive group keeps one button checked: to show none, exclusivity is off meanwhile.
     buttons->setExclusive(false);
     for (int id : group) SetChecked(id, checked && *checked == id);
     buttons->setExclusive(true);
+    // A state no button stands for is the console's all the same: the row says what it reported.
+    for (int id : group) MarkOutside(id, checked || !reported ? QString() : QString::number(*reported));
 }
 
 void ControllerTestPage::OnRefresh(int) {
@@ -291,7 +294,8 @@ void ControllerTestPage::OnRefresh(int) {
     for (const HdmiRow& row : kHdmi) {
         const int64_t input = value(row.route);
         const int ids[] = {row.first, row.first + 1, row.first + 2, row.first + 3};
-        ShowChecked(ids, input >= 1 && input <= 4 ? std::optional(row.first + static_cast<int>(input) - 1) : std::nullopt);
+        ShowChecked(ids, input >= 1 && input <= 4 ? std::optional(row.first + static_cast<int>(input) - 1) : std::nullopt,
+                    input);
     }
     const bool on[2] = {value(kProjectorPower[0]) != 0, value(kProjectorPower[1]) != 0};
     const int64_t input[2] = {value(kProjectorInput[0]), value(kProjectorInput[1])};
@@ -308,16 +312,19 @@ void ControllerTestPage::OnRefresh(int) {
         const int inputs[] = {row.input1, row.input1 + 1, row.input1 + 2, row.input1 + 3};
         const int picture[] = {row.cut, row.show};
         ShowChecked(power, shownOn ? row.on : row.off);
+        // The two projectors on different inputs: no button, and nothing wrong either.
         ShowChecked(inputs, shownInput ? std::optional(row.input1 + static_cast<int>(*shownInput)) : std::nullopt);
         ShowChecked(picture, shownCut ? row.cut : row.show);
     }
     for (const MotorRow& row : kMotors) {
         const int64_t motion = value(row.motion);
         const int ids[] = {row.up, row.stop, row.down};
-        ShowChecked(ids, motion == 1 ? std::optional(row.up)
-                         : motion == 0 ? std::optional(row.stop)
-                         : motion == 2 ? std::optional(row.down)
-                                       : std::nullopt);
+        ShowChecked(ids,
+                    motion == 1   ? std::optional(row.up)
+                    : motion == 0 ? std::optional(row.stop)
+                    : motion == 2 ? std::optional(row.down)
+                                  : std::nullopt,
+                    motion);
     }
     RefreshLevels();
     EnableForSystemPower(systemOn);
@@ -329,7 +336,7 @@ void ControllerTestPage::RefreshLevels() {
     const uint16_t elements[] = {static_cast<uint16_t>(FieldValue({kMode})), kMic1, kMic2};
     for (size_t r = 0; r < std::size(kVolumes); ++r) {
         const int64_t volume = FieldValue({kVolume, elements[r]});
-        SetNumber(kVolumes[r].edit, static_cast<int>(std::clamp<int64_t>(volume, 0, 99)));
+        SetNumber(kVolumes[r].edit, static_cast<int>(volume)); // above 99: shown as it is, marked
         SetChecked(kVolumes[r].mute, FieldValue({kMute, elements[r]}) != 0);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "utility/pages/SettingsPage.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -28,7 +29,10 @@ private:
     void BuildLayout();
     void MakeRadioGroups();
     // Checks the button `checked` of a group of radio buttons, or none of them.
-    void ShowChecked(std::span<const int> group, std::optional<int> checked);
+    // Checks one button of the group (none: nothing); a state the console reported that no button
+    // stands for marks the row.
+    void ShowChecked(std::span<const int> group, std::optional<int> checked,
+                     std::optional<int64_t> reported = std::nullopt);
     void EnableForSystemPower(bool systemOn);
 };
 

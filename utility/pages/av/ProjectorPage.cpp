@@ -47,7 +47,8 @@ std::vector<ControlDef> ProjectorControls(int index) {
     return {
         PageHeader(kHeader, "IDC_PAGEPROJ_HEADER"),
         Caption(kNameLabel, "IDC_STATIC_PROJ_NAME", TextRole::Normal),
-        TextField(kName, fields.name).Timeout(kClickWriteTimeoutMs),
+        // Written when the user leaves the name (or presses Enter), never half typed.
+        TextField(kName, fields.name).Timing(WriteTiming::WhenLeft, kClickWriteTimeoutMs),
         Caption(kMethodLabel, index == 0 ? "IDC_STATIC_PROJ_TYPE" : "IDC_STATIC_PROJ_PORT", TextRole::Normal),
         // The page stores the choice itself: projector 2's flag bit changes with it.
         Combo(kMethodList, fields.method).Timing(WriteTiming::ByPage, kClickWriteTimeoutMs),

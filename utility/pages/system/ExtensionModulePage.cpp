@@ -120,7 +120,6 @@ std::vector<ControlDef> ExtControls() {
                             .timing = WriteTiming::ByPage});
         controls.push_back(Number(LightNumber(k), LightNumber(k) + 1, LightBox(k))
                                .Range(1, 15)
-                               .ClampTyped()
                                .Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs));
         controls.push_back(LampControl(LightLamp(k)));
         controls.push_back(Button(LightOn(k), "IDC_BUTTON_MODULE_LIGHT_ON"));

@@ -1,6 +1,7 @@
 #include "utility/pages/system/MotorPage.h"
 
 #include "protocol/schema/Schema.h"
+#include "utility/controls/ClampingSpinBox.h"
 #include "utility/pages/SettingsPanel.h"
 
 #include <QFrame>
@@ -77,7 +78,7 @@ uint8_t StateByte(MotorPage::Motor motor, Move move) {
 constexpr int kMeasureTickMs = 1000;
 // The delays and times: written at once, and again once the value stayed put, each time it changed.
 ControlDef Seconds(int id, FieldRef field) {
-    return Number(id, id + 1, field).ClampTyped().Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs);
+    return Number(id, id + 1, field).Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs);
 }
 
 std::vector<ControlDef> MotorControls() {
@@ -292,8 +293,8 @@ void MotorPage::StopMeasuring() {
 void MotorPage::TakeMeasuredTime(Motor motor, int seconds) {
     for (int index : kMeasuredInterlocks[motor]) {
         const Interlock& interlock = kInterlocks[index];
-        auto* spin = controlAs<QSpinBox>(interlock.check + 6);
-        SetNumber(interlock.check + 6, std::clamp(seconds, spin->minimum(), spin->maximum()));
+        auto* spin = controlAs<ClampingSpinBox>(interlock.check + 6);
+        SetNumber(interlock.check + 6, std::clamp(seconds, spin->ChoiceMinimum(), spin->ChoiceMaximum()));
         const int64_t before = FieldValue(interlock.time);
         if (StoreFromControl(interlock.check + 6) && FieldValue(interlock.time) != before)
             WriteField(interlock.time, kEditWriteTimeoutMs);

@@ -93,7 +93,7 @@ std::vector<ControlDef> NetworkControls() {
         Caption(2903, "IDC_STATIC_KAVROMAC_DESC", TextRole::SectionTitle),
         Caption(2904, "IDC_STATIC_KAVROMAC", plain),
         Caption(2911, "IDC_STATIC_KAVROPORT", plain),
-        Held(Number(kManagementPort, 2913, Ref("network.management_port")).ClampTyped(), S::kMacAndIp),
+        Held(Number(kManagementPort, 2913, Ref("network.management_port")), S::kMacAndIp),
         Caption(2914, "IDC_STATIC_IPCONF_DESC", TextRole::SectionTitle),
         Held(Radio(kDhcp, Ref("network.dhcp"), 1), S::kMacAndIp),
         Held(Radio(kFixedAddress, Ref("network.dhcp"), 0), S::kMacAndIp),
@@ -116,7 +116,7 @@ std::vector<ControlDef> NetworkControls() {
         Caption(2934, "IDC_STATIC_HTTPMAN_DESC", TextRole::SectionTitle),
         Held(Check(kWebUsed, Ref("network.web.enabled")), S::kWebClient),
         Caption(2937, "IDC_STATIC_HTTPMAN_KAVROPORT", plain),
-        Held(Number(kWebControllerPort, 2939, Ref("network.web.controller_port")).ClampTyped(), S::kWebClient),
+        Held(Number(kWebControllerPort, 2939, Ref("network.web.controller_port")), S::kWebClient),
         Caption(2940, "IDC_STATIC_HTTPMAN_HOST", plain),
         // Address and port in one text, which the page splits on Apply (not bound to one field).
         Held({.id = kWebServer, .kind = ControlKind::TextEdit}, S::kWebClient),
@@ -133,11 +133,11 @@ std::vector<ControlDef> NetworkControls() {
         Caption(2950, "IDC_STATIC_TCPMAN_DESC", TextRole::SectionTitle),
         Held(Check(kTcpUsed, Ref("network.tcp.enabled")), S::kTcpClient),
         Caption(2953, "IDC_STATIC_TCPMAN_KAVROPORT", plain),
-        Held(Number(kTcpControllerPort, 2955, Ref("network.tcp.controller_port")).ClampTyped(), S::kTcpClient),
+        Held(Number(kTcpControllerPort, 2955, Ref("network.tcp.controller_port")), S::kTcpClient),
         Caption(2956, "IDC_STATIC_TCPMAN_HOST", plain),
         Held(TextField(kTcpServer, Ref("network.tcp.server")), S::kTcpClient),
         Caption(2958, "IDC_STATIC_TCPMAN_PORT", plain),
-        Held(Number(kTcpServerPort, 2960, Ref("network.tcp.server_port")).ClampTyped(), S::kTcpClient),
+        Held(Number(kTcpServerPort, 2960, Ref("network.tcp.server_port")), S::kTcpClient),
         LampControl(kTcpLamp),
         Caption(kTcpLampCaption, "IDC_STATIC_MONITOR_LINK", TextRole::Normal),
         Button(kApplyTcp, "IDC_BUTTON_TCPMAN_SET"),
@@ -478,8 +478,9 @@ void NetworkPage::ApplyMacAndIp() {
     const bool dnsChanged = automaticDns != (FieldValue(Ref("network.auto_dns")) != 0);
 
     schema::SetBytes(image, kMac, mac);
-    StoreFromControl(dhcp ? kDhcp : kFixedAddress);
-    StoreFromControl(automaticDns ? kAutoDns : kFixedDns);
+    // The two choices as shown: choosing a fixed address also chose fixed DNS servers.
+    StoreField(Ref("network.dhcp"), dhcp ? 1 : 0);
+    StoreField(Ref("network.auto_dns"), automaticDns ? 1 : 0);
     StoreFromControl(kManagementPort);
     for (int id : fixed) StoreFromControl(id);
     // What the console reports using is no longer known until it says so again.
@@ -502,27 +503,32 @@ void NetworkPage::ApplyMacAndIp() {
 }
 
 void NetworkPage::ApplyWebClient() {
+    // The address as the console holds it unless the user changed it: its port may be one the
+    // text does not show (0 shows as no port, which would be taken as 80).
+    const bool addressChanged = UserChanged(kWebServer);
     // "host" or "host:port", split as zep-cli splits it.
     const std::optional<schema::ServerAddress> server =
         schema::SplitServerAddress(controlAs<QLineEdit>(kWebServer)->text().toStdString());
     const QString label = LangText("IDC_STATIC_HTTPMAN_HOST");
-    if (!server) {
+    if (addressChanged && !server) {
         ShowProblem(kWebClient, LangFormat("IDS_MSG_NETWORK_PORT_INVALID", label));
         return;
     }
-    const QString host = QString::fromStdString(server->host);
+    const QString host = server ? QString::fromStdString(server->host) : QString();
     // Texts are bounded by their field's bytes, never cut behind the user's back.
     const int capacity = static_cast<int>(kWebServerText->TextCapacity());
-    if (Utf8Bytes(host) > capacity) {
+    if (addressChanged && Utf8Bytes(host) > capacity) {
         ShowProblem(kWebClient, LangFormat("IDS_MSG_NETWORK_TEXT_TOO_LONG", label, capacity, Utf8Bytes(host)));
         return;
     }
     ShowProblem(kWebClient, {});
 
     StoreFromControl(kWebUsed);
-    const QByteArray utf8 = host.toUtf8();
-    schema::SetText(Image(), kWebServerText, {utf8.constData(), static_cast<size_t>(utf8.size())});
-    StoreField(kWebServerPort, server->port);
+    if (addressChanged) {
+        const QByteArray utf8 = host.toUtf8();
+        schema::SetText(Image(), kWebServerText, {utf8.constData(), static_cast<size_t>(utf8.size())});
+        StoreField(kWebServerPort, server->port);
+    }
     StoreFromControl(kWebControllerPort);
     StoreFromControl(kWebPath);
     StoreFromControl(kWebIndex);

@@ -65,7 +65,7 @@ constexpr std::string_view kStartMode2SourceKeys[] = {"IDC_RADIO_STARTMODE2_MODE
 // The waiting time is the agent's, not the console's: an edit of its own, written to the agent's file.
 ControlDef OffTimeEdit() {
     return {.id = kOffTime, .kind = ControlKind::NumberEdit, .minimum = 0, .maximum = kOffTimeMax, .buddyId = 2272,
-            .timing = WriteTiming::ByPage, .clampTyped = true};
+            .timing = WriteTiming::ByPage};
 }
 
 // 2277 is the page's own: it only decides whether the WOL section may be used.
@@ -124,7 +124,7 @@ std::vector<ControlDef> PowerControls() {
         WolHereCheck(),
         Check(kWol, Ref("power.pc.wol")),
         Caption(2260, "IDC_STATIC_PCCTRL_WOLPORT", TextRole::Normal),
-        settled(Number(kWolPort, 2262, Ref("power.wol.port"))).ClampTyped(),
+        settled(Number(kWolPort, 2262, Ref("power.wol.port"))),
         Caption(2263, "IDC_STATIC_PCCTRL_WOLMAC", TextRole::Normal),
         // Shown only: the address is chosen from the adapter list.
         MacAddress(kWolMac, Ref("power.wol.mac")).Timing(WriteTiming::ByPage, kClickWriteTimeoutMs),
