@@ -339,7 +339,7 @@ TEST_F(PowerPageTest, WithoutAConsoleTheValuesStayButTheWordForThisPcGoesAndNoth
     ASSERT_TRUE(std::any_of(checked.begin(), checked.end(), [](const auto& box) { return box.second; }));
     const QStringList texts{W<QLineEdit>(2256)->text(), W<QLineEdit>(2264)->text(), W<QSpinBox>(2261)->text()};
     ASSERT_FALSE(texts.contains(QString()));
-    const int adapters = Adapters().RowCount();
+    const int adapterRows = Adapters().RowCount();
 
     link.linkInfo.address = 0;
     P().Refresh();
@@ -349,7 +349,7 @@ TEST_F(PowerPageTest, WithoutAConsoleTheValuesStayButTheWordForThisPcGoesAndNoth
     for (const auto& [id, was] : checked) EXPECT_EQ(Checked(id), was) << id;
     EXPECT_FALSE(Checked(2277));
     EXPECT_EQ((QStringList{W<QLineEdit>(2256)->text(), W<QLineEdit>(2264)->text(), W<QSpinBox>(2261)->text()}), texts);
-    EXPECT_EQ(Adapters().RowCount(), adapters);
+    EXPECT_EQ(Adapters().RowCount(), adapterRows);
     Click(2235);
     W<QSpinBox>(2271)->stepUp();
     Settle();
