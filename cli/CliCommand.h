@@ -2,21 +2,12 @@
 // The commands of zep-cli. Each command lives in its own file and registers itself:
 //   ZEP_CLI_COMMAND(info, "info", "Identify the console and read all its settings", RunInfo);
 
+#include "cli/ExitCode.h"
+
 #include <string>
 #include <vector>
 
 namespace zep::cli {
-
-// Exit codes of zep-cli, listed by --help.
-enum ExitCode : int {
-    kExitOk = 0,
-    kExitFailed = 1,    // the command ran and failed (its message says why)
-    kExitUsage = 2,     // the command line is wrong
-    kExitNoConsole = 3, // no console answered
-    kExitIncomplete = 4, // the console did not take every write; the message names them
-    kExitRefused = 5,   // flash: the console did not accept the firmware
-    kExitTimedOut = 6,  // flash: the console stopped answering during the upload
-};
 
 using Arguments = std::vector<std::string>;
 

@@ -111,7 +111,12 @@ int ConsoleConnection::OpenFromOptions(std::string& message) {
 }
 
 int ConsoleConnection::WaitForOutcome(const std::string& address, std::string& message) {
-    host_.PumpUntil([this] { return outcome_ != Outcome::Pending; }, deadline_);
+    const auto stopped = [this] { return stop_ != nullptr && stop_->load(); };
+    host_.PumpUntil([&] { return outcome_ != Outcome::Pending || stopped(); }, deadline_);
+    if (outcome_ == Outcome::Pending && stopped()) {
+        message = "interrupted while connecting to " + address;
+        return kExitInterrupted;
+    }
     switch (outcome_) {
     case Outcome::Ready: return kExitOk;
     case Outcome::NotFound: message = "no console answered at " + address; return kExitNoConsole;

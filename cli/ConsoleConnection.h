@@ -10,6 +10,7 @@
 #include "transport/SerialConsoleLink.h"
 #include "transport/UdpConsoleLink.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,8 @@ public:
     void AcceptFirmwareTooOld(bool accept) { acceptTooOld_ = accept; }
     // The longest a connection may take before Open gives up (a read-all retries lost blocks forever).
     void SetDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
+    // A flag that, once set, ends Open and OpenSerial at once with kExitInterrupted (Ctrl+C).
+    void SetStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
 
     // "host[:port]". Returns one of the zep-cli exit codes (kExitUsage for an address that cannot be
     // used); on failure `message` says why.
@@ -104,6 +107,7 @@ private:
     std::pair<int, uint32_t> candidate_{}; // the serial search's port and baud rate last reported
     int givenUp_ = 0;
     std::chrono::milliseconds deadline_{std::chrono::seconds(60)};
+    const std::atomic<bool>* stop_ = nullptr;
     bool attached_ = false;
 };
 

@@ -36,20 +36,8 @@ void PrintHelp() {
                 "                                  console of a device list (site,room,address[:port] lines after\n"
                 "                                  a heading); export DIR writes DIR/SITE-ROOM.cfg for each\n"
                 "  --jobs N                        with --list: this many consoles at once (default 8)\n"
-                "  --version                       print the version\n"
-                "\nExit codes:\n"
-                "  0  success\n"
-                "  1  the command failed; the message says why (diff: the settings differ; flash: the\n"
-                "     console kept asking for one block, or for data beyond the image)\n"
-                "  2  wrong command line: an option, an address or a port that cannot be used, a\n"
-                "     configuration file that cannot be imported (the message names the file and line),\n"
-                "     or a firmware package that cannot be used\n"
-                "  3  no console answered, or it stopped answering\n"
-                "  4  import, set: the console did not take every write (the message names them)\n"
-                "  5  flash: the console did not accept the firmware\n"
-                "  6  flash: the console stopped answering during the upload\n"
-                "  With --list: 0 when the command succeeded on every console, 1 otherwise (the table says\n"
-                "  which), 2 for a wrong command line or a list that cannot be read.\n");
+                "  --version                       print the version\n");
+    PrintExitCodeHelp();
 }
 
 // Accepts "--name value" and "--name=value".

@@ -1,8 +1,11 @@
 // Any file opened as a firmware package must never crash the loader, never leave a file behind,
-// never load an image larger than the limit or for no unit, and never give an entry name that could
-// leave the folder it is unpacked into.
+// never load an image larger than the limit or for no unit, never load one that is not stored or
+// deflated or whose bytes do not give the CRC of its directory record, and never give an entry name
+// that could leave the folder it is unpacked into. The seeds hold stored, deflated and bzip2 images,
+// a symbolic link and an image inside a folder.
 #include "protocol/FirmwarePackage.h"
 
+#include <minizip/unzip.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -37,6 +40,25 @@ void CheckCleanName(const std::string& clean) {
     if (wrapped.find("/../") != std::string::npos || wrapped.find("/./") != std::string::npos) std::abort();
 }
 
+// Whether the package holds an entry under the image's name that is stored or deflated and whose
+// CRC and size in the directory are those of the loaded bytes.
+bool DirectoryVouchesFor(const std::string& path, const zep::FirmwarePackage& package, const zep::FirmwareImage& image) {
+    unzFile zip = unzOpen64(path.c_str());
+    if (zip == nullptr) return false;
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), image.data().data(), static_cast<uInt>(image.size()));
+    bool vouched = false;
+    for (int at = unzGoToFirstFile(zip); at == UNZ_OK && !vouched; at = unzGoToNextFile(zip)) {
+        unz_file_info64 info{};
+        char name[1024] = {};
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        vouched = zep::CleanPackageEntryName(name) == package.imageName &&
+                  (info.compression_method == 0 || info.compression_method == Z_DEFLATED) && info.crc == crc &&
+                  info.uncompressed_size == image.size();
+    }
+    unzClose(zip);
+    return vouched;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (image.empty() || image.size() > kLimit) std::abort();
         if (package.targetUnit != 0x11 && package.targetUnit != 0x12) std::abort();
         if (image.version() != zep::FirmwareVersionFromFileName(package.imageName)) std::abort();
+        if (package.imageName.find('/') != std::string::npos) std::abort();
+        if (!DirectoryVouchesFor(path, package, image)) std::abort();
     } else if (!image.empty()) {
         std::abort();
     }

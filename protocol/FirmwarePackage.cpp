@@ -3,7 +3,10 @@
 #include <minizip/unzip.h>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,13 @@ namespace zep {
 namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
+// The methods this reader unpacks itself; minizip hands out any other (bzip2 = 12 when built without
+// it) as its raw compressed bytes without checking them.
+constexpr uLong kMethodStored = 0;
+constexpr uLong kMethodDeflated = Z_DEFLATED;
+// "Version made by": its high byte is the system whose file attributes the record holds.
+constexpr uLong kMadeOnUnix = 3;
+constexpr uLong kDosFolderAttribute = 0x10;
 
 // The archive, closed when it goes out of scope.
 class Archive {
@@ -53,8 +63,16 @@ private:
     std::string m_path;
 };
 
-bool IsFolderEntry(const std::string& stored) {
-    return stored.empty() || stored.back() == '/' || stored.back() == '\\';
+// The Unix file type of an entry made on Unix (the high half of its external attributes), else 0.
+mode_t UnixFileType(const unz_file_info64& info) {
+    if ((info.version >> 8) != kMadeOnUnix) return 0;
+    return static_cast<mode_t>((info.external_fa >> 16) & S_IFMT);
+}
+
+bool IsFolderEntry(const std::string& stored, const unz_file_info64& info) {
+    if (stored.empty() || stored.back() == '/' || stored.back() == '\\') return true;
+    if (UnixFileType(info) != 0) return S_ISDIR(UnixFileType(info));
+    return (info.external_fa & kDosFolderAttribute) != 0;
 }
 
 // Goes to the first entry that is a file; false when there is none. Its stored name and record out.
@@ -67,13 +85,15 @@ bool FindFirstFile(unzFile archive, std::string& stored, unz_file_info64& info) 
             return false;
         }
         stored = name.data(); // a name stops at its first NUL
-        if (!IsFolderEntry(stored) && !CleanPackageEntryName(stored).empty()) return true;
+        if (!IsFolderEntry(stored, info) && !CleanPackageEntryName(stored).empty()) return true;
     }
     return false;
 }
 
-// Unpacks the current entry to path, at most maxSize bytes of it.
-FirmwarePackageStatus UnpackCurrentEntry(unzFile archive, const std::string& path, size_t maxSize) {
+// Unpacks the current entry to path, at most maxSize bytes of it, and checks the CRC of what came
+// out against the directory's (minizip checks it only for some entries).
+FirmwarePackageStatus UnpackCurrentEntry(unzFile archive, const std::string& path, const unz_file_info64& info,
+                                         const FirmwarePackageOptions& options) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     if (error) return FirmwarePackageStatus::CannotUnpack;
@@ -87,7 +107,12 @@ FirmwarePackageStatus UnpackCurrentEntry(unzFile archive, const std::string& pat
     FirmwarePackageStatus status = FirmwarePackageStatus::Loaded;
     std::vector<char> chunk(kReadChunk);
     size_t total = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
     for (;;) {
+        if (options.stop != nullptr && options.stop->load()) {
+            status = FirmwarePackageStatus::Interrupted;
+            break;
+        }
         const int n = unzReadCurrentFile(archive, chunk.data(), static_cast<unsigned>(chunk.size()));
         if (n == 0) break;
         if (n < 0) {
@@ -95,7 +120,8 @@ FirmwarePackageStatus UnpackCurrentEntry(unzFile archive, const std::string& pat
             break;
         }
         total += static_cast<size_t>(n);
-        if (total > maxSize) {
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(n));
+        if (total > options.maxImageSize) {
             status = FirmwarePackageStatus::TooLarge; // the directory told less than the data holds
             break;
         }
@@ -104,12 +130,29 @@ FirmwarePackageStatus UnpackCurrentEntry(unzFile archive, const std::string& pat
             break;
         }
     }
-    // Closing checks the CRC of an entry read to its end.
-    if (unzCloseCurrentFile(archive) != UNZ_OK && status == FirmwarePackageStatus::Loaded) {
-        status = FirmwarePackageStatus::Damaged;
+    const int closed = unzCloseCurrentFile(archive); // checks the CRC only of some entries read to the end
+    if (closed != UNZ_OK && status == FirmwarePackageStatus::Loaded) {
+        status = closed == UNZ_CRCERROR ? FirmwarePackageStatus::ChecksumMismatch : FirmwarePackageStatus::Damaged;
+    }
+    if (status == FirmwarePackageStatus::Loaded && (crc != info.crc || total != info.uncompressed_size)) {
+        status = FirmwarePackageStatus::ChecksumMismatch;
     }
     if (close(fd) != 0 && status == FirmwarePackageStatus::Loaded) status = FirmwarePackageStatus::CannotUnpack;
     return status;
+}
+
+// Why the package's first file cannot be the image, judged from its directory record alone; Loaded
+// when it may be unpacked.
+FirmwarePackageStatus RefusedImageEntry(const FirmwarePackage& package, const unz_file_info64& info,
+                                        const FirmwarePackageOptions& options) {
+    if (package.targetUnit == 0) return FirmwarePackageStatus::UnknownUnit;
+    if (package.imageName.find('/') != std::string::npos) return FirmwarePackageStatus::ImageInFolder;
+    if (package.imageName.size() > NAME_MAX) return FirmwarePackageStatus::NameTooLong;
+    if (UnixFileType(info) == S_IFLNK) return FirmwarePackageStatus::SymbolicLink;
+    if (info.compression_method != kMethodStored && info.compression_method != kMethodDeflated)
+        return FirmwarePackageStatus::UnsupportedMethod;
+    if (info.uncompressed_size > options.maxImageSize) return FirmwarePackageStatus::TooLarge;
+    return FirmwarePackageStatus::Loaded;
 }
 
 } // namespace
@@ -163,12 +206,10 @@ FirmwarePackage LoadFirmwarePackage(const std::string& packagePath, FirmwareImag
     }
     package.imageName = CleanPackageEntryName(stored);
     package.targetUnit = FirmwareTargetUnit(package.imageName);
-    if (package.targetUnit == 0) {
-        package.status = FirmwarePackageStatus::UnknownUnit;
-        return package;
-    }
-    if (info.uncompressed_size > options.maxImageSize) {
-        package.status = FirmwarePackageStatus::TooLarge;
+    package.method = static_cast<uint16_t>(info.compression_method);
+    if (const FirmwarePackageStatus refused = RefusedImageEntry(package, info, options);
+        refused != FirmwarePackageStatus::Loaded) {
+        package.status = refused;
         return package;
     }
 
@@ -178,7 +219,7 @@ FirmwarePackage LoadFirmwarePackage(const std::string& packagePath, FirmwareImag
         return package;
     }
     const std::string unpacked = folder.path() + "/" + package.imageName;
-    package.status = UnpackCurrentEntry(archive.get(), unpacked, options.maxImageSize);
+    package.status = UnpackCurrentEntry(archive.get(), unpacked, info, options);
     if (package.status == FirmwarePackageStatus::Loaded && image.Load(unpacked, options.maxImageSize) == 0) {
         package.status = FirmwarePackageStatus::Damaged;
     }

@@ -6,6 +6,7 @@
 
 #include "protocol/FirmwareImage.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,23 +19,33 @@ enum class FirmwarePackageStatus {
     NoImage,         // the archive holds no file
     UnknownUnit,     // the first file's name names no console unit
     TooLarge,        // the image is larger than the limit
-    Damaged,         // the image cannot be unpacked (bad data or checksum, encrypted) or is empty
+    Damaged,         // the image cannot be unpacked (bad data, encrypted) or is empty
     CannotUnpack,    // the temporary folder or file cannot be made
+    UnsupportedMethod, // the image is compressed other than stored (0) or deflated (8), e.g. bzip2 (12)
+    ChecksumMismatch,  // the bytes read from the image do not give the CRC its directory record holds
+    SymbolicLink,      // the image entry is a symbolic link (its "data" is the link's target)
+    ImageInFolder,     // the image entry lies inside a folder of the package
+    NameTooLong,       // the image's name is longer than a file name may be
+    Interrupted,       // the caller's stop request came while unpacking
 };
 
 struct FirmwarePackage {
     FirmwarePackageStatus status = FirmwarePackageStatus::NotAZipArchive;
     uint8_t targetUnit = 0; // the unit address the image is for (0x11, 0x12), 0 when none is named
     std::string imageName;  // the image's cleaned name inside the package
+    uint16_t method = 0;    // the image entry's compression method
 };
 
 struct FirmwarePackageOptions {
     std::string temporaryParent; // where the private folder is made; empty: the system's temporary folder
     size_t maxImageSize = kMaxFirmwareImageSize;
+    // Read between chunks while unpacking; true ends the load (Interrupted), the folder removed.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Loads the package's image into image (which holds no image afterwards unless Loaded). The first
-// file entry is the image (folder entries are passed over); its name must name a unit.
+// file entry is the image (folder entries are passed over); its name must name a unit, and it must
+// be a plain file at the top of the package, stored or deflated, whose bytes match its CRC.
 FirmwarePackage LoadFirmwarePackage(const std::string& packagePath, FirmwareImage& image,
                                     const FirmwarePackageOptions& options = {});
 

@@ -35,6 +35,8 @@ struct FlashModes {
     bool unaligned = false;         // once, asks for an offset in the middle of the block just taken
     uint32_t silentAfterBlocks = 0; // answers only the first N data blocks, then nothing (0 = all)
     std::chrono::milliseconds ackDelay{0}; // every acknowledgement this late
+    uint32_t walkBackAfterBlocks = 0; // after taking this many blocks asks for offset 0 again, for ever (0 = never)
+    bool silentAtEnd = false;         // never answers the end of an upload
 };
 
 struct ConsoleConfig {

@@ -19,6 +19,7 @@ std::optional<uint32_t> FlashReceiver::Data(uint8_t unit, uint32_t offset, const
         next_ = 0;
         askedAgain_ = 0;
         movedBack_ = false;
+        takenSinceStart_ = 0;
     }
     if (offset != next_) return next_; // not the block it wants: ask again for the one it does
     if (askedAgain_ < modes_.repeatEachBlock) {
@@ -35,10 +36,15 @@ std::optional<uint32_t> FlashReceiver::Data(uint8_t unit, uint32_t offset, const
         next_ -= kUnalignedStepBack;
         image_.resize(next_);
     }
+    if (modes_.walkBackAfterBlocks != 0 && ++takenSinceStart_ >= modes_.walkBackAfterBlocks) {
+        next_ = 0; // the whole image again, and again
+        takenSinceStart_ = 0;
+    }
     return next_;
 }
 
-uint8_t FlashReceiver::End(uint8_t unit, uint32_t size) {
+std::optional<uint8_t> FlashReceiver::End(uint8_t unit, uint32_t size) {
+    if (modes_.silentAtEnd) return std::nullopt;
     const bool installs = accept_ && unit == unit_ && size == image_.size() && size > 0;
     if (installs) {
         installed_ = image_;
@@ -46,7 +52,7 @@ uint8_t FlashReceiver::End(uint8_t unit, uint32_t size) {
     }
     image_.clear();
     next_ = 0;
-    return installs ? 0 : 1;
+    return static_cast<uint8_t>(installs ? 0 : 1);
 }
 
 } // namespace zep::sim

@@ -278,7 +278,9 @@ Frame SimulatedConsole::FlashDataReply(uint8_t unit, const uint8_t* frame) {
 }
 
 Frame SimulatedConsole::FlashEndReply(uint8_t unit, const uint8_t* frame) {
-    return Reply(unit, 0x8F, {flash_.End(unit, GetU32(frame + 3))});
+    const std::optional<uint8_t> verdict = flash_.End(unit, GetU32(frame + 3));
+    if (!verdict) return {};
+    return Reply(unit, 0x8F, {*verdict});
 }
 
 Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_t length,

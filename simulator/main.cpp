@@ -74,6 +74,8 @@ void PrintHelp() {
         "  --flash-unaligned     once, ask for a firmware offset in the middle of the block just taken\n"
         "  --flash-silent-after N  answer only the first N firmware blocks, then nothing\n"
         "  --flash-ack-delay MS  acknowledge every firmware block MS milliseconds late\n"
+        "  --flash-walk-back N   after every N firmware blocks taken, ask for offset 0 again (for ever)\n"
+        "  --flash-silent-end    never answer the end of a firmware upload\n"
         "  --state FILE          load the settings memory from FILE (when it exists) and save it there\n"
         "                        at start, after every change and at exit\n"
         "  --log FILE            one line per frame (rx, tx, drop, skip) to FILE; '-' = standard error\n"
@@ -134,7 +136,8 @@ template <size_t N> bool ParseByteValues(const std::string& text, char separator
 constexpr const char* kValuedOptions[] = {
     "--port", "--baud", "--name", "--firmware", "--unit-byte", "--model", "--status", "--count", "--device-list",
     "--mac", "--clock-fields", "--state", "--log", "--unsolicited-every", "--live", "--drop-every", "--garbage",
-    "--silent-after", "--delay", "--flash-repeat", "--flash-silent-after", "--flash-ack-delay", "--agent-port",
+    "--silent-after", "--delay", "--flash-repeat", "--flash-silent-after", "--flash-walk-back", "--flash-ack-delay",
+    "--agent-port",
     "--agent-console", "--agent-pc", "--agent-shutdown-after"};
 
 bool TakesValue(const std::string& name) {
@@ -192,8 +195,13 @@ int ParseOptions(int argc, char** argv, Options& options) {
             options.config.flash.unaligned = true;
             continue;
         }
+        if (flag("--flash-silent-end")) {
+            options.config.flash.silentAtEnd = true;
+            continue;
+        }
         if (!TakesValue(name)) {
-            std::fprintf(stderr, "zep-console-sim: unknown option %s (see --help)\n", name.c_str());
+            std::fprintf(stderr, "zep-console-sim: unknown option %s (see --help)
+", name.c_str());
             return 2;
         }
         if (i + 1 >= argc) {
@@ -247,10 +255,11 @@ int ParseOptions(int argc, char** argv, Options& options) {
         } else if (name == "--delay") {
             ok = ParseUnsigned(value, 10, 60000, number);
             faults.replyDelay = std::chrono::milliseconds(number);
-        } else if (name == "--flash-repeat" || name == "--flash-silent-after") {
+        } else if (name == "--flash-repeat" || name == "--flash-silent-after" || name == "--flash-walk-back") {
             ok = ParseUnsigned(value, 10, 1000000, number);
-            (name == "--flash-repeat" ? options.config.flash.repeatEachBlock : options.config.flash.silentAfterBlocks) =
-                static_cast<uint32_t>(number);
+            (name == "--flash-repeat"         ? options.config.flash.repeatEachBlock
+             : name == "--flash-silent-after" ? options.config.flash.silentAfterBlocks
+                                              : options.config.flash.walkBackAfterBlocks) = static_cast<uint32_t>(number);
         } else if (name == "--flash-ack-delay") {
             ok = ParseUnsigned(value, 10, 60000, number);
             options.config.flash.ackDelay = std::chrono::milliseconds(number);

@@ -122,7 +122,9 @@ TEST_F(PackageInstall, TheInstalledCliWorksTheInstalledSimulator) {
     for (const Step& step : steps) {
         test::ChildProcess cli(InstalledProgram("zep-cli"), step.arguments);
         EXPECT_EQ(cli.Wait(), 0) << step.arguments[2] << ": " << cli.Err();
-        if (!step.out.empty()) EXPECT_EQ(cli.Out(), step.out) << step.arguments[2];
+        if (!step.out.empty()) {
+            EXPECT_EQ(cli.Out(), step.out) << step.arguments[2];
+        }
     }
     simulator.Write("quit\n");
     EXPECT_EQ(simulator.Wait(), 0);

@@ -1,5 +1,6 @@
 // Firmware packages, each made by the test as a real ZIP: which unit and version a package is for,
-// which packages are refused, and that a hostile package leaves nothing on the disk.
+// which packages are refused (each for its own reason), and that a hostile package leaves nothing on
+// the disk.
 
 #include "protocol/FirmwarePackage.h"
 
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <filesystem>
 #include <ostream>
 
@@ -81,15 +85,65 @@ INSTANTIATE_TEST_SUITE_P(Units, FirmwarePackageUnitTest,
                                          UnitCase{"VELMOR.PNX_v2.0.6.11.bin", 0x12, 0x0200060B},
                                          UnitCase{"KAVROH.MAIN_v1.bin", 0x11, 0x01000000},
                                          // "VELMOR.ZEP" is tested before "KAVROH.MODULE".
-                                         UnitCase{"KAVROH.MODULE-VELMOR.ZEP_v3.bin", 0x11, 0x03000000},
-                                         // The version is the image file's, never its folder's.
-                                         UnitCase{"fw_v7/VELMOR.ZEP.bin", 0x11, 0}));
+                                         UnitCase{"KAVROH.MODULE-VELMOR.ZEP_v3.bin", 0x11, 0x03000000}));
 
 TEST_F(FirmwarePackageTest, FolderEntriesBeforeTheImageArePassedOver) {
-    const FirmwarePackage package = Load({{"firmware/", ""}, {"firmware/VELMOR.ZEP_v2.4.0.0.bin", SomeImage(300)}});
+    // A folder is named with a trailing slash, or (made on Unix) by its mode alone.
+    const FirmwarePackage package = Load({{"firmware/", ""},
+                                          {"VELMOR.ZEP_folder", "", Z_DEFLATED, S_IFDIR | 0755},
+                                          {"VELMOR.ZEP_v2.4.0.0.bin", SomeImage(300), Z_DEFLATED, S_IFREG | 0644}});
     EXPECT_EQ(package.status, FirmwarePackageStatus::Loaded);
-    EXPECT_EQ(package.imageName, "firmware/VELMOR.ZEP_v2.4.0.0.bin");
+    EXPECT_EQ(package.imageName, "VELMOR.ZEP_v2.4.0.0.bin");
     EXPECT_EQ(image.size(), 300u);
+}
+
+TEST_F(FirmwarePackageTest, StoredAndDeflatedImagesGiveTheSameBytes) {
+    const std::string bytes = SomeImage(5000);
+    for (const int method : {0, Z_DEFLATED}) {
+        const FirmwarePackage package = Load({{"VELMOR.ZEP_v2.4.0.0.bin", bytes, method}});
+        ASSERT_EQ(package.status, FirmwarePackageStatus::Loaded) << method;
+        EXPECT_EQ(package.method, method);
+        EXPECT_EQ(std::string(image.data().begin(), image.data().end()), bytes) << method;
+    }
+}
+
+// Each reason to refuse the first file as the image, told apart from the others. A ZIP reader
+// without bzip2 hands out such an entry's compressed bytes, and a link entry's "data" is the path it
+// points to: either would otherwise go to the console as the firmware.
+TEST_F(FirmwarePackageTest, AnImageEntryThatIsNoPlainTopLevelStoredOrDeflatedFileIsRefused) {
+    struct Case {
+        const char* what;
+        Entry entry;
+        FirmwarePackageStatus status;
+    };
+    const std::string longName = "VELMOR.ZEP_v2.4.0.0_" + std::string(250, 'x') + ".bin";
+    const Case cases[] = {
+        {"bzip2", {"VELMOR.ZEP_v2.4.0.0.bin", SomeImage(300), 12}, FirmwarePackageStatus::UnsupportedMethod},
+        {"LZMA", {"VELMOR.ZEP_v2.4.0.0.bin", SomeImage(300), 14}, FirmwarePackageStatus::UnsupportedMethod},
+        {"imploded", {"VELMOR.ZEP_v2.4.0.0.bin", SomeImage(300), 6}, FirmwarePackageStatus::UnsupportedMethod},
+        {"symbolic link", {"VELMOR.ZEP_v2.4.0.0.bin", "/etc/passwd", 0, S_IFLNK | 0777}, FirmwarePackageStatus::SymbolicLink},
+        {"inside a folder", {"fw/VELMOR.ZEP_v2.4.0.0.bin", SomeImage(300)}, FirmwarePackageStatus::ImageInFolder},
+        // The version is the image file's, never its folder's: the folder is refused, not read.
+        {"inside a versioned folder", {"fw_v7/VELMOR.ZEP.bin", SomeImage(300)}, FirmwarePackageStatus::ImageInFolder},
+        {"climbing into a folder", {"..\\..\\x\\VELMOR.ZEP_v2.bin", SomeImage(10)}, FirmwarePackageStatus::ImageInFolder},
+        {"name too long", {longName, SomeImage(300)}, FirmwarePackageStatus::NameTooLong},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Load({{"VELMOR.ZEP_v1.bin", SomeImage(10)}}).status, FirmwarePackageStatus::Loaded);
+        const FirmwarePackage package = Load({c.entry, {"VELMOR.ZEP_v2.bin", SomeImage(10)}});
+        EXPECT_EQ(package.status, c.status) << c.what;
+        EXPECT_TRUE(image.empty()) << c.what;
+        ExpectNothingLeftBehind();
+    }
+    EXPECT_EQ(Load({{"VELMOR.ZEP_v2.4.0.0.bin", SomeImage(300), 12}}).method, 12);
+}
+
+TEST_F(FirmwarePackageTest, AStopRequestEndsTheUnpackingAndLeavesNothing) {
+    const std::atomic<bool> stop{true};
+    options.stop = &stop;
+    EXPECT_EQ(Load({{"VELMOR.ZEP_v2.4.0.0.bin", SomeImage(200000)}}).status, FirmwarePackageStatus::Interrupted);
+    EXPECT_TRUE(image.empty());
+    ExpectNothingLeftBehind();
 }
 
 TEST_F(FirmwarePackageTest, TheVersionIsNotTakenFromThePackagePath) {
@@ -129,7 +183,7 @@ TEST_F(FirmwarePackageTest, AFileThatIsNoZipArchiveIsRefused) {
     EXPECT_TRUE(image.empty());
 }
 
-TEST_F(FirmwarePackageTest, AnImageWithABadChecksumIsDamaged) {
+TEST_F(FirmwarePackageTest, AnImageWhoseBytesDoNotMatchItsChecksumIsRefused) {
     const std::string bytes = SomeImage(500);
     WriteZip(root.File("package.zip"), {{"VELMOR.ZEP_v2.4.0.0.bin", bytes, 0}});
     std::string zip = testing_support::ReadFile(root.File("package.zip"));
@@ -138,7 +192,8 @@ TEST_F(FirmwarePackageTest, AnImageWithABadChecksumIsDamaged) {
     zip[at] = static_cast<char>(zip[at] ^ 0x01);
     WriteFile(root.File("package.zip"), zip);
 
-    EXPECT_EQ(LoadFirmwarePackage(root.File("package.zip"), image, options).status, FirmwarePackageStatus::Damaged);
+    EXPECT_EQ(LoadFirmwarePackage(root.File("package.zip"), image, options).status,
+              FirmwarePackageStatus::ChecksumMismatch);
     EXPECT_TRUE(image.empty());
     ExpectNothingLeftBehind();
 }
@@ -167,7 +222,8 @@ TEST_F(FirmwarePackageTest, HostileNamesUnpackNothingOutsideThePrivateFolder) {
     EXPECT_EQ(image.version(), 0x02040000u);
     ExpectNothingLeftBehind();
 
-    for (const char* name : {"C:\\..\\..\\VELMOR.ZEP_v2.bin", "/../../VELMOR.ZEP_v2.bin", "..\\..\\x\\VELMOR.ZEP_v2.bin"}) {
+    // One that lands in a folder once cleaned is refused (see above).
+    for (const char* name : {"C:\\..\\..\\VELMOR.ZEP_v2.bin", "/../../VELMOR.ZEP_v2.bin"}) {
         EXPECT_EQ(Load({{name, SomeImage(10)}}).status, FirmwarePackageStatus::Loaded) << name;
         ExpectNothingLeftBehind();
     }

@@ -5,6 +5,8 @@
 
 #include "protocol/FirmwareUpload.h"
 
+#include "common/HeadlessHost.h"
+#include "protocol/CommandCatalogue.h"
 #include "protocol/ConsoleFunctions.h"
 #include "support/RecordingLink.h"
 
@@ -242,6 +244,73 @@ TEST_F(FirmwareUploadTest, AnAcknowledgementBeforeTheSendReturnsIsNotLost) {
     upload.OnAcknowledged(1024);
     EXPECT_EQ(upload.State(), UploadState::Finishing);
     EXPECT_EQ(link.Count(), 5u);
+}
+
+// A console that keeps walking back (0, 256, 512, 0 ...) never repeats a block, so the retry rule
+// never ends it: the bound on the whole upload does, once every block went out as often as that rule
+// allows.
+TEST_F(FirmwareUploadTest, AConsoleThatKeepsWalkingBackEndsOnceEveryBlockWentOutSixTimes) {
+    Start(600);
+    const uint32_t walk[] = {256, 512, 0};
+    for (size_t i = 0; IsUploading(upload.State()) && i < 100; ++i) Ack(walk[i % 3]);
+    EXPECT_EQ(upload.State(), UploadState::Overlong);
+    EXPECT_EQ(link.Count(), kUploadSendsPerBlock * 3);
+}
+
+TEST_F(FirmwareUploadTest, TheWholeUploadHasATimeBound) {
+    Start(600);
+    EXPECT_GT(upload.Deadline(), std::chrono::steady_clock::now() + kUploadTimePerSend * 18);
+    upload.CheckTime(upload.Deadline());
+    EXPECT_EQ(upload.State(), UploadState::Sending);
+    upload.CheckTime(upload.Deadline() + 1ms);
+    EXPECT_EQ(upload.State(), UploadState::Overlong);
+
+    // The end of the upload left unanswered counts as a time-out.
+    Start(256);
+    Ack(256);
+    ASSERT_EQ(upload.State(), UploadState::Finishing);
+    upload.CheckTime(upload.Deadline() + 1ms);
+    EXPECT_EQ(upload.State(), UploadState::TimedOut);
+}
+
+// A slow console: a block times out and goes again, then the answer to its first send moves on and
+// the answer to the second send comes late, asking for what the first asked for. That is no request
+// to send the block again, on any block, however many there are.
+TEST_F(FirmwareUploadTest, TheLateAnswerToABlockSentAgainIsNoRepeat) {
+    Start(10 * 256);
+    for (uint32_t offset = 0; offset < 10 * 256; offset += 256) {
+        const size_t before = link.Count();
+        upload.OnTimedOut();
+        ASSERT_TRUE(link.WaitForFrames(before + 1));
+        Ack(offset + 256);
+        if (upload.State() == UploadState::Finishing) break;
+        upload.OnAcknowledged(offset + 256); // late
+        std::this_thread::sleep_for(20ms);
+        ASSERT_EQ(link.Count(), before + 2) << "sent again after the late answer at " << offset;
+        ASSERT_EQ(upload.State(), UploadState::Sending);
+    }
+    EXPECT_EQ(upload.State(), UploadState::Finishing);
+    EXPECT_EQ(link.Count(), 2u * 10 + 1);
+}
+
+// When that answer was no late one but the console asking for the block again, nothing else comes:
+// after a while the worker reports the silence to the owner as a time-out, and the block goes again.
+TEST_F(FirmwareUploadTest, AnAnswerTakenForALateOneDoesNotStallTheUpload) {
+    HeadlessHost host;
+    host.SetMessageHandler([this](MessageId message, uint64_t, int64_t lParam) -> int64_t {
+        if (message == Messages().consoleTimeout && lParam == kMsgFlashData) upload.OnTimedOut();
+        return 0;
+    });
+    link.notifyTarget = &host;
+    Start(600);
+    upload.OnTimedOut();
+    ASSERT_TRUE(link.WaitForFrames(2));
+    upload.OnAcknowledged(0); // taken for the late answer to the first send
+    EXPECT_TRUE(host.PumpUntil([this] { return link.Count() >= 3; }, kUploadSilenceLimit + kWait));
+    EXPECT_THAT(link.Blocks(), testing::Each(Sent{0x11, 0x0E, 0, 256}));
+    EXPECT_EQ(upload.State(), UploadState::Sending);
+    upload.Stop();
+    link.notifyTarget = nullptr;
 }
 
 TEST_F(FirmwareUploadTest, NothingIsSentAfterStop) {

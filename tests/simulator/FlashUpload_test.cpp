@@ -1,6 +1,7 @@
 // The simulated console's side of a firmware upload: its faults on request (every block asked for
-// again, an offset in the middle of a block, silence halfway, late answers, a refused image), the
-// unit the image goes to, and the factory-set flag of its status record.
+// again, an offset in the middle of a block, silence halfway, late answers, a refused image, walking
+// back to the start for ever, an unanswered end), the unit the image goes to, and the factory-set
+// flag of its status record.
 
 #include "simulator/ConsoleService.h"
 #include "simulator/FlashReceiver.h"
@@ -70,6 +71,15 @@ TEST(FlashReceiver, FallsSilentAfterSomeBlocksAndRefusesWhenToldTo) {
     SendImage(refusing, Image(300));
     EXPECT_EQ(refusing.End(0x11, 300), 1);
     EXPECT_TRUE(refusing.Installed().empty());
+}
+
+TEST(FlashReceiver, WalksBackToTheStartForEverOrLeavesTheEndUnansweredWhenToldTo) {
+    FlashReceiver walking({.walkBackAfterBlocks = 2});
+    EXPECT_EQ(SendImage(walking, Image(1000), 0x11, 8), (std::vector<uint32_t>{256, 0, 256, 0, 256, 0, 256, 0}));
+    FlashReceiver silentEnd({.silentAtEnd = true});
+    EXPECT_EQ(SendImage(silentEnd, Image(300)), (std::vector<uint32_t>{256, 300}));
+    EXPECT_EQ(silentEnd.End(0x11, 300), std::nullopt);
+    EXPECT_TRUE(silentEnd.Installed().empty());
 }
 
 TEST(FlashReceiver, AcknowledgementsGoOutAsLateAsConfigured) {

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -322,7 +324,7 @@ TEST_F(UpdatePageTest, APackageIsLoadedOrRefusedAndTheDataResetNoticeShowsWhenIt
         {"VELMOR.ZEP_v2.4.0.0.bin", {2, 3, 9, 1}, 4, {}},
         {"VELMOR.ZEP_v2.3.9.0.bin", {2, 3, 9, 1}, 4, {"IDS_MSG_UPDATE_DATARESET"}},
         {"firmware_v2.4.0.0.bin", {2, 3, 9, 1}, 0, {"IDS_FWMSG_FILE_ERROR"}},
-        {"../../x/VELMOR.ZEP_v1.bin", {2, 3, 9, 1}, 4, {"IDS_MSG_UPDATE_DATARESET"}},
+        {"../../VELMOR.ZEP_v1.bin", {2, 3, 9, 1}, 4, {"IDS_MSG_UPDATE_DATARESET"}},
     };
     for (const Case& c : cases) {
         SetFirmware({c.console.begin(), c.console.end()});
@@ -344,6 +346,43 @@ TEST_F(UpdatePageTest, APackageIsLoadedOrRefusedAndTheDataResetNoticeShowsWhenIt
     boxes.clear();
     Click(UpdatePage::kBrowse);
     EXPECT_TRUE(boxes.empty());
+}
+
+// Each reason a package is refused for has its own message, in every language.
+TEST_F(UpdatePageTest, ARefusedPackageSaysWhyInItsOwnWords) {
+    struct Case {
+        testing_support::ZipEntry entry;
+        const char* key;
+    };
+    const std::vector<Case> cases{
+        {{"VELMOR.ZEP_v2.4.0.0.bin", SomeImage(1000), 12}, "IDS_FWMSG_FILE_METHOD"},
+        {{"VELMOR.ZEP_v2.4.0.0.bin", "/etc/passwd", 0, S_IFLNK | 0777}, "IDS_FWMSG_FILE_SYMLINK"},
+        {{"../../x/VELMOR.ZEP_v1.bin", SomeImage(1000)}, "IDS_FWMSG_FILE_FOLDER"},
+        {{"VELMOR.ZEP_v1_" + std::string(300, 'x') + ".bin", SomeImage(1000)}, "IDS_FWMSG_FILE_NAMETOOLONG"},
+        {{"firmware_v2.4.0.0.bin", SomeImage(1000)}, "IDS_FWMSG_FILE_ERROR"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = files.File("refused-" + std::to_string(++packages) + ".zip");
+        WriteZip(path, {c.entry});
+        chosenPackage = QString::fromStdString(path);
+        boxes.clear();
+        Click(UpdatePage::kBrowse);
+        EXPECT_EQ(boxes, std::vector<std::string>{c.key}) << c.key;
+        EXPECT_FALSE(Enabled(UpdatePage::kUpgrade)) << c.key;
+        EXPECT_TRUE(W<QLineEdit>(UpdatePage::kPathEdit)->text().isEmpty()) << c.key;
+    }
+    EXPECT_TRUE(link.sent.empty());
+
+    for (const char* key : {"IDS_FWMSG_FILE_METHOD", "IDS_FWMSG_FILE_CHECKSUM", "IDS_FWMSG_FILE_SYMLINK",
+                            "IDS_FWMSG_FILE_FOLDER", "IDS_FWMSG_FILE_NAMETOOLONG", "IDS_FWMSG_UPLOAD_TOO_LONG"}) {
+        UseInstalledLanguage("English");
+        const QString english = LangMessage(key);
+        EXPECT_FALSE(english.isEmpty() || LangCaption(key).isEmpty()) << key;
+        UseInstalledLanguage("Korean");
+        EXPECT_FALSE(LangMessage(key).isEmpty() || LangCaption(key).isEmpty()) << key;
+        EXPECT_NE(LangMessage(key), english) << key;
+    }
+    UseInstalledLanguage("English");
 }
 
 // ---- The upload

@@ -77,6 +77,18 @@ QString MessageWithDetail(const char* key, const QString& detail) {
 // Where the browse dialog opens: "firmware" beside the program.
 QString FirmwareFolder() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("firmware")); }
 
+// The message that says why a package cannot be used.
+const char* PackageRefusalKey(FirmwarePackageStatus status) {
+    switch (status) {
+    case FirmwarePackageStatus::UnsupportedMethod: return "IDS_FWMSG_FILE_METHOD";
+    case FirmwarePackageStatus::ChecksumMismatch: return "IDS_FWMSG_FILE_CHECKSUM";
+    case FirmwarePackageStatus::SymbolicLink: return "IDS_FWMSG_FILE_SYMLINK";
+    case FirmwarePackageStatus::ImageInFolder: return "IDS_FWMSG_FILE_FOLDER";
+    case FirmwarePackageStatus::NameTooLong: return "IDS_FWMSG_FILE_NAMETOOLONG";
+    default: return "IDS_FWMSG_FILE_ERROR";
+    }
+}
+
 } // namespace
 
 UpdatePage::Dialogs UpdatePage::StandardDialogs() {
@@ -254,8 +266,10 @@ void UpdatePage::ShowFirmwareInformation() {
 uint32_t UpdatePage::LoadPackage(const QString& path) {
     target_ = 0;
     image_.Clear();
+    packageStatus_ = FirmwarePackageStatus::NotAZipArchive;
     if (!path.isEmpty()) {
         const FirmwarePackage package = LoadFirmwarePackage(path.toStdString(), image_);
+        packageStatus_ = package.status;
         if (package.status == FirmwarePackageStatus::Loaded) target_ = package.targetUnit;
     }
     const uint32_t blocks = target_ != 0 ? image_.BlockCount() : 0;
@@ -297,7 +311,7 @@ void UpdatePage::Browse() {
     const QString path = dialogs.openPackage(this, FirmwareFolder(), texts.filter);
     if (path.isEmpty()) return;
     if (LoadPackage(path) == 0) {
-        dialogs.error(this, "IDS_FWMSG_FILE_ERROR", QDir::toNativeSeparators(path));
+        dialogs.error(this, PackageRefusalKey(packageStatus_), QDir::toNativeSeparators(path));
         return;
     }
     const LinkInformation* info = Function().GetLinkInfo();
@@ -406,6 +420,9 @@ void UpdatePage::ShowUploadProgress() {
     case UploadState::TimedOut:
     case UploadState::OutsideImage:
         AfterFailedUpload("IDS_FWMSG_UPLOAD_ABANDONED");
+        break;
+    case UploadState::Overlong:
+        AfterFailedUpload("IDS_FWMSG_UPLOAD_TOO_LONG");
         break;
     default:
         break;

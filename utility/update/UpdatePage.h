@@ -9,6 +9,7 @@
 
 #include "protocol/ConfigTransfer.h"
 #include "protocol/FirmwareImage.h"
+#include "protocol/FirmwarePackage.h"
 #include "protocol/FirmwareUpload.h"
 #include "utility/pages/SettingsPage.h"
 
@@ -103,6 +104,7 @@ private:
     ConsoleSerialPortsPanel* serialPorts_ = nullptr;
     FirmwareImage image_;
     uint8_t target_ = 0;       // the unit the loaded package is for, 0 without one
+    FirmwarePackageStatus packageStatus_ = FirmwarePackageStatus::NotAZipArchive; // how the last load went
     FirmwareUpload upload_;
     QString backupPath_;       // the backup of the upload in progress (empty without one)
     std::optional<ExportStatus> backupStatus_; // how taking it went (nothing before the first upload)
