@@ -200,8 +200,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
             continue;
         }
         if (!TakesValue(name)) {
-            std::fprintf(stderr, "zep-console-sim: unknown option %s (see --help)
-", name.c_str());
+            std::fprintf(stderr, "zep-console-sim: unknown option %s (see --help)\n", name.c_str());
             return 2;
         }
         if (i + 1 >= argc) {
