@@ -16,16 +16,7 @@ const char* const kAgentUsage =
     "already runs for this user.\n";
 
 std::string FirstUnknownAgentArgument(const std::vector<std::string>& arguments) {
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (IsDebugOption(argument) || argument == "--help" || argument == "--version") continue;
-        if (const size_t qt = QtOptionArguments(arguments, i); qt > 0) {
-            i += qt - 1; // and its value
-            continue;
-        }
-        return argument;
-    }
-    return {};
+    return FirstUnknownArgument(arguments, [](const std::string&) { return false; });
 }
 
 } // namespace zep

@@ -109,4 +109,18 @@ std::string GetCommandLineOption(const std::string& name) {
     return {};
 }
 
+std::string FirstUnknownArgument(const std::vector<std::string>& arguments,
+                                 const std::function<bool(const std::string&)>& ownOption) {
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (IsDebugOption(argument) || argument == "--help" || argument == "--version" || ownOption(argument)) continue;
+        if (const size_t qt = QtOptionArguments(arguments, i); qt > 0) {
+            i += qt - 1; // and its value
+            continue;
+        }
+        return argument;
+    }
+    return {};
+}
+
 } // namespace zep

@@ -1,6 +1,7 @@
 #pragma once
 // Looks options up among the program's arguments ("/ip=10.0.0.5", "/debug").
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,11 @@ size_t QtOptionArguments(const std::vector<std::string>& arguments, size_t index
 
 // A program's own option in the forms it has always been given: "/debug", "--debug", any case.
 bool IsDebugOption(const std::string& argument);
+
+// The first argument after the program's name that is none of what every program takes (the debug
+// option, --help, --version, one of Qt's options with its value) and none the program itself knows;
+// "" when every argument is known.
+std::string FirstUnknownArgument(const std::vector<std::string>& arguments,
+                                 const std::function<bool(const std::string&)>& ownOption);
 
 } // namespace zep

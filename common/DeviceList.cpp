@@ -1,15 +1,17 @@
 #include "common/DeviceList.h"
 
+#include "common/FileContents.h"
 #include "common/TextConversion.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
+#include <filesystem>
 
 namespace zep {
 namespace {
+
+// A building's list is a few hundred lines; more is no device list.
+constexpr size_t kMaxDeviceListBytes = 4 * 1024 * 1024;
 
 std::string Trimmed(const std::string& text) {
     constexpr const char* kBlanks = " \t";
@@ -49,33 +51,18 @@ std::vector<DeviceListEntry> ParseDeviceList(std::string_view text) {
 bool ReadDeviceListFile(const std::string& path, std::vector<DeviceListEntry>& entries, std::string& problem) {
     const std::string quoted = "\"" + path + "\"";
     // Only a regular file: a folder makes the stream library throw, a FIFO would block.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        problem = "cannot read the device list " + quoted + ": " + std::strerror(errno);
+    const RegularFileRead file = ReadRegularFile(path, kMaxDeviceListBytes);
+    switch (file.status) {
+    case FileReadStatus::Read: break;
+    case FileReadStatus::NotAFile:
+        problem = std::filesystem::is_directory(path) ? quoted + " is a folder, not a device list"
+                                                      : quoted + " is not a file, so it cannot be a device list";
         return false;
+    case FileReadStatus::TooLarge: problem = quoted + " is too large for a device list"; return false;
+    case FileReadStatus::Missing: problem = "cannot read the device list " + quoted + ": " + std::strerror(ENOENT); return false;
+    case FileReadStatus::Unreadable: problem = "cannot read the device list " + quoted; return false;
     }
-    if (S_ISDIR(info.st_mode)) {
-        problem = quoted + " is a folder, not a device list";
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        problem = quoted + " is not a file, so it cannot be a device list";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    if (in) {
-        try {
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        } catch (const std::ios_base::failure&) {
-            in.setstate(std::ios::badbit);
-        }
-    }
-    if (!in.is_open() || in.bad()) {
-        problem = "cannot read the device list " + quoted;
-        return false;
-    }
-    entries = ParseDeviceList(text);
+    entries = ParseDeviceList(file.bytes);
     return true;
 }
 

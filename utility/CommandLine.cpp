@@ -19,20 +19,12 @@ const char* const kUtilityUsage =
     "A second start brings the running utility to the front instead.\n";
 
 std::string FirstUnknownArgument(const std::vector<std::string>& arguments) {
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
+    return zep::FirstUnknownArgument(arguments, [](const std::string& argument) {
         std::string upper = argument;
         std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-        if (upper.find("/IP=") != std::string::npos || upper.find("--IP=") != std::string::npos) continue;
-        if (IsDebugOption(argument) || argument == "--help" || argument == "--version") continue;
-        if (argument.starts_with("--screenshot=") || argument.starts_with("--screenshots=")) continue;
-        if (const size_t qt = QtOptionArguments(arguments, i); qt > 0) {
-            i += qt - 1; // and its value
-            continue;
-        }
-        return argument;
-    }
-    return {};
+        return upper.find("/IP=") != std::string::npos || upper.find("--IP=") != std::string::npos ||
+               argument.starts_with("--screenshot=") || argument.starts_with("--screenshots=");
+    });
 }
 
 } // namespace zep

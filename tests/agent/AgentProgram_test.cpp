@@ -163,7 +163,8 @@ TEST_F(AgentProgramTest, CommandLinesAreAnsweredWithTheirExitCode) {
         EXPECT_EQ(agent->exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
         const QString out = QString::fromUtf8(agent->readAllStandardOutput());
         const QString err = QString::fromUtf8(agent->readAllStandardError());
-        EXPECT_TRUE(out.startsWith(c.out)) << out.toStdString();
+        // A null string starts with nothing, not even "": nothing printed is an empty expectation.
+        EXPECT_TRUE(c.out.isEmpty() ? out.isEmpty() : out.startsWith(c.out)) << out.toStdString();
         EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
         EXPECT_FALSE(Listening());
     }
