@@ -137,10 +137,10 @@ TEST_F(FieldCodecTest, NumbersThroughTheirScaleAreExactOrCutToTheUnitBelow) {
         std::string_view shown;
     };
     const Case cases[] = {
-        {&kCardTime, "1.3", 1300, "1.3"}, {&kCardTime, "1.35", 1350, "1.35"}, {&kCardTime, "2", 2000, "2"},
-        {&kTenths, "0.8", 8, "0.8"},      {&kTenths, "1.0", 10, "1"},         {&kSigned, "-10", -10, "-10"},
-        {&kSigned, "+7", 7, "7"},         {&kCardTime, "1.3005", 1300, "1.3"}, {&kTenths, "2.55", 25, "2.5"},
-        {&kTenths, "0.09", 0, "0"},       {&kTensOfSeconds, "15", 1, "10"},    {&kTensOfSeconds, "2400", 240, "2400"},
+        {&kCardTime, "1.3", 1300, "1.3"}, {&kCardTime, "1.35", 1350, "1.35"}, {&kCardTime, "1.3005", 1300, "1.3"},
+        {&kCardTime, "2", 2000, "2"},     {&kTenths, "0.8", 8, "0.8"},        {&kTenths, "1.0", 10, "1"},
+        {&kTenths, "1.55", 15, "1.5"},    {&kTenths, "0.09", 0, "0"},         {&kSigned, "-10", -10, "-10"},
+        {&kSigned, "+7", 7, "7"},         {&kTensOfSeconds, "15", 1, "10"},   {&kTensOfSeconds, "2400", 240, "2400"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -148,7 +148,7 @@ TEST_F(FieldCodecTest, NumbersThroughTheirScaleAreExactOrCutToTheUnitBelow) {
         EXPECT_EQ(GetNumber(Image(), {c.field}), c.raw) << c.text;
         EXPECT_EQ(Format(Image(), {c.field}), c.shown) << c.text;
     }
-    EXPECT_EQ(ByteOf(kCardTime, 0), 0xD0); // 2000 ms, low byte first
+    EXPECT_EQ(ByteOf(kCardTime, 0), 0xD0); // 2000 ms, the last written, low byte first
     EXPECT_EQ(ByteOf(kCardTime, 1), 0x07);
     EXPECT_THAT(ParseError(kTensOfSeconds, "2410"), testing::HasSubstr("out of range (0..2400)"));
     EXPECT_THAT(ParseError(kCardTime, "2.1"), testing::HasSubstr("out of range (0.5..2)"));

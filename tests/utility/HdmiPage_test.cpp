@@ -68,7 +68,7 @@ struct ModelCase {
     bool fourthResolution;     // ... and the fourth one is there
     const char* resolutionLabel;
     bool port1;                // the output port 1 list is usable
-    int port1Items;
+    int port1Items;            // a model without port items shows only the stored value, marked
     bool port2;                // the output port 2 list is usable
     bool output1;              // what output #1 shows
     bool colour;
@@ -106,14 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
     Models, HdmiModelRules,
     testing::Values(
         //       model items outs audio  matrix 4th    label                       port1 items port2  out#1  colour
-        ModelCase{40, 6, 4, true, true, false, "IDC_STATIC_HDMI4_EDID_E4", false, 0, false, false, false},
+        ModelCase{40, 6, 4, true, true, false, "IDC_STATIC_HDMI4_EDID_E4", false, 1, false, false, false},
         ModelCase{36, 4, 3, false, true, true, "IDC_STATIC_HDMI4_EDID_D1", false, 4, false, false, false},
         ModelCase{32, 0, 0, true, false, false, "IDC_STATIC_HDMI4_EDID_E4", true, 10, true, true, true},
         ModelCase{1, 0, 0, false, false, false, "IDC_STATIC_HDMI4_EDID_E4", true, 8, false, true, false},
         ModelCase{33, 0, 0, false, false, false, "IDC_STATIC_HDMI4_EDID_E4", true, 8, false, true, false},
         ModelCase{5, 0, 0, false, false, false, "IDC_STATIC_HDMI4_EDID_AT", true, 11, false, false, false},
         ModelCase{34, 0, 0, false, false, false, "IDC_STATIC_HDMI4_EDID_AT", true, 11, false, false, false},
-        ModelCase{8, 0, 0, false, false, false, "IDC_STATIC_HDMI4_EDID_E4", true, 0, false, false, false}),
+        ModelCase{8, 0, 0, false, false, false, "IDC_STATIC_HDMI4_EDID_E4", true, 1, false, false, false}),
     [](const testing::TestParamInfo<ModelCase>& param) { return "Model" + std::to_string(param.param.model); });
 
 TEST_F(HdmiPageTest, TheFourOutputMatrixShowsTheStoredRouting) {

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace zep::test {
 namespace {
 
@@ -55,9 +57,19 @@ protected:
         P().updateAgentSettings = [this](int offTime) { agentUpdates.push_back(offTime); };
     }
 
+    // Typed as a person would: keys for plain ASCII, an input method's commit for Korean letters
+    // (QTest has no key for them).
     void Type(int id, const QString& text) {
-        W<QLineEdit>(id)->selectAll();
-        QTest::keyClicks(W<QLineEdit>(id), text);
+        auto* edit = W<QLineEdit>(id);
+        edit->selectAll();
+        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii) {
+            QTest::keyClicks(edit, text);
+            return;
+        }
+        QInputMethodEvent typed;
+        typed.setCommitString(text);
+        QApplication::sendEvent(edit, &typed);
     }
     // The bytes a section's write carries, from the image.
     Bytes Block(size_t offset, size_t n) {

@@ -200,7 +200,10 @@ TEST_F(ProjectorPageTest, FirmwareTooOldForProjector2SaysSoAndStillShowsItsPanel
 }
 
 TEST_F(ProjectorPageTest, TheNameIsWrittenAsUtf8CutAtACharacterToNineteenBytes) {
+    page1->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page1));
     auto* edit = page1->controlAs<QLineEdit>(2704);
+    edit->setFocus(); // typed into the edit the user is in, so only leaving it finishes the edit
     edit->selectAll();
     QInputMethodEvent typed;
     typed.setCommitString(QStringLiteral("프로젝터가나다"));

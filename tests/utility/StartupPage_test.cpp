@@ -6,6 +6,8 @@
 
 #include <QSpinBox>
 
+#include <map>
+
 namespace zep::test {
 namespace {
 
@@ -107,7 +109,11 @@ TEST_F(StartupPageTest, TheDelayExistsFromFirmware2034) {
     EXPECT_FALSE(Shown(2116));
 }
 
-TEST_F(StartupPageTest, WithoutAConsoleEverythingIsClearedAndNothingIsWritten) {
+// After a disconnect the page keeps showing what the console held, and writes nothing.
+TEST_F(StartupPageTest, WithoutAConsoleTheValuesStayAndNothingIsWritten) {
+    std::map<int, bool> held;
+    for (const ControlDef& spec : P().Controls())
+        if (spec.kind == ControlKind::CheckBox || spec.kind == ControlKind::RadioButton) held[spec.id] = Checked(spec.id);
     auto* spin = W<QSpinBox>(2117);
     spin->stepUp(); // a pending change...
     link.linkInfo.address = 0;
@@ -115,11 +121,7 @@ TEST_F(StartupPageTest, WithoutAConsoleEverythingIsClearedAndNothingIsWritten) {
     Settle();
     EXPECT_TRUE(link.sent.empty());
     EXPECT_FALSE(P().IsReady());
-    for (const ControlDef& spec : P().Controls()) {
-        if (spec.kind == ControlKind::CheckBox || spec.kind == ControlKind::RadioButton) {
-            EXPECT_FALSE(Checked(spec.id)) << spec.id;
-        }
-    }
+    for (const auto& [id, checked] : held) EXPECT_EQ(Checked(id), checked) << id;
     EXPECT_FALSE(Shown(2117));
     Click(1811);
     EXPECT_TRUE(link.sent.empty());

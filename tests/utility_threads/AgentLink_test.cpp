@@ -8,6 +8,7 @@
 #include "common/qt/LocalEndpoint.h"
 #include "protocol/ConsoleFunctions.h"
 #include "protocol/SettingsMap.h"
+#include "support/ImageOffset.h"
 #include "support/QtApp.h"
 #include "support/RecordingLink.h"
 #include "support/TempFolder.h"
@@ -191,7 +192,9 @@ TEST_F(AgentLinkTest, TheStandardActionsSendReloadToTheAgentsEndpoint) {
     EXPECT_TRUE(reported);
 }
 
-TEST_F(AgentLinkTest, AnImportThatChangesTheConsolesMacUpdatesTheAgent) {
+// The agent of this PC follows the power page's rule (this PC is the one to wake), which the window
+// applies after its refresh; an import on its own never reloads or rewrites it.
+TEST_F(AgentLinkTest, AnImportOnItsOwnLeavesTheAgentAlone) {
     test::TestApp();
     QWidget owner;
     ConfigFileActions::Dialogs dialogs;
@@ -214,12 +217,9 @@ TEST_F(AgentLinkTest, AnImportThatChangesTheConsolesMacUpdatesTheAgent) {
                                        ":100010000102030405060708090A0B0C0D0E0F1058\r\n"
                                        ":00000001FF\r\n");
     fileActions.ImportConfiguration();
-    EXPECT_EQ(calls, std::vector<std::string>{"reload KAVRO-WOL"});
-    EXPECT_EQ(Key("SYS_HAID"), "01:02:03:04:05:06");
-
-    calls.clear();
-    fileActions.ImportConfiguration(); // the same file again: nothing the agent uses changes
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(link.image[test::At(0x010)], 0x01); // imported ...
+    EXPECT_TRUE(calls.empty());             // ... and the agent neither reloaded nor started
+    EXPECT_EQ(Key("SYS_HAID"), "<missing>");
     AgentLink::Install(nullptr);
 }
 
