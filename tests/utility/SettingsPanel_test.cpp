@@ -21,6 +21,7 @@
 #include <QSpinBox>
 
 #include <functional>
+#include <map>
 
 namespace zep::test {
 namespace {
@@ -183,6 +184,8 @@ TEST_F(SettingsPanelTest, AValueOutsideAControlsRangeOrListIsShownAsItIsAndMarke
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes before(link.image.begin(), link.image.end());
+        std::map<int, bool> markedBefore; // the seed's mode 1 has no radio button: those two are marked
+        for (int id : c.ids) markedBefore[id] = HasOutsideMark(P().control(id));
         std::copy(c.stored.begin(), c.stored.end(), link.image.begin() + static_cast<std::ptrdiff_t>(c.offset));
         for (const char* language : {"Korean", "English"}) {
             UseInstalledLanguage(language);
@@ -200,7 +203,7 @@ TEST_F(SettingsPanelTest, AValueOutsideAControlsRangeOrListIsShownAsItIsAndMarke
         EXPECT_TRUE(P().changes.empty());
         std::copy(before.begin(), before.end(), link.image.begin());
         P().Refresh();
-        for (int id : c.ids) EXPECT_FALSE(HasOutsideMark(P().control(id))) << id;
+        for (int id : c.ids) EXPECT_EQ(HasOutsideMark(P().control(id)), markedBefore[id]) << id;
     }
     EXPECT_EQ(W<QComboBox>(104)->count(), 3); // the item of the value not listed is gone with it
 }
@@ -283,6 +286,19 @@ TEST_F(SettingsPanelTest, AnEditedNumberIsWrittenOnceItSettles) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !link.sent.empty(); }, 3000));
     EXPECT_THAT(link.Frames(), ElementsAre(WriteRequestFrame(14, {0b1010'1001})));
     EXPECT_EQ(link.sent[0].timeoutMs, kEditWriteTimeoutMs);
+}
+
+// A page locked while a firmware upload runs writes nothing, not even an edit that settles after
+// the lock; once unlocked and refreshed it writes again.
+TEST_F(SettingsPanelTest, ALockedPanelWritesNothingNotEvenAnEditSettlingLate) {
+    W<QSpinBox>(105)->stepUp(); // starts the settle timer ...
+    P().setEnabled(false);     // ... and the upload locks the page before it runs out
+    Settle();
+    EXPECT_TRUE(link.sent.empty());
+    P().setEnabled(true);
+    P().Refresh();
+    Click(101);
+    EXPECT_EQ(link.sent.size(), 1u);
 }
 
 TEST_F(SettingsPanelTest, DecimalSpinsWriteTheExactValueOfTheirText) {

@@ -154,16 +154,22 @@ TEST_F(SoundPageTest, OnlyTheMicrophonesShowTheirOptions) {
     }
 }
 
-TEST_F(SoundPageTest, WithoutAConsoleNothingIsChosenOrSent) {
+// After a disconnect the channel shown stays, with its values; a click switches nothing.
+TEST_F(SoundPageTest, WithoutAConsoleTheShownChannelStaysAndNothingIsSent) {
+    QTest::mouseClick(&P().ChannelButton(kAux1), Qt::LeftButton);
+    const int level = In<QSlider>(Channel(kAux1), 5032).value();
+    link.ClearSent();
     link.linkInfo.address = 0;
     P().Refresh();
     EXPECT_EQ(P().CurrentChannel(), -1);
     for (int channel = 0; channel < SoundPage::kChannels; ++channel) {
-        EXPECT_FALSE(P().ChannelButton(channel).isChecked());
-        EXPECT_FALSE(Channel(channel).isVisible());
+        EXPECT_EQ(P().ChannelButton(channel).isChecked(), channel == kAux1) << channel;
+        EXPECT_EQ(Channel(channel).isVisible(), channel == kAux1) << channel;
     }
+    EXPECT_EQ(In<QSlider>(Channel(kAux1), 5032).value(), level);
     QTest::mouseClick(&P().ChannelButton(kAux2), Qt::LeftButton);
     EXPECT_FALSE(P().ChannelButton(kAux2).isChecked());
+    EXPECT_TRUE(P().ChannelButton(kAux1).isChecked());
     EXPECT_TRUE(link.sent.empty());
 }
 

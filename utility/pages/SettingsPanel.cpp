@@ -222,7 +222,9 @@ bool SettingsPanel::BeingTyped(int id) const {
     return edit != nullptr && edit->hasFocus() && (edit->isModified() || UserChanged(id));
 }
 
-bool SettingsPanel::MayWrite() const { return ready_ && function_.IsDeviceReady(); }
+// A disabled page (locked while firmware goes to the console) never writes, not even an edit
+// whose settle timer runs out after the lock.
+bool SettingsPanel::MayWrite() const { return ready_ && isEnabled() && function_.IsDeviceReady(); }
 
 schema::Lack SettingsPanel::Lacks(int id) const {
     const ControlDef* def = Def(id);

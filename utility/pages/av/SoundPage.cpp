@@ -45,7 +45,7 @@ SoundPage::SoundPage(ConsoleFunctions& function, QWidget* parent)
         parametric_[static_cast<size_t>(mic)] = new ParametricEqPanel(function, mic, this);
     }
     BuildLayout();
-    OnNoConsole();
+    ShowPanels(-1, false); // no channel until a console reports its live one
 }
 
 void SoundPage::BuildLayout() {
@@ -101,20 +101,14 @@ void SoundPage::OnRefresh(int) {
     }
 }
 
+// The page keeps showing the channel it showed, with the values the console held; the next
+// connection shows that console's live channel.
 void SoundPage::OnNoConsole() {
     current_ = -1;
-    shown_ = -1;
-    PressButton(-1);
-    for (ChannelPanel* panel : channels_) {
-        panel->Refresh(); // clears it and forgets an edit that has not settled
-        panel->hide();
-    }
+    for (ChannelPanel* panel : channels_) panel->Refresh(); // forgets an edit that has not settled
     for (int mic = 0; mic < 2; ++mic) {
-        for (SettingsPanel* panel : {static_cast<SettingsPanel*>(graphic_[static_cast<size_t>(mic)]),
-                                     static_cast<SettingsPanel*>(parametric_[static_cast<size_t>(mic)])}) {
-            panel->Refresh();
-            panel->hide();
-        }
+        graphic_[static_cast<size_t>(mic)]->Refresh();
+        parametric_[static_cast<size_t>(mic)]->Refresh();
     }
 }
 
@@ -122,7 +116,7 @@ void SoundPage::OnClicked(int id) {
     const int channel = id - kFirstButton;
     if (channel < 0 || channel >= kChannels) return;
     if (!MayWrite()) {
-        PressButton(current_); // a click without a console changes nothing
+        PressButton(shown_); // a click without a console changes nothing
         return;
     }
     ChooseChannel(channel, true);

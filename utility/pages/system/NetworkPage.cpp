@@ -337,8 +337,8 @@ void NetworkPage::OnRefresh(int section) {
         if (all || section == s) ShowProblem(static_cast<Section>(s), {});
 }
 
+// The MAC stays as the console held it, like every other value; only the problems go.
 void NetworkPage::OnNoConsole() {
-    for (int i = 0; i < 6; ++i) SetText(kMacFirst + i, {});
     for (int s : {kMacAndIp, kWebClient, kTcpClient}) ShowProblem(static_cast<Section>(s), {});
 }
 
