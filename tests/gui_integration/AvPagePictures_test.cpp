@@ -1,4 +1,4 @@
-// Pictures of the HDMI, external protocol and controller test pages in the real window, connected to
+// Pictures of every page the model shows in the real window, connected to
 // a simulated console that holds some settings, in every language. Only when asked for:
 //   ZEP_PAGE_SHOTS=build/page-shots ctest --preset default -R AvPagePictures
 // saves <folder>/<model>-<language>-<tab>.png for a look at the layout.
@@ -62,7 +62,7 @@ TEST_P(AvPagePictures, SavedWhenAsked) {
     PageContainer& pages = mainForm.Pages();
     for (const char* language : {"English", "Korean"}) {
         mainForm.SelectLanguage(language);
-        for (int tab : {int(PageContainer::kTabHdmi), 9, 10, int(PageContainer::kTabControllerTest)}) {
+        for (int tab = 0; tab < pages.count(); ++tab) {
             if (!pages.IsTabShown(tab)) continue;
             pages.setCurrentIndex(tab);
             QTest::qWait(100);
