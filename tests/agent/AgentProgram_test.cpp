@@ -11,6 +11,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -170,5 +171,6 @@ TEST_F(AgentProgramTest, CommandLinesAreAnsweredWithTheirExitCode) {
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

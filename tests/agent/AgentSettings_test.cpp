@@ -9,6 +9,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::ReadFile;
 using testing_support::TempFolder;
@@ -155,5 +156,6 @@ TEST_F(AutostartTest, AFolderThatCannotBeMadeFails) {
     EXPECT_FALSE(EnsureAutostart("/opt/zep/kavro-wol", folder.File("blocked/autostart")));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -12,6 +12,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -299,5 +300,6 @@ TEST_F(AgentWindowTest, TextsFollowTheUserInterfaceLanguage) {
     EXPECT_TRUE(AgentText(313).isEmpty());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -6,6 +6,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 TEST(QtNotifyTargetTest, SendWaitsForTheWindowThreadAndPostQueues) {
     EnsureQtApplication();
@@ -40,5 +41,6 @@ TEST(QtNotifyTargetTest, ASenderStoppedBeforeTheHandlingStartsGivesUpAndIsNeverH
     EXPECT_EQ(calls, 0) << "the sender's data may be gone: the late message is dropped";
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

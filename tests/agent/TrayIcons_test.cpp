@@ -12,6 +12,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 TEST(TrayIcons, EveryStateHasItsOwnIconInEveryTraySize) {
     test::EnsureQtApplication();
@@ -34,5 +35,6 @@ TEST(TrayIcons, EveryStateHasItsOwnIconInEveryTraySize) {
     EXPECT_TRUE(tray.Icon().isNull());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

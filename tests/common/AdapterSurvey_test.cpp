@@ -9,6 +9,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::HasSubstr;
 using testing::Not;
@@ -148,5 +149,6 @@ TEST_F(AdapterSurveyTest, ThisMachineListsItsAdaptersWithoutLoopback) {
     EXPECT_THAT(log, Not(HasSubstr("\nLoopback adapter lo:")));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

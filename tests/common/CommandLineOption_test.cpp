@@ -4,6 +4,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 struct OptionCase {
     std::vector<std::string> arguments; // after the program name
@@ -46,5 +47,6 @@ TEST(CommandLineOption, TheProgramNameIsNeverAnOption) {
     EXPECT_EQ(GetCommandLineOption("/debug"), "");
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -9,6 +9,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 // Sets environment variables for one test and restores them afterwards.
 class ScopedEnvironment {
@@ -86,5 +87,6 @@ TEST(DataPathsTest, ResourceFolderIsTheInstalledShareFolderElseTheProgramFolder)
     EXPECT_EQ(ResourceFolder(""), "");
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -10,6 +10,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 class DebugLogTest : public testing::Test {
 protected:
@@ -76,5 +77,6 @@ TEST_F(DebugLogTest, CallsFromManyThreadsNeverMix) {
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

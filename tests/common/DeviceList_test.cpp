@@ -16,6 +16,7 @@ void PrintTo(const DeviceListEntry& e, std::ostream* os) {
 }
 
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -71,5 +72,6 @@ TEST(DeviceListFile, OnlyARegularFileIsRead) {
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

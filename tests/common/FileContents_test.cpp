@@ -15,6 +15,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::ReadFile;
 using testing_support::TempFolder;
@@ -104,5 +105,6 @@ TEST(ReplaceFileContents, AWriteStoppedHalfwayLeavesTheOldFile) {
     EXPECT_EQ(EntriesIn(folder.path()), 1u);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -6,6 +6,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 struct HaidCase {
     const char* text;
@@ -46,5 +47,6 @@ TEST(HardwareAddressTest, FormatsAndRecognisesTheZeroAddress) {
     EXPECT_FALSE(IsZeroAddress({0, 0, 0, 0, 0, 1}));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -6,6 +6,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::ReadFile;
 using testing_support::TempFolder;
@@ -113,5 +114,6 @@ TEST(IniFileTest, EnumeratesSectionsAndKeysOnceEachInFileOrder) {
     EXPECT_EQ(file.KeyNames("s"), (std::vector<std::string>{"b", "a"}));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

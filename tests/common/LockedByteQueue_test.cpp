@@ -8,6 +8,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 constexpr uint32_t kStep = LockedByteQueue::kAllocationStep;
 
@@ -99,5 +100,6 @@ TEST(LockedByteQueue, ParsingInPlaceIsSafeAgainstAReallocatingProducer) {
     EXPECT_EQ(buffer.Size(), 0u);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -4,6 +4,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 TEST(TextConversionTest, WideAndUtf8RoundTrip) {
     const std::u16string wide = u"ZEP 콘솔 \U0001F600";
@@ -27,5 +28,6 @@ TEST(TextConversionTest, FromAnsiReadsKoreanNamesWrittenInCodePage949) {
     EXPECT_EQ(FromAnsi("A\xFF"), u"A\uFFFD");
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -18,6 +18,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 // The MAC of one of this PC's adapters: the agent registers only for an adapter it has.
 std::optional<HardwareAddress> ThisPcsAdapter() {
@@ -123,5 +124,6 @@ TEST_F(AgentEndToEnd, ThePagesUpdateStartsTheAgentWhichRegistersThenReloadsAndEn
     EXPECT_TRUE(QTest::qWaitFor([this] { return !AgentListens(); }, 20000)) << "the agent ended";
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

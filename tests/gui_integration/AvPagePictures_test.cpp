@@ -12,6 +12,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 class AvPagePictures : public MainFormTest, public testing::WithParamInterface<uint8_t> {};
 
@@ -82,5 +83,6 @@ INSTANTIATE_TEST_SUITE_P(Models, AvPagePictures, testing::Values(0x84, 0xA0, 0x8
                              return "ModelByte" + std::to_string(param.param);
                          });
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -16,6 +16,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 TEST_F(MainFormTest, ClosingTheWindowWhileTheSettingsAreReadSaysGoodbyeFirst) {
     config.faults.replyDelay = std::chrono::milliseconds(30); // 64 blocks take about two seconds
@@ -64,5 +65,6 @@ TEST_F(MainFormTest, AfterADisconnectThePagesKeepShowingWhatTheConsoleHeld) {
     EXPECT_EQ(shown(), std::make_tuple(true, true, QStringLiteral("9")));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

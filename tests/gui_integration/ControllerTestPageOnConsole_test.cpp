@@ -14,6 +14,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 class Tlk3300OnSimulatedConsole : public MainFormTest {
 protected:
@@ -67,5 +68,6 @@ TEST_F(Tlk3300OnSimulatedConsole, ThePageFollowsWhatTheConsoleReports) {
     EXPECT_FALSE(Page().control(23009)->isEnabled());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -22,6 +22,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 constexpr int kBeepCheck = 1811; // console address 0x001, bit 0
 constexpr uint32_t kBeepAddress = 0x001;
@@ -100,5 +101,6 @@ TEST_F(FactoryResetThroughMainForm, AskedAndCarriedOutItReadsEverySettingAgain) 
     form->Shutdown();
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

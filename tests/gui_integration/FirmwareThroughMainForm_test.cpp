@@ -18,6 +18,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::SomeImage;
 using testing_support::WriteZip;
@@ -150,5 +151,6 @@ TEST_F(FirmwareThroughMainForm, WhileFirmwareGoesOutOnlyTheUpdatePageTalksAndADr
     form->Shutdown();
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -22,6 +22,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 constexpr uint32_t kWebEnabledAddress = 835; // bit 0
 constexpr uint32_t kWebPathAddress = 900;    // 64 bytes of text
@@ -131,5 +132,6 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, ImageChangesThroughMainForm,
                                          ImagePath::OfflineFileAfterConnecting),
                          NameOf);
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -18,6 +18,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 constexpr uint32_t kWolPortAddress = 0x078;
 constexpr int kWolHere = 2277;
@@ -109,5 +110,6 @@ TEST_F(ImportAndTheAgent, OverTheNetworkOnlyWhenTheUserSaysThisPcIsTheOneToWake)
     form->Shutdown();
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -21,6 +21,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 class ImportThroughMainForm : public SimulatedConsoleTest {
 protected:
@@ -98,5 +99,6 @@ TEST_F(ImportThroughMainForm, WritesWhatZepCliImportWrites) {
     form.Shutdown();
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

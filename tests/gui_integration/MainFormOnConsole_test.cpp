@@ -11,6 +11,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 TEST_F(MainFormTest, ConnectingShowsTheReadingProgressAndEnablesThePages) {
     StartConsole();
@@ -225,5 +226,6 @@ TEST_F(MainFormTest, ChangingTheLanguageRelabelsWithoutChangingWhatIsShown) {
     EXPECT_EQ(app.RememberedLanguage(), "English");
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

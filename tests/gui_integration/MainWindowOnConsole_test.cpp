@@ -8,6 +8,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 TEST_F(MainWindowTest, AnAdapterPluggedInWhileConnectedOverTheNetworkJoinsTheListAndKeepsTheConnection) {
     StartConsole();
@@ -56,5 +57,6 @@ TEST_F(MainWindowTest, UnpluggingTheConnectedConsolesPortDisconnectsAndSaysWhy) 
     pty.Stop();
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

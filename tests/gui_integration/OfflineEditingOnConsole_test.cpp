@@ -11,6 +11,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 constexpr uint32_t kPowerOnStateAddress = 0x001;
 
@@ -65,5 +66,6 @@ TEST_F(OfflineEditingTest, AnEditSavedOfflineChangesThatFieldOnlyAndReachesTheCo
     EXPECT_EQ(console->Memory().Read(kPowerOnStateAddress, 1)[0], ImageOf(edited)[At(kPowerOnStateAddress)]);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

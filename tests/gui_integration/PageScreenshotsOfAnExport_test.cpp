@@ -15,6 +15,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 // How many colours a picture has: a real page has text, frames and controls.
 int Colours(const QImage& picture) {
@@ -72,5 +73,6 @@ TEST_F(MainFormTest, AnExportLeavesEighteenPicturesOfThePagesBesideTheFile) {
     EXPECT_EQ(Received("FA 11 56").size(), modeChanges);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -17,6 +17,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 class PagesWhileTheLinkWorks : public SimulatedConsoleTest {
 protected:
@@ -73,5 +74,6 @@ TEST_F(PagesWhileTheLinkWorks, TwoHundredWritesReachALossyConsoleWhileThePagesRe
     form.Shutdown();
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -21,6 +21,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 constexpr int kProjector1Tab = 6;
 constexpr int kProjector2Tab = 7;
@@ -151,5 +152,6 @@ TEST_F(ProjectorConsoleTest, Screenshots) {
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

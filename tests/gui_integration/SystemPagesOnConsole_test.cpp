@@ -30,6 +30,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 class SystemPagesOnConsole : public MainFormTest {
 protected:
@@ -289,5 +290,6 @@ TEST_F(SystemPagesOnConsole, DoorsLightsAndFaultsShowOnTheLampsAsTheConsoleRepor
     EXPECT_TRUE(WaitFor([&] { return lamp(2308)->State() == LampState::Fault; }));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

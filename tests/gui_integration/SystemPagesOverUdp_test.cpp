@@ -12,6 +12,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 QAbstractButton& ButtonOf(SettingsPage& page, int id) { return *page.controlAs<QAbstractButton>(id); }
 
@@ -60,5 +61,6 @@ TEST_F(MainFormTest, AClockWithImpossibleFieldsIsSetAndThenTheSchedulesCanBeChan
     EXPECT_TRUE(QTest::qWaitFor([&] { return (console->Memory().Read(0x0A1, 1).front() & 0x08) != 0; }, 5000));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -12,6 +12,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 struct ArgumentCase {
     const char* name;
@@ -106,5 +107,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "zep-cli: \"{folder}\" is a folder, not a device list"}),
     [](const testing::TestParamInfo<ArgumentCase>& test) { return std::string(test.param.name); });
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

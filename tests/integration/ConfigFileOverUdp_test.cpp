@@ -22,6 +22,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using Region = std::pair<uint32_t, size_t>;
 
@@ -477,5 +478,6 @@ TEST_F(ConfigFileOverUdp, ZepCliFactoryResetIsCarriedOut) {
     EXPECT_EQ(LoggedSystemCommands(kSysFactoryReset), 1);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

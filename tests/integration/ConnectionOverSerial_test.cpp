@@ -16,6 +16,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 
 // The simulator serving a pty mapped to a COM number, and the serial link wired as the main form
@@ -221,5 +222,6 @@ TEST(CliOverSerialUsage, PortThatNamesNothingIsAUsageError) {
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -16,6 +16,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 class ConnectionOverUdp : public SimulatedConsoleTest {};
 
@@ -102,11 +103,11 @@ TEST_F(ConnectionOverUdp, AnUnansweredHelloGoesOutThreeTimesThenNobodyIsThere) {
     link.OverrideReplyTimeout(50ms);
     ConnectAndSayHello();
     ASSERT_TRUE(PumpUntilEvent("not found", 5s));
-    const auto timeouts = std::count_if(notifications.begin(), notifications.end(), [](const Notification& n) {
+    const auto timeouts = std::count_if(notifications.begin(), notifications.end(), [](const HostMessage& n) {
         return n.message == Messages().consoleTimeout;
     });
     EXPECT_EQ(timeouts, 1);
-    const Notification& last = notifications.back();
+    const HostMessage& last = notifications.back();
     EXPECT_EQ(last.message, Messages().consoleTimeout);
     EXPECT_EQ(last.lParam, kMsgHello);
     EXPECT_EQ(CountLogged("drop", "FA 11 50 01"), kHelloTries);
@@ -133,7 +134,7 @@ TEST_F(ConnectionOverUdp, AConsoleFallingSilentMidReadIsReportedAfterFiveMissesO
     link.OverrideReplyTimeout(50ms);
     ConnectAndSayHello();
     ASSERT_TRUE(PumpUntilEvent("stopped answering", 10s));
-    const Notification& last = notifications.back();
+    const HostMessage& last = notifications.back();
     EXPECT_EQ(last.message, Messages().consoleTimeout);
     EXPECT_EQ(last.lParam, kMsgReadBlock);
     // Entry 18 (0x1300) was asked for five times, and nothing after it.
@@ -187,7 +188,7 @@ TEST_F(ConnectionOverUdp, ForgedRepliesFromAnotherSocketNeverReachTheImageOrTheE
     EXPECT_EQ(CountLogged("rx  ", "FA 11 0A"), kReadAllEntries);
     EXPECT_EQ(CountLogged("drop", "FA"), 0);
     EXPECT_TRUE(std::none_of(notifications.begin(), notifications.end(),
-                             [](const Notification& n) { return n.message == Messages().consoleTimeout; }));
+                             [](const HostMessage& n) { return n.message == Messages().consoleTimeout; }));
 
     // The backup made from it is the console's, byte for byte.
     const std::filesystem::path file =
@@ -217,7 +218,7 @@ TEST_F(ConnectionOverUdp, ASilentConsoleIsGivenUpAfterThreeMissedKeepAlives) {
     seconds += 3; // idle long enough for a keep-alive
     ASSERT_TRUE(PumpUntilEvent("given up", 10s));
     EXPECT_EQ(CountLogged("drop", "FA 11 40 00"), 3);
-    const Notification& last = notifications.back();
+    const HostMessage& last = notifications.back();
     EXPECT_EQ(last.message, Messages().consoleTimeout);
     EXPECT_EQ(last.lParam, 0);
 }
@@ -324,5 +325,6 @@ TEST_F(ConnectionOverUdp, GivingUpFromTheWatcherWhileTheOwnerDisconnectsDoesNotD
     EXPECT_FALSE(link.WorkersRunning());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

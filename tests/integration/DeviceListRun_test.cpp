@@ -18,6 +18,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::HasSubstr;
 
@@ -215,5 +216,6 @@ TEST_F(DeviceListRun, WrongUseIsAUsageError) {
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

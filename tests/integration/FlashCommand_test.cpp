@@ -23,6 +23,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::HasSubstr;
 using testing_support::SomeImage;
@@ -253,5 +254,6 @@ TEST_F(FlashCommand, CtrlCOrSigtermHalfwayEndsTheUploadCleanly) {
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

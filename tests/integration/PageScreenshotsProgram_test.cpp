@@ -11,6 +11,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 TEST(PageScreenshotsProgram, LeavesEighteenPicturesAndEnds) {
     testing_support::TempFolder folder;
@@ -34,5 +35,6 @@ TEST(PageScreenshotsProgram, LeavesEighteenPicturesAndEnds) {
     EXPECT_FALSE(std::filesystem::exists(pictures + "/zep (19).png"));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -7,6 +7,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 // Starts the simulator and returns the address from its first line.
 std::string StartSimulator(ChildProcess& simulator) {
@@ -117,5 +118,6 @@ TEST(Programs, SimulatorKeepsItsMemoryInTheStateFile) {
     std::remove(path.c_str());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

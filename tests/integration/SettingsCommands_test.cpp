@@ -17,6 +17,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::HasSubstr;
 
@@ -292,5 +293,6 @@ TEST_F(SettingsCommands, ShowReadsAFileWithoutAConsoleInEitherLanguage) {
     EXPECT_THAT(missing.err, HasSubstr("does not exist"));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -17,6 +17,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -83,5 +84,6 @@ TEST_F(TimeoutZeroWrites, TheMovesAnswersDoNotCompleteALostPageWrite) {
     EXPECT_FALSE(ConsoleReceives(1500ms)) << "sent again although answered";
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

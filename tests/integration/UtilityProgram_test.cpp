@@ -14,6 +14,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -100,5 +101,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, UtilityProgramTest, testing::Values(SIGTERM, S
                              return signal.param == SIGTERM ? std::string("SIGTERM") : std::string("SIGINT");
                          });
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

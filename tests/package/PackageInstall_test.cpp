@@ -19,6 +19,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -158,5 +159,6 @@ TEST_F(PackageInstall, EveryDesktopEntryStartsAnInstalledProgramAndHasItsIconInE
     EXPECT_EQ(entries, 2);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -7,6 +7,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -67,5 +68,6 @@ TEST(AgentFrameTest, ConsoleSideDecodesWhatTheAgentSends) {
     EXPECT_EQ(DecodeAgentRequest(answer.data(), answer.size()), 1u);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

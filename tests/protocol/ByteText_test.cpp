@@ -12,6 +12,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -140,5 +141,6 @@ TEST(ProtocolFileValueTest, TextTypedWithBlanksAtItsEndsIsKeptAsTyped) {
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -19,6 +19,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 LinkInformation UnitNamed(const std::u16string& name, std::array<uint8_t, 4> version) {
     LinkInformation info{};
@@ -325,5 +326,6 @@ TEST_F(ConfigFileTest, TheWritePlanFollowsTheImportTable) {
     EXPECT_EQ(ImportWritePlan(PatternImage(0x12)).size(), plan.size() - 32);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -18,6 +18,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using test::Bytes;
 using test::RecordingLink;
@@ -330,5 +331,6 @@ TEST_F(ConfigTransferTest, ReadingAllAgainStartsTheReadAllWithNoUnitIdentified) 
     EXPECT_EQ(link.sent.size(), 1u);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

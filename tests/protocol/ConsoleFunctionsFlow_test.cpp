@@ -12,6 +12,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using test::Bytes;
 using test::Notification;
@@ -383,5 +384,6 @@ TEST(Accessors, ReadyLevelsAndPortOnlyWithALink) {
     EXPECT_EQ(function.GetChannelLevel(4), 0x44);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -14,6 +14,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using test::Bytes;
 using test::Notification;
@@ -257,5 +258,6 @@ TEST_F(RepliesTest, NoLinkNoEffect) {
     EXPECT_EQ(function.HandleReceived(frame.data(), frame.size()), frame.size());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

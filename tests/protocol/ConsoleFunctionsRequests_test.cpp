@@ -12,6 +12,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using test::Bytes;
 using test::RecordingLink;
@@ -180,5 +181,6 @@ TEST(Requests, WriteImageRangeWritesTheFieldAtItsConsoleAddress) {
     EXPECT_EQ(link.sent.size(), 1u);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

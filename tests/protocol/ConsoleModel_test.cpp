@@ -9,6 +9,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using F = ModelFeature;
 
@@ -93,5 +94,6 @@ TEST(Availability, WhatAConsoleLacksMostBasicFirst) {
     EXPECT_EQ(schema::WhyUnavailable(Ref("startup.amp_delay"), current), "");
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

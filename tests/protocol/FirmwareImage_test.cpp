@@ -8,6 +8,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -108,5 +109,6 @@ TEST(FirmwareImageTest, BlocksAre256BytesAndTheLastOneHoldsTheRest) {
     EXPECT_TRUE(image.Block(1024).empty());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -17,6 +17,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -250,5 +251,6 @@ TEST(PackageEntryNameTest, CleanedNamesStayInsideTheFolder) {
     for (const Case& c : cases) EXPECT_EQ(CleanPackageEntryName(c.stored), c.clean) << c.stored;
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -22,6 +22,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using namespace std::chrono_literals;
 using test::Bytes;
@@ -331,5 +332,6 @@ TEST_F(FirmwareUploadTest, NothingStartsWithoutALinkOrAnImage) {
     EXPECT_EQ(link.Count(), 0u);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

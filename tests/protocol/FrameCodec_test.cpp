@@ -11,6 +11,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -222,5 +223,6 @@ TEST(FrameLog, WritesHeaderNumberLengthAndBytesInOneLine) {
     EXPECT_EQ(lines[0].substr(lines[0].find('>') + 1), "UdpConsoleLink::TxD [0x05][005] >> FA 11 45 56 FB\n");
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -10,6 +10,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 class HexRecordTest : public testing::Test {};
 
@@ -144,5 +145,6 @@ TEST_F(HexRecordTest, TheBaseBelongsToOneReadAndARejectedLineLeavesItAlone) {
     EXPECT_EQ(address, 0x30u);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -11,6 +11,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using test::Bytes;
 using test::ReplyFrame;
@@ -54,5 +55,6 @@ TEST(ModuleRecord, ARecordStillBeingAppendedStaysUntilItIsWhole) {
     EXPECT_FALSE(TakeModuleRecord(queue));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

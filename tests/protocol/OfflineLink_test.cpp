@@ -12,6 +12,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 struct HeaderCase {
     const char* line;
@@ -115,5 +116,6 @@ TEST_F(OfflineLinkTest, ARefusedFileLeavesTheLinkAsItWas) {
     EXPECT_EQ(FirstUnitNameUtf8(link.linkInfo), "ZEP-SIM");
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

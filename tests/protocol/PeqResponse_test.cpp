@@ -12,6 +12,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 // |H(e^jw)| in dB straight from the transfer function b(z) / a(z).
 double DirectResponse(const PeqCoefficients& c, double hz) {
@@ -211,5 +212,6 @@ TEST(PeqResponseTest, SideDragSetsQFromTheDistanceBeyondTheDeadZone) {
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -11,6 +11,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::ReadFile;
 using testing_support::TempFolder;
@@ -105,5 +106,6 @@ TEST(ProjectorProtocolFile, AListWithoutSelectionIsWrittenAsTheDefaultsPart) {
     EXPECT_EQ(FormatSerialInfo(14, 0, 0, 5), "9600,8,1,0"); // indexes no list carries
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

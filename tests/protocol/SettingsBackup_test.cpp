@@ -11,6 +11,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::TempFolder;
 
@@ -79,5 +80,6 @@ TEST_F(SettingsBackupTest, NothingIsWrittenWithoutSettingsOrAFolder) {
     EXPECT_EQ(BackUpSettings(function, data.path(), kWhen).status, ExportStatus::CannotCreate);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

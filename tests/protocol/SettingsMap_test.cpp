@@ -6,6 +6,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 // Address → image offset at both ends of every range, and -1 for the addresses around them that the
 // image does not keep.
@@ -108,5 +109,6 @@ TEST(ReadAllTable, SixtyFourEntriesEndingAtTheMarker) {
     EXPECT_EQ(ReadAllPercent(64), 100);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

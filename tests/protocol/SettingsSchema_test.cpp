@@ -13,6 +13,7 @@
 
 namespace zep::schema {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -334,5 +335,6 @@ TEST_F(FieldCodecTest, DifferencesNameOnlyTheSettingsWhoseOwnBitsDiffer) {
                 ElementsAre(Ref("startup.power_on_state"), Ref("startup.amp_delay")));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::schema

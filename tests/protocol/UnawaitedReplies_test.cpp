@@ -11,6 +11,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using namespace std::chrono_literals;
 using test::Bytes;
@@ -114,5 +115,6 @@ TEST_F(UnawaitedRepliesTest, ADisconnectForgetsWhatWasOutstanding) {
     EXPECT_TRUE(PageWriteCompleted());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -8,6 +8,7 @@
 
 namespace zep::sim {
 namespace {
+namespace ZEP_UNITY_ID {
 
 std::string TemporaryPath(const char* name) {
     return (std::filesystem::temp_directory_path() / (std::string("zep-sim-") + std::to_string(getpid()) + name))
@@ -50,5 +51,6 @@ TEST(ConsoleMemory, MalformedStateFileIsRefusedAndLeavesTheMemoryAlone) {
     std::remove(path.c_str());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::sim

@@ -6,6 +6,7 @@
 
 namespace zep::sim {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -67,5 +68,6 @@ TEST(ConsoleService, PutsNoiseInFrontOfRepliesAndDelaysThem) {
     EXPECT_EQ(DecodeFrame(bytes.data() + 5, 6), 6u);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::sim

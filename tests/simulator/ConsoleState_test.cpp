@@ -14,6 +14,7 @@
 
 namespace zep::sim {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -220,5 +221,6 @@ TEST(ConsoleCommandLines, TheLiveRoutineIsMadeOfValidCommandsThatEachChangeSomet
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::sim

@@ -16,6 +16,7 @@
 
 namespace zep::sim {
 namespace {
+namespace ZEP_UNITY_ID {
 
 // Sends the whole image the way the utility does: always the block the console asked for. Returns
 // the offsets the console asked for, in order (nothing when it fell silent).
@@ -122,5 +123,6 @@ TEST(FlashReceiver, TheFactorySetFlagFollowsTheCommandsInAStatusReply) {
     EXPECT_EQ(command(kSysKeepAlive).size(), 1u);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::sim

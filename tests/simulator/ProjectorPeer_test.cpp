@@ -14,6 +14,7 @@
 
 namespace zep::sim {
 namespace {
+namespace ZEP_UNITY_ID {
 
 Frame Request(std::vector<uint8_t> codeAndPayload) {
     Frame frame{0, 0};
@@ -94,5 +95,6 @@ TEST(ProjectorPeer, TheDeviceRecordHoldsBothProjectorsLampHours) {
     EXPECT_EQ(status[3 + kRecLampHours1] | (status[4 + kRecLampHours1] << 8), 1234);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::sim

@@ -11,6 +11,7 @@
 
 namespace zep::sim {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -108,5 +109,6 @@ TEST(ReportedState, StandardInputInjectsFaultsAndAnnouncesThem) {
     EXPECT_FALSE(RunStatusCommand(console, "status 81").recognised);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::sim

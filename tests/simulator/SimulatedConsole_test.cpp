@@ -10,6 +10,7 @@
 
 namespace zep::sim {
 namespace {
+namespace ZEP_UNITY_ID {
 
 // A request frame to unit `unit` with this code and payload.
 Frame Request(std::vector<uint8_t> codeAndPayload, uint8_t unit = kUnitFirst) {
@@ -233,5 +234,6 @@ TEST(SimulatedConsole, UnsolicitedRepliesAreValidFrames) {
     EXPECT_TRUE(console.StatusFrame(0x85).empty());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::sim

@@ -26,7 +26,7 @@ namespace zep::test {
 
 using namespace std::chrono_literals;
 
-struct Notification {
+struct HostMessage {
     MessageId message;
     uint64_t wParam;
     int64_t lParam;
@@ -145,7 +145,7 @@ protected:
 
     std::atomic<int64_t> seconds{1000};
     RecordingObserver observer;
-    std::vector<Notification> notifications; // what the function layer told the window
+    std::vector<HostMessage> notifications; // what the function layer told the window
     HeadlessHost host;
     ConsoleFunctions function;
     ConnectionSession session{function, observer};

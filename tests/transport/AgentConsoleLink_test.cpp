@@ -15,6 +15,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
@@ -220,5 +221,6 @@ TEST_F(AgentConsoleLinkTest, CloseWhileTheReceiveThreadWaitsForTheWindowReturns)
     SUCCEED();
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -10,6 +10,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -154,5 +155,6 @@ TEST_F(PortListTest, PortNumbersAreTheSortedList) {
     EXPECT_THAT(PortNumbers(), ElementsAre(1, 20, 33));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -21,6 +21,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using namespace std::chrono_literals;
 using test::Bytes;
@@ -285,5 +286,6 @@ TEST_F(SerialConsoleLinkTest, CloseLinkForgetsTheConsole) {
     EXPECT_EQ(comm.OpenPortNumber(), 0);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

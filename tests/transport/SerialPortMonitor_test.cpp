@@ -15,6 +15,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 // The uevent file of the first serial line whose announcement this process may ask for.
 std::string WritableTtyUevent() {
@@ -47,5 +48,6 @@ TEST(SerialPortMonitorTest, ATtyEventWakesTheMonitor) {
     EXPECT_EQ(monitor.Fd(), -1);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -15,6 +15,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using namespace std::chrono_literals;
 using test::Bytes;
@@ -269,5 +270,6 @@ TEST(SerialPortIdle, CallbackIsDueAnIntervalAfterTheLastWriteAndAnyWriteMovesIt)
     EXPECT_FALSE(port.IdleCallbackDue()) << "an interval of 0 turns it off";
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -14,6 +14,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using namespace std::chrono_literals;
 
@@ -263,5 +264,6 @@ TEST_F(UdpLink, DatagramsFromAnyoneButTheConsoleAreDroppedUnread) {
     EXPECT_EQ(link.DroppedDatagrams(), 3u);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -9,6 +9,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using namespace std::chrono_literals;
 using W = UdpSocket;
@@ -144,5 +145,6 @@ TEST(UdpSocket, DestroyingASocketWithARunningReceiveLoopReturns) {
     SUCCEED();
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

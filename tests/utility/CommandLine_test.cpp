@@ -8,6 +8,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 struct ArgumentsCase {
     std::vector<std::string> arguments; // after the program name
@@ -40,5 +41,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentsCase{{"/i=10.0.0.5"}, "/i=10.0.0.5"}, ArgumentsCase{{"-platform"}, "-platform"},
                     ArgumentsCase{{"--screenshot"}, "--screenshot"}));
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

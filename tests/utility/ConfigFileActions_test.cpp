@@ -32,6 +32,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 class ConfigFileActionsTest : public testing::Test {
 protected:
@@ -318,5 +319,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"empty", "", ""}),
     [](const testing::TestParamInfo<FilterCase>& test) { return std::string(test.param.name); });
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

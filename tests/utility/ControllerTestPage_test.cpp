@@ -12,6 +12,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -176,5 +177,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ActionCase{23081, true, {0x52, 4, 8}}),
     [](const testing::TestParamInfo<ActionCase>& param) { return "Control" + std::to_string(param.param.id); });
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

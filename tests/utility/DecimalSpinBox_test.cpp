@@ -13,6 +13,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 // A QApplication, and numbers written with a '.' whatever the developer's locale (QApplication
 // takes the user's locale when it is made).
@@ -150,5 +151,6 @@ TEST(DecimalSpinBox, ABuddyDeletedFirstIsForgotten) {
     EXPECT_EQ(spin.GetPos(), 0.0);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

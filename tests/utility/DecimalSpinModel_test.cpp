@@ -7,6 +7,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 // Numbers are written and read in the run-time locale; these cases are written for the C locale,
 // which a QApplication made by another test of this program may have replaced.
@@ -200,5 +201,6 @@ TEST_F(DecimalSpinText, ParseReadsTheLeadingNumber) {
     EXPECT_DOUBLE_EQ(DecimalSpinModel::ParseValue("abc"), 0.0);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -17,6 +17,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -248,5 +249,6 @@ TEST_F(ExtensionModulePageTest, WithoutAConsoleTheSettingsStayAndTheLampsGoDark)
     EXPECT_TRUE(link.sent.empty());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

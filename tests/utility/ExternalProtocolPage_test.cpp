@@ -14,6 +14,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -220,5 +221,6 @@ TEST(ExtProtocolTabs, AreNumberedInEveryLanguage) {
     SetCurrentLanguageFile({});
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -13,6 +13,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -208,5 +209,6 @@ TEST_F(HdmiPageTest, RefreshAndLanguageChangesNeverWrite) {
     EXPECT_TRUE(link.sent.empty());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

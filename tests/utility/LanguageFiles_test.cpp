@@ -17,6 +17,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::LanguageKeyKind;
 using testing_support::RequiredLanguageKey;
@@ -123,5 +124,6 @@ TEST(RequiredLanguageKeysTest, ListsEachKeyOnce) {
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -11,6 +11,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -247,5 +248,6 @@ TEST_F(LanguageTest, ListsEveryIniFileByItsNameSorted) {
     EXPECT_TRUE(AvailableLanguages(programFolder()).contains(DefaultLanguageFor(QLocale::Korean), Qt::CaseInsensitive));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -11,6 +11,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 struct AddressCase {
     const char* typed;
@@ -95,5 +96,6 @@ TEST_F(MainFormTest, ARememberedLanguageWithoutItsFileFallsBackToEnglishAndSaysS
     EXPECT_EQ(app.RememberedLanguage(), "Deutsch") << "kept for when its file is back";
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

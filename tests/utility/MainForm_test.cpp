@@ -14,6 +14,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 TEST_F(MainFormTest, BeforeConnectingOnlyTheTabsAreVisibleAndNothingCanBeUsed) {
     CreateForm();
@@ -68,5 +69,6 @@ TEST_F(MainFormTest, TheButtonDuringASearchStopsItAndEmptiesTheStatus) {
     close(master);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -10,6 +10,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -166,5 +167,6 @@ TEST_F(MotorPageTest, BeforeFirmware1901ThereIsNoProjectorChoice) {
     EXPECT_TRUE(Shown(2842));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -16,6 +16,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -360,5 +361,6 @@ TEST_F(NetworkPageTest, TheLampsFollowTheMonitoringStatus) {
     EXPECT_TRUE(link.sent.empty()); // no console: nothing is applied
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

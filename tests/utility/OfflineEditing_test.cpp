@@ -16,6 +16,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 TEST_F(OfflineEditingTest, ADamagedFileIsRefusedWithTheImportsMessageAndNothingIsOpened) {
     const std::string damaged = Path("damaged.cfg");
@@ -158,5 +159,6 @@ TEST_F(OfflineEditingTest, TheBottomRowKeepsTheWindowAtItsSizeInEveryLanguage) {
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

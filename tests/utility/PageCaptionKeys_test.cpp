@@ -13,6 +13,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 TEST(PageCaptionKeys, AreAllRequiredOfTheLanguageFiles) {
     TestApp();
@@ -31,5 +32,6 @@ TEST(PageCaptionKeys, AreAllRequiredOfTheLanguageFiles) {
     EXPECT_GT(checked, 60);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

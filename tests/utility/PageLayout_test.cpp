@@ -11,6 +11,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 TEST_F(MainFormTest, EveryPageFitsTheWindowInEveryLanguage) {
     CreateForm();
@@ -31,5 +32,6 @@ TEST_F(MainFormTest, EveryPageFitsTheWindowInEveryLanguage) {
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -7,6 +7,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 TEST(PageScreenshotNames, CutTheFileNameAtItsLastDot) {
     struct Case {
@@ -25,5 +26,6 @@ TEST(PageScreenshotNames, CutTheFileNameAtItsLastDot) {
     EXPECT_EQ(ScreenshotFileName("/srv/room1", 18), "/srv/room1 (18).png");
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

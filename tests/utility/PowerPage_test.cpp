@@ -18,6 +18,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -358,5 +359,6 @@ TEST_F(PowerPageTest, WithoutAConsoleTheValuesStayButTheWordForThisPcGoesAndNoth
     EXPECT_FALSE(std::filesystem::exists(AgentFile()));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -16,6 +16,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -231,5 +232,6 @@ TEST_F(ProjectorInfraredPanelTest, OldFirmwareHasNoProcessingTimeAndNoConsoleNoC
     EXPECT_TRUE(questions.empty());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -22,6 +22,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -497,5 +498,6 @@ TEST_F(ProjectorPageTest, EveryQueuedAnswerReachesItsProjectorsPanel) {
     EXPECT_TRUE(link.sent.empty());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

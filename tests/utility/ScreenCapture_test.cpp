@@ -11,6 +11,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 const QColor kRed(200, 30, 40);
 const QColor kBlack(0, 0, 0);
@@ -112,5 +113,6 @@ TEST_F(ScreenCaptureTest, AreasOutsideEveryScreenAreBlack) {
     EXPECT_EQ(capture.Image().pixelColor(9, 9), kBlack);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -25,6 +25,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using schema::Field;
 using schema::Kind;
@@ -489,5 +490,6 @@ TEST_F(SettingsPanelTest, ASectionRefreshLeavesTheOtherSectionsAlone) {
     EXPECT_TRUE(P().IsReady());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -23,6 +23,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -473,5 +474,6 @@ TEST_F(SoundPageTest, EveryCaptionKeyOfThePageAndItsPanelsIsRequiredOfTheLanguag
     }
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -10,6 +10,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 class StartupPageTest : public PageTest<StartupPage> {
 protected:
@@ -127,5 +128,6 @@ TEST_F(StartupPageTest, WithoutAConsoleTheValuesStayAndNothingIsWritten) {
     EXPECT_TRUE(link.sent.empty());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -12,6 +12,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 const QColor kUnpainted(255, 0, 255);
 
@@ -238,5 +239,6 @@ TEST_F(TextProgressBarTest, PercentIsExactWholeNumbers) {
     EXPECT_EQ(bar.Percent(), 50);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -12,6 +12,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 
@@ -305,5 +306,6 @@ TEST_F(TouchLcdPageTest, WithoutAConsoleNothingIsWrittenAndTheClockGoes) {
     EXPECT_TRUE(link.sent.empty());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

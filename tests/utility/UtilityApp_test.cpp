@@ -14,6 +14,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -166,5 +167,6 @@ TEST_F(UtilityAppTest, WithoutAFolderNoFontFileIsWritten) {
     EXPECT_TRUE(installer.installedFiles().isEmpty());
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

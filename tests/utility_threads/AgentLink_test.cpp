@@ -23,6 +23,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing_support::ReadFile;
 using testing_support::TempFolder;
@@ -223,5 +224,6 @@ TEST_F(AgentLinkTest, AnImportOnItsOwnLeavesTheAgentAlone) {
     AgentLink::Install(nullptr);
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

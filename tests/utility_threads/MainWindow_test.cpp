@@ -17,6 +17,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 struct SnapCase {
     const char* what;
@@ -123,5 +124,6 @@ TEST_F(MainWindowTest, TheDownloadsProgressAndEndAreLogged) {
     EXPECT_EQ(frame->DownloadUpdateInfo(), 0) << "no address in the program settings";
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

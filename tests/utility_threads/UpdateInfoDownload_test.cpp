@@ -24,6 +24,7 @@
 
 namespace zep {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using namespace std::chrono_literals;
 using testing_support::ReadFile;
@@ -261,5 +262,6 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"http://example.invalid/dir/..", UpdateInfoDownload::kNoFileName, ""},
                     AddressCase{"http://example.invalid/dir/.", UpdateInfoDownload::kNoFileName, ""}));
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

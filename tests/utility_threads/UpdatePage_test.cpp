@@ -24,6 +24,7 @@
 
 namespace zep::test {
 namespace {
+namespace ZEP_UNITY_ID {
 
 using testing::ElementsAre;
 using testing_support::SomeImage;
@@ -517,5 +518,6 @@ TEST_F(UpdatePageTest, ARefreshStopsAnUpload) {
     EXPECT_TRUE(Enabled(UpdatePage::kUpgrade));
 }
 
+} // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test
