@@ -54,6 +54,13 @@ enum MessageNumber : uint8_t {
     kMsgModuleData = 48,    // 0xB0: what a device on a console port answered
 };
 
+// States the console pushes unasked, as often as it likes, and the utility only shows from the
+// image: the newest one is all that counts.
+constexpr bool IsPushedState(uint8_t messageNumber) {
+    return messageNumber == kMsgStatus || messageNumber == kMsgLevels || messageNumber == kMsgNetworkStatus ||
+           messageNumber == kMsgLightStatus || messageNumber == kMsgDoorStatus;
+}
+
 // System command actions (request 0x40).
 enum SystemAction : uint8_t {
     kSysKeepAlive = 0,

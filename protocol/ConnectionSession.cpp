@@ -9,7 +9,9 @@ namespace zep {
 
 bool ConnectionSession::HandleMessage(MessageId message, uint64_t wParam, int64_t lParam) {
     if (message == Messages().consoleReply) {
-        OnReplyData(static_cast<uint8_t>(wParam), lParam);
+        const auto messageNumber = static_cast<uint8_t>(wParam);
+        function_.NotificationTaken(messageNumber);
+        OnReplyData(messageNumber, lParam);
         return true;
     }
     if (message == Messages().consoleTimeout) {

@@ -224,9 +224,18 @@ size_t ConsoleFunctions::HandleReceived(const uint8_t* data, size_t available) {
     if (length <= kFrameGarbage) return length;
     if (!unawaited_.Claim(messageNumber)) CompleteRequest(messageNumber);
     ConsoleLink* link = ActiveLink();
-    if (link != nullptr && link->notifyTarget != nullptr)
-        link->notifyTarget->Post(Messages().consoleReply, messageNumber, value);
+    if (link == nullptr || link->notifyTarget == nullptr) return length;
+    if (IsPushedState(messageNumber)) {
+        // A console that floods its status must not flood the window: one notification per kind.
+        const uint64_t bit = uint64_t{1} << (messageNumber & 0x3F);
+        if (notifyPending_.fetch_or(bit) & bit) return length;
+    }
+    link->notifyTarget->Post(Messages().consoleReply, messageNumber, value);
     return length;
+}
+
+void ConsoleFunctions::NotificationTaken(uint8_t messageNumber) {
+    notifyPending_.fetch_and(~(uint64_t{1} << (messageNumber & 0x3F)));
 }
 
 void ConsoleFunctions::CompleteRequest(uint8_t messageNumber) {
@@ -475,6 +484,7 @@ void ConsoleFunctions::FinishDisconnect() {
     goodbye_ = Goodbye::None;
     moduleQueue_.Clear();
     unawaited_.Clear();
+    notifyPending_ = 0; // a notification still on its way finds nothing to take
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "protocol/LinkInformation.h"
 #include "protocol/UnawaitedReplies.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -111,6 +112,10 @@ public:
     size_t RxD(const uint8_t* data, size_t available, uint8_t& messageNumber, int64_t& value);
     void CompleteRequest(uint8_t messageNumber);
     UnawaitedReplies& Unawaited() { return unawaited_; }
+    // A pushed state (IsPushedState) waits as one notification per kind: while one is posted and not
+    // yet handled, a newer record of that kind only lands in the image. The owner's handler says
+    // when it takes a notification; from then on that kind is posted again.
+    void NotificationTaken(uint8_t messageNumber);
 
     // Goodbye to an identified console, both links closed and detached: BeginDisconnect, the
     // sleeper's wait for the goodbye, FinishDisconnect.
@@ -166,6 +171,8 @@ private:
     Sleeper sleep_;
     // Requests sent with time-out 0: their replies complete no queued request.
     UnawaitedReplies unawaited_{std::chrono::milliseconds(kRequestTimeoutMs)};
+    // Pushed states posted and not yet handled (bit = message number).
+    std::atomic<uint64_t> notifyPending_{0};
 };
 
 } // namespace zep

@@ -72,6 +72,7 @@ int64_t UdpConsoleLink::NowSeconds() const {
 
 int UdpConsoleLink::Connect(const std::string& text) {
     CloseLink();
+    drainPosted_ = false; // a notification of the last connection may have gone to an owner since replaced
     std::string host;
     uint32_t port = 0;
     if (!SplitConsoleAddress(text, host, port)) return 0;
@@ -180,7 +181,11 @@ void UdpConsoleLink::QueueKeepAlive() {
 
 bool UdpConsoleLink::OnReceiveData(const uint8_t* /*bytes*/, size_t n) {
     const sockaddr_in from = From();
-    if (SameEndpoint(from, Peer())) return false; // the console's: into the receive buffer
+    if (SameEndpoint(from, Peer())) {
+        if (Size() + n <= kReceiveBound) return false; // the console's: into the receive buffer
+        ++overflowedDatagrams_;
+        return true;
+    }
     // Anyone else on the network could otherwise answer in the console's name.
     const uint64_t dropped = ++droppedDatagrams_;
     if (DebugLogEnabled()) {
@@ -194,13 +199,15 @@ bool UdpConsoleLink::OnReceiveData(const uint8_t* /*bytes*/, size_t n) {
 }
 
 void UdpConsoleLink::OnReceive() {
-    if (NotifyTarget* owner = notifyTarget)
+    NotifyTarget* owner = notifyTarget;
+    if (owner != nullptr && !drainPosted_.exchange(true))
         owner->Post(Messages().udpBytesReceived, 0, static_cast<int64_t>(Size()));
 }
 
 bool UdpConsoleLink::HandleHostMessage(MessageId message, uint64_t /*wParam*/, int64_t lParam) {
     const RegisteredMessages& messages = Messages();
     if (message == messages.udpBytesReceived) {
+        drainPosted_ = false; // first: what arrives while these are parsed is announced again
         DrainFrames(*this);
         return true;
     }

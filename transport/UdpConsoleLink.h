@@ -2,7 +2,8 @@
 // The UDP link to the console: console frames as datagrams to an address and port. Requests go
 // through a transmit queue worked by one thread that waits for each reply; a second thread watches
 // the reply time-out. The socket's receive thread keeps only the console's datagrams and tells the
-// owner (udpBytesReceived); a reply that did not come is sent to the owner too
+// owner (udpBytesReceived, one notification at a time however many datagrams come); a reply that
+// did not come is sent to the owner too
 // (udpTimeout). The owner hands both back to HandleHostMessage, so replies are parsed
 // and time-outs decided on its thread. (The user interface calls this connection "TCP"; on the
 // wire it is UDP.)
@@ -32,6 +33,9 @@ public:
     static constexpr size_t kTxRecordHeader = 12; // u32 length, u32 reply time-out ms, u32 message number
     // The keep-alive goes out when more than this many whole seconds passed without a processed record.
     static constexpr int64_t kKeepAliveIdleSeconds = 2;
+    // Received bytes the owner has not parsed yet beyond which a datagram is dropped: a console that
+    // floods faster than the window parses cannot grow the buffer without bound.
+    static constexpr size_t kReceiveBound = 256 * 1024;
 
     // Whole seconds of a monotonic clock; tests give their own to drive the keep-alive.
     using SecondsClock = std::function<int64_t()>;
@@ -65,6 +69,8 @@ public:
     uint64_t WorkerTurns() const { return workerTurns_.load(); }
     // Datagrams that did not come from the console's address and port, dropped unread.
     uint64_t DroppedDatagrams() const { return droppedDatagrams_.load(); }
+    // The console's datagrams dropped because kReceiveBound bytes were still waiting.
+    uint64_t OverflowedDatagrams() const { return overflowedDatagrams_.load(); }
 
     // For tests: a replacement clock for the keep-alive (the idle worker then looks at it every
     // 10 ms, since it cannot know when a test clock moves), and a reply time-out that replaces every
@@ -104,6 +110,9 @@ private:
     uint64_t queueGeneration_ = 0;   // counts DiscardQueued calls
 
     std::atomic<uint64_t> droppedDatagrams_{0};
+    std::atomic<uint64_t> overflowedDatagrams_{0};
+    // A "bytes received" notification is on its way to the owner: the next datagrams ride on it.
+    std::atomic<bool> drainPosted_{false};
 
     mutable std::mutex clockLock_;
     SecondsClock clock_;

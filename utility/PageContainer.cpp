@@ -3,6 +3,7 @@
 #include "protocol/CommandCatalogue.h"
 #include "protocol/ModuleRecord.h"
 #include "utility/Language.h"
+#include "utility/ReplyPacer.h"
 #include "utility/pages/av/ControllerTestPage.h"
 #include "utility/pages/av/ExternalProtocolPage.h"
 #include "utility/pages/av/HdmiPage.h"
@@ -57,6 +58,8 @@ PageContainer::PageContainer(ConsoleFunctions& function, QWidget* parent)
     setDocumentMode(false);
     setUsesScrollButtons(true);
     CreatePages();
+    pacer_ = new ReplyPacer(
+        [this](uint8_t messageNumber) { ShowReply(messageNumber, 0, function_.IsDeviceReady(), true); }, this);
 }
 
 void PageContainer::CreatePages() {
@@ -119,6 +122,12 @@ bool PageContainer::UploadRunning() const { return IsUploading(update->Upload().
 
 void PageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool connected,
                                   bool readAllComplete) {
+    if (NeedsConsole(messageNumber) && !connected) return;
+    if (IsPushedState(messageNumber) && !pacer_->Admit(messageNumber)) return;
+    ShowReply(messageNumber, value, connected, readAllComplete);
+}
+
+void PageContainer::ShowReply(uint8_t messageNumber, int64_t value, bool connected, bool readAllComplete) {
     if (NeedsConsole(messageNumber) && !connected) return;
     switch (messageNumber) {
     case kMsgStatus:

@@ -24,6 +24,7 @@ class ExternalProtocolPage;
 class ExtensionModulePage;
 class UpdatePage;
 class ControllerTestPage;
+class ReplyPacer;
 
 // Offline: a configuration file edited without a console; no firmware update.
 enum class PageAvailability { NotConnected, Connected, UpdateOnly, Offline };
@@ -51,7 +52,8 @@ public:
     // Tab labels and every page's captions from the current language.
     void ApplyLanguage();
     // What a reply notification does to the pages (connected: a console is identified); the
-    // firmware upload's acknowledgements (14) and result (15) go to the update page.
+    // firmware upload's acknowledgements (14) and result (15) go to the update page. The states the
+    // console pushes unasked (status, levels, network, lights, door) are shown paced (ReplyPacer).
     void DispatchReply(uint8_t messageNumber, int64_t value, bool connected, bool readAllComplete);
     // A firmware block was not acknowledged.
     void DispatchFirmwareTimeout();
@@ -76,9 +78,11 @@ public:
 
 private:
     void CreatePages();
+    void ShowReply(uint8_t messageNumber, int64_t value, bool connected, bool readAllComplete);
 
     ConsoleFunctions& function_;
     std::array<SettingsPage*, kPageCount> pages_{};
+    ReplyPacer* pacer_ = nullptr;
 };
 
 } // namespace zep

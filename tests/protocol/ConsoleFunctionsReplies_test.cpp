@@ -53,6 +53,7 @@ protected:
         EXPECT_EQ(posted.message, Messages().consoleReply);
         EXPECT_FALSE(posted.sent);
         EXPECT_EQ(posted.wParam, static_cast<uint64_t>(frame[2] - 0x80));
+        function.NotificationTaken(static_cast<uint8_t>(posted.wParam)); // as the owner's handler does
         return posted.lParam;
     }
     Bytes Image(size_t from, size_t n) const { return Bytes(link.image.begin() + from, link.image.begin() + from + n); }
@@ -61,6 +62,31 @@ protected:
     RecordingLink link;
     ConsoleFunctions function;
 };
+
+// A console that pushes its status a thousand times before the window looks posts one notification
+// per kind, and the image holds the newest record.
+TEST_F(RepliesTest, AFloodOfPushedStatesIsOneNotificationPerKindAndTheNewestRecord) {
+    link.linkInfo.address = 0x11;
+    for (int i = 0; i < 1000; ++i) {
+        const Bytes status = ReplyFrame(0x11, 0x81, Counting(16, static_cast<uint8_t>(i)));
+        const Bytes network = ReplyFrame(0x11, 0x84, {static_cast<uint8_t>(i)});
+        ASSERT_EQ(function.HandleReceived(status.data(), status.size()), status.size());
+        ASSERT_EQ(function.HandleReceived(network.data(), network.size()), network.size());
+    }
+    ASSERT_EQ(target.notifications.size(), 2u);
+    EXPECT_EQ(Image(0, 16), Counting(16, static_cast<uint8_t>(999)));
+    EXPECT_EQ(link.image[873], 999 & 0xFF);
+    // Taken: the next record of that kind is posted again; the other kind still waits.
+    function.NotificationTaken(kMsgNetworkStatus);
+    Receive(ReplyFrame(0x11, 0x84, {7}));
+    const Bytes status = ReplyFrame(0x11, 0x81, Counting(16));
+    function.HandleReceived(status.data(), status.size());
+    EXPECT_EQ(target.notifications.size(), 3u);
+    // A reply the utility asked for is never folded into another.
+    const Bytes clock = ReplyFrame(0x11, 0x8C, Counting(7));
+    for (int i = 0; i < 3; ++i) function.HandleReceived(clock.data(), clock.size());
+    EXPECT_EQ(target.notifications.size(), 6u);
+}
 
 TEST_F(RepliesTest, StatusRepliesFillTheirImageBytes) {
     link.linkInfo.address = 0x11;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -262,6 +263,54 @@ TEST_F(UdpLink, DatagramsFromAnyoneButTheConsoleAreDroppedUnread) {
     peer.Reply(kIdentifyReply);
     EXPECT_TRUE(Eventually([&] { return link.QueuedBytes() == 0; }));
     EXPECT_EQ(link.DroppedDatagrams(), 3u);
+}
+
+// Counts what the link posts to its owner and hands it on.
+class CountingOwner : public NotifyTarget {
+public:
+    explicit CountingOwner(NotifyTarget& next) : next_(next) {}
+    void Post(MessageId message, uint64_t wParam, int64_t lParam) override {
+        if (message == Messages().udpBytesReceived) ++bytesReceivedPosts;
+        next_.Post(message, wParam, lParam);
+    }
+    int64_t Send(MessageId message, uint64_t wParam, int64_t lParam, std::stop_token stop) override {
+        return next_.Send(message, wParam, lParam, stop);
+    }
+    std::atomic<int> bytesReceivedPosts{0};
+
+private:
+    NotifyTarget& next_;
+};
+
+// A console that sends faster than the window parses: one notification waits for the owner however
+// many datagrams come, and what waits is bounded; once the owner has parsed, the next datagram is
+// announced again.
+TEST_F(UdpLink, AFloodIsOneNotificationAndABoundedBuffer) {
+    CountingOwner owner(host);
+    link.notifyTarget = &owner;
+    const std::vector<uint8_t> datagram(1400, 0x55); // garbage to the parser, bytes to the buffer
+    size_t sent = 0;
+    while (link.Size() + datagram.size() <= UdpConsoleLink::kReceiveBound) {
+        for (int i = 0; i < 20; ++i) peer.Reply(datagram);
+        sent += 20;
+        // In steps the kernel's socket buffer holds: every one of them reaches the link.
+        const auto arrived = [&] {
+            return link.Size() + link.OverflowedDatagrams() * datagram.size() >= sent * datagram.size();
+        };
+        for (int wait = 0; wait < 2500 && !arrived(); ++wait) std::this_thread::sleep_for(2ms);
+        ASSERT_TRUE(arrived());
+    }
+    for (int i = 0; i < 20; ++i) peer.Reply(datagram);
+    for (int wait = 0; wait < 2500 && link.OverflowedDatagrams() < 20; ++wait) std::this_thread::sleep_for(2ms);
+    EXPECT_GE(link.OverflowedDatagrams(), 20u);
+    EXPECT_LE(link.Size(), UdpConsoleLink::kReceiveBound);
+    EXPECT_EQ(owner.bytesReceivedPosts, 1);
+
+    ASSERT_TRUE(Eventually([&] { return link.Size() == 0; })); // one turn of the owner parses it all
+    EXPECT_EQ(owner.bytesReceivedPosts, 1);
+    peer.Reply(kIdentifyReply);
+    ASSERT_TRUE(Eventually([&] { return owner.bytesReceivedPosts == 2; }));
+    link.notifyTarget = &host;
 }
 
 } // namespace ZEP_UNITY_ID

@@ -1,0 +1,237 @@
+// A console that floods the utility with status records it pushes unasked. The real main window
+// (offscreen) is connected over UDP to a simulated console in this process; once the settings are
+// read, a sender thread makes the console push status and level records at RATE per second (10 000
+// unless given as the second argument) for SECONDS (30 unless given as the first). Printed:
+//   - the longest stretch in which the window's event loop did not turn during the flood;
+//   - CPU % of one core used by the utility's threads (the console's and the sender's left out);
+//   - resident memory before, at its largest during, and after the flood;
+//   - how long after the flood the utility is idle again (the first 100 ms with < 2 % of a core).
+// A timed scenario, run by hand: build/default/bench/flood_bench [SECONDS [RATE]]
+
+#include "protocol/ConsoleFunctions.h"
+#include "simulator/ConsoleService.h"
+#include "simulator/SimulatedConsole.h"
+#include "simulator/UdpConsoleServer.h"
+#include "transport/SerialConsoleLink.h"
+#include "transport/UdpConsoleLink.h"
+#include "utility/MainForm.h"
+#include "utility/MainWindow.h"
+#include "utility/UtilityApp.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace zep;
+using namespace std::chrono;
+
+// CPU seconds of every thread of this process but the ones left out.
+double CpuSecondsWithout(const std::set<long>& leftOut) {
+    double total = 0;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return 0;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        const long tid = std::atol(task->d_name);
+        if (leftOut.count(tid)) continue;
+        std::ifstream stat(std::string("/proc/self/task/") + task->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // Fields after the command name in parentheses: state is field 3, utime 14, stime 15.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        for (int index = 3; fields >> field; ++index) {
+            if (index == 14) utime = std::stoull(field);
+            if (index == 15) {
+                stime = std::stoull(field);
+                break;
+            }
+        }
+        total += static_cast<double>(utime + stime) / ticks;
+    }
+    closedir(tasks);
+    return total;
+}
+
+// Threads of this process named `name` (the console server's threads keep the program's name).
+std::set<long> ThreadsNamed(const std::string& name) {
+    std::set<long> found;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return found;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        std::string comm;
+        std::getline(std::ifstream(std::string("/proc/self/task/") + task->d_name + "/comm"), comm);
+        if (comm == name) found.insert(std::atol(task->d_name));
+    }
+    closedir(tasks);
+    return found;
+}
+
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+bool RunUntil(const std::function<bool()>& done, milliseconds timeout) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done()) loop.quit();
+    });
+    check.start(20);
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+void RunFor(milliseconds duration) {
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int floodSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const int rate = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    char dataRoot[] = "/tmp/zep-flood-bench-XXXXXX";
+    if (mkdtemp(dataRoot) == nullptr) return 1;
+    qputenv("ZEP_DATA_ROOT", dataRoot);
+    const std::string programName = "flood-bench";
+    pthread_setname_np(pthread_self(), programName.c_str()); // the console's threads take this name
+
+    sim::ConsoleConfig config;
+    sim::SimulatedConsole console(config);
+    sim::ConsoleService service(console, config.faults);
+    sim::UdpConsoleServer server(service);
+    std::string error;
+    if (!server.Start(0, error)) {
+        std::printf("the simulated console did not start: %s\n", error.c_str());
+        return 1;
+    }
+    pthread_setname_np(pthread_self(), "zep"); // the window thread counts as the utility's
+
+    QApplication application(argc, argv);
+    UtilityApp app;
+    if (!app.InitEnvironment(QString::fromLatin1(ZEP_BIN_DIR "/zep"))) return 1;
+    QApplication::setFont(app.normalFont());
+    ConsoleFunctions function;
+    SerialConsoleLink serial;
+    UdpConsoleLink udp;
+    serial.events = &function;
+    udp.events = &function;
+    auto* form = new MainForm(app, function, serial, udp);
+    MainWindow frame(app, form);
+    frame.show();
+
+    auto* ports = qobject_cast<QComboBox*>(form->control(1135));
+    auto* button = qobject_cast<QPushButton*>(form->control(1136));
+    ports->setCurrentIndex(-1);
+    ports->lineEdit()->setText(QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+    button->click();
+    if (!RunUntil([&] { return function.IsDeviceReady() && form->Pages().isEnabled(); }, seconds(60))) {
+        std::printf("the console was not read in time\n");
+        return 1;
+    }
+    RunFor(seconds(1));
+
+    std::atomic<bool> flooding{true};
+    std::atomic<long> senderThread{0};
+    std::atomic<double> largestResident{ResidentMegabytes()};
+    const double residentBefore = largestResident;
+    std::set<long> leftOut = ThreadsNamed(programName);
+    std::thread sender([&] {
+        senderThread = static_cast<long>(syscall(SYS_gettid));
+        const auto step = microseconds(1000);
+        const int perStep = std::max(1, rate / 1000);
+        auto next = steady_clock::now();
+        int steps = 0;
+        while (flooding) {
+            for (int i = 0; i < perStep; ++i) server.SendUnsolicited(i % 2 ? 0x83 : 0x81);
+            if (++steps % 100 == 0) largestResident = std::max(largestResident.load(), ResidentMegabytes());
+            next += step;
+            std::this_thread::sleep_until(next);
+        }
+    });
+    while (senderThread == 0) std::this_thread::sleep_for(milliseconds(1));
+    leftOut.insert(senderThread);
+
+    // The window's turns during the flood: a zero timer runs on every turn of its loop.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTurn = clock.nsecsElapsed();
+    double longestStallMs = 0;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestStallMs = std::max(longestStallMs, static_cast<double>(now - lastTurn) / 1e6);
+        lastTurn = now;
+    });
+    const double cpuBefore = CpuSecondsWithout(leftOut);
+    turns.start(0);
+    RunFor(seconds(floodSeconds));
+    turns.stop();
+    flooding = false;
+    sender.join();
+    const double flooded = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const double cpuPercent = (CpuSecondsWithout(leftOut) - cpuBefore) / flooded * 100.0;
+
+    // Idle again: the first 100 ms after the flood in which the utility used less than 2 % of a core.
+    QElapsedTimer after;
+    after.start();
+    double idleAfterMs = -1;
+    while (after.elapsed() < 10000) {
+        const double cpu = CpuSecondsWithout(leftOut);
+        const qint64 start = after.elapsed();
+        RunFor(milliseconds(100));
+        if ((CpuSecondsWithout(leftOut) - cpu) / 0.1 * 100.0 < 2.0) {
+            idleAfterMs = static_cast<double>(start);
+            break;
+        }
+    }
+    std::printf("flood of %d records/s for %.0f s over udp:\n", rate, flooded);
+    std::printf("  window loop stalled at most %.1f ms\n", longestStallMs);
+    std::printf("  utility CPU %.1f %% of a core\n", cpuPercent);
+    std::printf("  resident memory %.1f MB before, %.1f MB at most during, %.1f MB after\n", residentBefore,
+                largestResident.load(), ResidentMegabytes());
+    if (idleAfterMs >= 0) {
+        std::printf("  idle again %.0f ms after the flood\n", idleAfterMs);
+    } else {
+        std::printf("  not idle within 10 s after the flood\n");
+    }
+    std::printf("  datagrams dropped at the receive bound: %llu\n",
+                static_cast<unsigned long long>(udp.OverflowedDatagrams()));
+    form->Shutdown();
+    std::filesystem::remove_all(dataRoot);
+    return 0;
+}
