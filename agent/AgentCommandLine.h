@@ -2,6 +2,7 @@
 // kavro-wol's command line and exit codes, checked before any window or socket exists: a typing
 // error is told, not ignored, and a script or service manager can tell why the agent did not run.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace zep {
 enum AgentExitCode : int {
     kAgentExitOk = 0,             // ended by a signal
     kAgentExitNotConfigured = 1,  // the settings file does not set the agent up (at start or on a reload)
+    kAgentExitNoDisplay = 1,      // no desktop to run in: it cannot run here, as without settings
     kAgentExitUsage = 2,          // wrong command line
     kAgentExitAlreadyRunning = 3, // another agent runs for this user
 };
@@ -20,5 +22,12 @@ extern const char* const kAgentUsage;
 // The first argument (after the program name) that is neither an option of the agent nor one of
 // Qt's own; empty when every argument is known.
 std::string FirstUnknownAgentArgument(const std::vector<std::string>& arguments);
+
+// Why no desktop can be reached, or empty when one may be: no platform chosen (-platform,
+// QT_QPA_PLATFORM) and neither DISPLAY nor WAYLAND_DISPLAY set, or X11 (xcb) chosen without a display.
+// Asked before Qt starts, which aborts the program when it cannot open its platform. `environment`
+// gives a variable's value, empty when it is not set.
+std::string MissingDisplay(const std::vector<std::string>& arguments,
+                           const std::function<std::string(const char*)>& environment);
 
 } // namespace zep

@@ -46,8 +46,9 @@ const std::map<int, Texts>& Table() {
           "주십시오."}},
         {kTextCancelledByUser,
          {"The user cancelled shutting down the computer.", "사용자에의해 컴퓨터 종료가 취소되었습니다."}},
-        {kTextPowerOffFailed,
-         {"The computer could not be switched off: %1", "컴퓨터를 종료하지 못했습니다: %1"}},
+        {kTextPowerOffRefused,
+         {"Switching off was refused, trying again: %1", "컴퓨터 종료가 거부되어 다시 시도합니다: %1"}},
+        {kTextPowerOffAccepted, {"The computer is switching off now.", "지금 컴퓨터를 종료합니다."}},
     };
     return table;
 }

@@ -18,7 +18,8 @@ enum AgentTextId : int {
     kTextConnectionLost = 318,
     kTextAdapterMissing = 319,
     kTextCancelledByUser = 320,
-    kTextPowerOffFailed = 321, // takes the reason (%1)
+    kTextPowerOffRefused = 321,  // popup line 2 while the power-off is refused; takes the reason (%1)
+    kTextPowerOffAccepted = 322, // popup line 2 once the power-off is under way
 };
 
 // The text of this id in the current language; empty for an id without a text.

@@ -189,20 +189,24 @@ void AgentWindow::Countdown(int mode, int seconds) {
         Countdown(kCountdownTick);
         break;
     case kCountdownTick: {
-        const int shown = countdown_--;
+        const int shown = countdown_;
+        if (countdown_ > 0) --countdown_;
         if (shown >= 1) {
             popup_.SetLine(1, CountdownText(shown));
             break;
         }
-        // The power-off is asked for once: asking again every second changes nothing but the count.
-        countdownTimer_.stop();
         const PowerOffResult result = ShutDownPc();
-        popup_.SetLine(1, QString::asprintf("SYSTEM OFF %d = %d", countdown_, result.accepted ? 1 : 0));
-        if (!result.accepted) {
-            // The request stays marked, as after a click: the console cancels before it asks again.
-            popup_.hide();
-            SetStatus(kTextPowerOffFailed, TrayIcon::kIconWarning, kTextPowerOffFailed, result.reason);
+        if (result.accepted) {
+            // logind is switching the PC off: asked once, never again.
+            countdownTimer_.stop();
+            popup_.SetLine(1, AgentText(kTextPowerOffAccepted));
+            break;
         }
+        // Refused (an inhibitor held for a moment, a policy): the timer keeps running, so the power-off
+        // is asked for again every second until it goes, the user clicks the popup or the console
+        // cancels. The popup says why, and the tray's tool tip too (where a long reason fits better).
+        popup_.SetLine(1, AgentText(kTextPowerOffRefused).arg(result.reason));
+        SetStatus(kTextNone, TrayIcon::kIconShutDown, kTextPowerOffRefused, result.reason);
         break;
     }
     default: break;

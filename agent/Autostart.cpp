@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 namespace zep {
 namespace {
@@ -16,17 +17,65 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// A desktop-entry argument in double quotes, with its reserved characters escaped.
-std::string QuotedArgument(const std::string& path) {
-    std::string quoted = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
+// Characters that make a desktop-entry argument need quotes.
+bool IsReserved(char c) {
+    return std::string_view(" \t\n\"'\\><~|&;$*?#()`").find(c) != std::string_view::npos;
 }
 
-// The first argument of an Exec value: quoted (escapes undone) or up to the first space.
+// A program path as the Exec key's value: "%" doubled (it starts field codes), the argument in double
+// quotes with '"', '`', '$' and '\' escaped when it holds a reserved character, and then the escapes
+// of every string value ('\' doubled once more, line breaks and tabs written as \n, \t, \r).
+std::string ExecValue(const std::string& program) {
+    std::string argument;
+    for (char c : program) {
+        argument += c;
+        if (c == '%') argument += '%';
+    }
+    if (std::any_of(argument.begin(), argument.end(), IsReserved)) {
+        std::string quoted = "\"";
+        for (char c : argument) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+            quoted += c;
+        }
+        argument = quoted + "\"";
+    }
+    std::string value;
+    for (char c : argument) {
+        switch (c) {
+        case '\\': value += "\\\\"; break;
+        case '\n': value += "\\n"; break;
+        case '\t': value += "\\t"; break;
+        case '\r': value += "\\r"; break;
+        default: value += c;
+        }
+    }
+    return value;
+}
+
+// A string value with its escapes undone; an unknown escape stays as it is.
+std::string UnescapedString(const std::string& value) {
+    std::string text;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        switch (value[++i]) {
+        case 's': text += ' '; break;
+        case 'n': text += '\n'; break;
+        case 't': text += '\t'; break;
+        case 'r': text += '\r'; break;
+        case '\\': text += '\\'; break;
+        default:
+            text += '\\';
+            text += value[i];
+        }
+    }
+    return text;
+}
+
+// The first argument of an Exec command line: quoted (escapes undone) or up to the first space; "%%"
+// is a "%".
 std::string FirstArgument(const std::string& exec) {
     std::string argument;
     if (!exec.empty() && exec.front() == '"') {
@@ -34,9 +83,31 @@ std::string FirstArgument(const std::string& exec) {
             if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
             argument += exec[i];
         }
-        return argument;
+    } else {
+        argument = exec.substr(0, exec.find(' '));
     }
-    return exec.substr(0, exec.find(' '));
+    std::string program;
+    for (size_t i = 0; i < argument.size(); ++i) {
+        program += argument[i];
+        if (argument[i] == '%' && i + 1 < argument.size() && argument[i + 1] == '%') ++i;
+    }
+    return program;
+}
+
+// The Exec value of a desktop file's [Desktop Entry] as it is written; empty when there is none.
+std::string ExecOf(const std::string& desktopFilePath) {
+    std::ifstream file(desktopFilePath, std::ios::binary);
+    std::string line;
+    bool inEntry = false;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inEntry = line == "[Desktop Entry]";
+        } else if (inEntry && line.rfind("Exec=", 0) == 0) {
+            return line.substr(5);
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -50,24 +121,18 @@ std::string AutostartFolder() {
 }
 
 std::string AutostartProgram(const std::string& desktopFilePath) {
-    std::ifstream file(desktopFilePath, std::ios::binary);
-    std::string line;
-    bool inEntry = false;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            inEntry = line == "[Desktop Entry]";
-        } else if (inEntry && line.rfind("Exec=", 0) == 0) {
-            return FirstArgument(line.substr(5));
-        }
-    }
-    return {};
+    return FirstArgument(UnescapedString(ExecOf(desktopFilePath)));
 }
 
 bool EnsureAutostart(const std::string& programPath, const std::string& folder) {
     if (programPath.empty() || folder.empty()) return false;
     const std::string path = folder + "/" + kAutostartFileName;
-    if (Lower(AutostartProgram(path)) == Lower(programPath)) return true;
+    // Present when the entry's command starts with this program, written as this entry writes it (an
+    // entry without the escapes is rewritten), in any letter case; arguments after it are kept.
+    const std::string exec = ExecOf(path);
+    const std::string value = ExecValue(programPath);
+    const bool sameProgram = Lower(exec.substr(0, value.size())) == Lower(value);
+    if (sameProgram && (exec.size() == value.size() || exec[value.size()] == ' ')) return true;
 
     if (!MakeDirectoryPath(folder)) return false;
     const std::string temporary = path + ".new";
@@ -79,7 +144,7 @@ bool EnsureAutostart(const std::string& programPath, const std::string& folder) 
                 "Comment=Lets the classroom console switch this computer off\n"
                 "Icon=kavro-wol\n" // installed by the kavro-wol package
                 "Exec="
-             << QuotedArgument(programPath)
+             << ExecValue(programPath)
              << "\n"
                 "Terminal=false\n"
                 "X-GNOME-Autostart-enabled=true\n";

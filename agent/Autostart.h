@@ -1,7 +1,8 @@
 #pragma once
 // The agent's autostart entry: an XDG autostart file "KavroWOL-Agent.desktop" whose Exec names this
-// program. An entry naming the same path in other letter case counts as present; one naming
-// another path is rewritten.
+// program, escaped as desktop entries require, so any install path gives a valid entry. An entry
+// naming the same path in other letter case counts as present; one naming another path, or this one
+// without the escapes, is rewritten.
 
 #include <string>
 
@@ -13,7 +14,8 @@ std::string AutostartFolder();
 // Makes sure the entry in folder starts programPath. True when it already did or was written.
 bool EnsureAutostart(const std::string& programPath, const std::string& folder);
 
-// The program an autostart file starts (its Exec, unquoted), empty when there is none.
+// The program an autostart file starts (the first argument of its Exec, escapes undone), empty when
+// there is none.
 std::string AutostartProgram(const std::string& desktopFilePath);
 
 constexpr const char* kAutostartFileName = "KavroWOL-Agent.desktop";

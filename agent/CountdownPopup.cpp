@@ -64,15 +64,17 @@ void CountdownPopup::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(1.5, 1.5, kWidth - 3, kHeight - 3), kCornerRadius, kCornerRadius);
     for (size_t i = 0; i < kLineStyles.size(); ++i) {
-        // A line longer than the popup is wide (a long translation) is drawn smaller, never clipped.
+        // A line longer than the popup is wide (a long translation) is drawn smaller; one that does not
+        // fit even then (a long reason for a refused power-off) ends in "...", never cut off mid-letter.
         QFont lineFont = font();
-        while (lineFont.pointSizeF() > 6 &&
-               QFontMetrics(lineFont).horizontalAdvance(lines_[i]) > kLineStyles[i].rect.width()) {
+        const int width = kLineStyles[i].rect.width();
+        while (lineFont.pointSizeF() > 6 && QFontMetrics(lineFont).horizontalAdvance(lines_[i]) > width) {
             lineFont.setPointSizeF(lineFont.pointSizeF() - 0.5);
         }
         painter.setFont(lineFont);
         painter.setPen(kLineStyles[i].colour);
-        painter.drawText(kLineStyles[i].rect, Qt::AlignCenter | Qt::TextSingleLine, lines_[i]);
+        painter.drawText(kLineStyles[i].rect, Qt::AlignCenter | Qt::TextSingleLine,
+                         QFontMetrics(lineFont).elidedText(lines_[i], Qt::ElideRight, width));
     }
 }
 

@@ -3,8 +3,10 @@
 #include "common/DebugLog.h"
 #include "common/qt/ProjectIcon.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 
 namespace zep {
@@ -28,16 +30,36 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent), menu_(std::make_unique<QM
     menu_->setDefaultAction(open);
     connect(open, &QAction::triggered, this, &TrayIcon::openRequested);
 
-    icon_ = std::make_unique<QSystemTrayIcon>();
+    icon_ = new QSystemTrayIcon(this);
     icon_->setContextMenu(menu_.get());
-    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick) emit openRequested();
-    });
-    connect(icon_.get(), &QSystemTrayIcon::messageClicked, this, &TrayIcon::balloonClicked);
+    connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::OnActivated);
+    connect(icon_, &QSystemTrayIcon::messageClicked, this, &TrayIcon::balloonClicked);
     // The tray icon registers itself again when the desktop's notification area restarts.
 }
 
-TrayIcon::~TrayIcon() { icon_->hide(); }
+TrayIcon::~TrayIcon() {
+    icon_->hide();
+    delete icon_; // before the menu it shows
+}
+
+void TrayIcon::OnActivated(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        // A single click opens: a StatusNotifier tray reports nothing else.
+        emit openRequested();
+        openedByClick_.start(); // after the opening, however long that took
+        break;
+    case QSystemTrayIcon::DoubleClick: {
+        // Where there are double clicks, their first click has come as a single click already.
+        const bool sameGesture = openedByClick_.isValid() &&
+                                 openedByClick_.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        openedByClick_.invalidate();
+        if (!sameGesture) emit openRequested();
+        break;
+    }
+    default: break;
+    }
+}
 
 void TrayIcon::SetIcon(int iconId) {
     iconId_ = iconId;

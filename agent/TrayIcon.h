@@ -1,16 +1,17 @@
 #pragma once
 // The agent's notification-area icon: icon, tool tip and balloon on request, a menu with "Open",
-// and a double click that opens. It remembers what it shows, so the agent works (and tests can
-// look) where the desktop has no notification area.
+// and a click or double click on the icon that opens. It remembers what it shows, so the agent
+// works (and tests can look) where the desktop has no notification area.
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QObject>
 #include <QString>
+#include <QSystemTrayIcon>
 
 #include <memory>
 
 class QMenu;
-class QSystemTrayIcon;
 
 namespace zep {
 
@@ -41,12 +42,15 @@ public:
     QMenu* Menu() const { return menu_.get(); }
 
 signals:
-    void openRequested();  // "Open" from the menu, or a double click on the icon
+    void openRequested();  // "Open" from the menu, or a click or double click on the icon
     void balloonClicked(); // the user clicked the balloon
 
 private:
+    void OnActivated(QSystemTrayIcon::ActivationReason reason);
+
     std::unique_ptr<QMenu> menu_;
-    std::unique_ptr<QSystemTrayIcon> icon_;
+    QSystemTrayIcon* icon_; // a child of this object
+    QElapsedTimer openedByClick_; // since a single click opened; its double click opens nothing more
     int iconId_ = kIconHidden;
     QString tooltip_;
     QString lastBalloon_;

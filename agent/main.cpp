@@ -14,6 +14,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -40,6 +41,16 @@ int main(int argc, char* argv[]) {
         !unknown.empty()) {
         std::fprintf(stderr, "kavro-wol: unknown option \"%s\"\n%s", unknown.c_str(), zep::kAgentUsage);
         return zep::kAgentExitUsage;
+    }
+    // Qt aborts when it cannot open its platform: without a desktop the agent says so and ends.
+    if (const std::string missing = zep::MissingDisplay(std::vector<std::string>(argv, argv + argc),
+                                                        [](const char* name) {
+                                                            const char* value = std::getenv(name);
+                                                            return std::string(value != nullptr ? value : "");
+                                                        });
+        !missing.empty()) {
+        std::fprintf(stderr, "KAVRO-WOL: %s\n", missing.c_str());
+        return zep::kAgentExitNoDisplay;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(kAgentName);

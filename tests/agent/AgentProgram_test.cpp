@@ -1,5 +1,6 @@
 // kavro-wol as a program: the single-instance guard and its local socket, start-up and the reload
 // request.
+#include "agent/AgentCommandLine.h"
 #include "agent/AgentTestSupport.h"
 #include "common/ProgramVersion.h"
 
@@ -7,6 +8,7 @@
 #include <QProcessEnvironment>
 
 #include <csignal>
+#include <map>
 #include <sys/stat.h>
 
 namespace zep::test {
@@ -28,7 +30,8 @@ protected:
     void WriteSettings() { WriteFile(folder.File("data/VELMOR/KAVRO-WOL.ini"), ini.Text()); }
 
     // An agent with its own data folder, runtime folder and endpoint, and the power-off replaced.
-    std::unique_ptr<QProcess> StartAgent(const QStringList& arguments = {}) {
+    std::unique_ptr<QProcess> StartAgent(const QStringList& arguments = {},
+                                         const std::function<void(QProcessEnvironment&)>& adjust = {}) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString root = QString::fromStdString(folder.path());
@@ -38,6 +41,7 @@ protected:
         environment.insert("TMPDIR", root + "/tmp");
         environment.insert("ZEP_AGENT_POWER_OFF", "log");
         environment.insert("QT_QPA_PLATFORM", "offscreen");
+        if (adjust) adjust(environment);
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::SeparateChannels);
         process->start(QString::fromStdString(BinDir() + "/kavro-wol"), arguments);
@@ -168,6 +172,74 @@ TEST_F(AgentProgramTest, CommandLinesAreAnsweredWithTheirExitCode) {
         EXPECT_TRUE(c.out.isEmpty() ? out.isEmpty() : out.startsWith(c.out)) << out.toStdString();
         EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
         EXPECT_FALSE(Listening());
+    }
+}
+
+// Started outside a desktop session (a service, a remote shell), the agent says why it cannot run
+// instead of aborting. A platform chosen on the command line needs no display.
+TEST_F(AgentProgramTest, WithoutADesktopItSaysSoAndEndsWithOne) {
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        QString platform; // QT_QPA_PLATFORM, empty: unset
+        bool runs;
+    };
+    const std::vector<Case> cases{
+        {"nothing set", {}, "", false},
+        {"X11 chosen without a display", {}, "xcb", false},
+        {"offscreen chosen on the command line", {"-platform", "offscreen"}, "", true},
+    };
+    for (const Case& c : cases) {
+        auto agent = StartAgent(c.arguments, [&](QProcessEnvironment& environment) {
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+            if (!c.platform.isEmpty()) environment.insert("QT_QPA_PLATFORM", c.platform);
+        });
+        if (c.runs) {
+            EXPECT_TRUE(Until([&] { return Listening(); })) << c.what;
+            agent->kill();
+            agent->waitForFinished();
+            continue;
+        }
+        ASSERT_TRUE(Ends(*agent)) << c.what;
+        EXPECT_EQ(agent->exitStatus(), QProcess::NormalExit) << c.what << ": not aborted";
+        EXPECT_EQ(agent->exitCode(), 1) << c.what;
+        const QString errors = QString::fromUtf8(agent->readAllStandardError());
+        EXPECT_TRUE(errors.startsWith("KAVRO-WOL: no desktop to run in")) << errors.toStdString();
+        EXPECT_FALSE(Listening()) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(folder.File("config/autostart/KavroWOL-Agent.desktop"))) << c.what;
+    }
+}
+
+TEST(AgentDisplayTest, APlatformThatNeedsNoDisplayOrADisplayToOpenIsEnough) {
+    struct Case {
+        std::vector<std::string> arguments; // after the program's name
+        std::map<std::string, std::string> environment;
+        bool missing;
+    };
+    const std::vector<Case> cases{
+        {{}, {}, true},
+        {{}, {{"DISPLAY", ":0"}}, false},
+        {{}, {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+        {{}, {{"QT_QPA_PLATFORM", "offscreen"}}, false},
+        {{}, {{"QT_QPA_PLATFORM", "xcb"}}, true},
+        {{}, {{"QT_QPA_PLATFORM", "xcb:nograb"}, {"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        {{}, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":1"}}, false},
+        {{}, {{"QT_QPA_PLATFORM", "wayland;xcb"}}, false}, // Wayland finds its default socket itself
+        {{"-platform", "xcb", "-display", ":0"}, {}, false},
+        {{"--platform", "offscreen"}, {}, false},
+        {{"-platform", "xcb"}, {{"QT_QPA_PLATFORM", "offscreen"}}, true}, // the command line wins
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"kavro-wol"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const std::string missing = MissingDisplay(arguments, [&](const char* name) {
+            const auto found = c.environment.find(name);
+            return found != c.environment.end() ? found->second : std::string();
+        });
+        std::string what;
+        for (const std::string& argument : c.arguments) what += argument + " ";
+        for (const auto& [name, value] : c.environment) what += name + "=" + value + " ";
+        EXPECT_EQ(!missing.empty(), c.missing) << what << missing;
     }
 }
 

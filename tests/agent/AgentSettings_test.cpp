@@ -1,11 +1,17 @@
 #include "agent/AgentSettings.h"
+#include "agent/AgentTestSupport.h"
 #include "agent/Autostart.h"
 #include "support/TempFolder.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
+#include <vector>
 
 namespace zep {
 namespace {
@@ -149,6 +155,62 @@ TEST_F(AutostartTest, APathWithSpacesAndQuotesSurvivesTheRoundTrip) {
     ASSERT_TRUE(EnsureAutostart(path, folder.File("autostart")));
     EXPECT_EQ(AutostartProgram(Entry()), path);
     EXPECT_TRUE(EnsureAutostart(path, folder.File("autostart")));
+}
+
+// Any install path gives an entry that desktops accept and that starts this program: "%" doubled, the
+// path quoted when it holds a reserved character, and the string escapes on top.
+TEST_F(AutostartTest, EveryInstallPathGivesAValidEntryThatStartsIt) {
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string exec; // the Exec line expected, or "" for no check of its spelling
+    };
+    const std::vector<Case> cases{
+        {"plain", "/usr/bin/kavro-wol", "Exec=/usr/bin/kavro-wol\n"},
+        {"percent only", "/opt/100%/kavro-wol", "Exec=/opt/100%%/kavro-wol\n"},
+        {"space, percent and quote", "/home/teacher/my \"tools\"/100% sure/kavro-wol",
+         "Exec=\"/home/teacher/my \\\\\"tools\\\\\"/100%% sure/kavro-wol\"\n"},
+        {"backslash, dollar and backtick", "/srv/a\\b/$HOME/`x`/kavro-wol",
+         "Exec=\"/srv/a\\\\\\\\b/\\\\$HOME/\\\\`x\\\\`/kavro-wol\"\n"},
+        {"shell characters", "/srv/it's (new) #1 & more; <x>|y ~z * ?/kavro-wol", ""},
+        {"tab and line break", "/srv/tab\there/new\nline/kavro-wol", ""},
+    };
+    test::EnsureQtApplication();
+    const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (validator.isEmpty()) std::printf("desktop-file-validate is not installed: entries are not validated\n");
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder.File("autostart"));
+        ASSERT_TRUE(EnsureAutostart(c.path, folder.File("autostart"))) << c.what;
+        const std::string written = ReadFile(Entry());
+        if (!c.exec.empty()) {
+            EXPECT_NE(written.find("\n" + c.exec), std::string::npos) << c.what << ":\n" << written;
+        }
+        EXPECT_EQ(AutostartProgram(Entry()), c.path) << c.what;
+        // Present as written: not written again.
+        WriteFile(Entry(), written + "# kept\n");
+        EXPECT_TRUE(EnsureAutostart(c.path, folder.File("autostart"))) << c.what;
+        EXPECT_EQ(ReadFile(Entry()), written + "# kept\n") << c.what;
+
+        if (validator.isEmpty()) continue;
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start(validator, {QString::fromStdString(Entry())});
+        ASSERT_TRUE(validate.waitForFinished(10000)) << c.what;
+        EXPECT_EQ(validate.exitCode(), 0) << c.what << ": " << validate.readAll().toStdString() << "\n" << written;
+    }
+}
+
+TEST_F(AutostartTest, AnEntryWithoutTheEscapesIsRewrittenAndArgumentsAfterTheProgramAreKept) {
+    std::filesystem::create_directories(folder.File("autostart"));
+    // As the agent wrote it before: quoted, but "%" not doubled (desktops take "%/" for a field code).
+    WriteFile(Entry(), "[Desktop Entry]\nType=Application\nExec=\"/opt/100%/kavro-wol\"\n");
+    ASSERT_TRUE(EnsureAutostart("/opt/100%/kavro-wol", folder.File("autostart")));
+    EXPECT_NE(ReadFile(Entry()).find("\nExec=/opt/100%%/kavro-wol\n"), std::string::npos) << ReadFile(Entry());
+
+    const std::string withDebug = "[Desktop Entry]\nType=Application\nExec=/OPT/zep/kavro-wol --debug\n";
+    WriteFile(Entry(), withDebug);
+    ASSERT_TRUE(EnsureAutostart("/opt/zep/kavro-wol", folder.File("autostart")));
+    EXPECT_EQ(ReadFile(Entry()), withDebug);
 }
 
 TEST_F(AutostartTest, AFolderThatCannotBeMadeFails) {

@@ -101,10 +101,12 @@ class RecordingPowerOff : public PowerOff {
 public:
     PowerOffResult ShutDownPc() override {
         ++calls;
-        return {refusal.isEmpty(), refusal};
+        if (refusal.isEmpty() || (refusals >= 0 && calls > refusals)) return {true, {}};
+        return {false, refusal};
     }
     int calls = 0;
-    QString refusal; // empty: accepted
+    QString refusal;   // empty: accepted
+    int refusals = -1; // with a refusal: how many calls are refused before one is accepted; -1 all
 };
 
 // zep-console-sim with its agent side on a free loopback port, driven through its standard input.

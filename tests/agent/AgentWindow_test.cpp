@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <ostream>
 
 namespace zep::test {
 namespace {
@@ -124,7 +125,7 @@ TEST_F(AgentWindowTest, OffTimeThreeCountsThreeTwoOneAndSwitchesOffOnceOnTheFour
     });
     ASSERT_TRUE(Until([&] { return shown.size() >= 4; }));
     EXPECT_EQ(shown.mid(0, 4),
-              (QStringList{CountdownText(3), CountdownText(2), CountdownText(1), "SYSTEM OFF -1 = 1"}));
+              (QStringList{CountdownText(3), CountdownText(2), CountdownText(1), AgentText(kTextPowerOffAccepted)}));
     EXPECT_EQ(powerOffsAtFourthLine, 1) << "the power-off is attempted on the fourth tick, not before";
     EXPECT_TRUE(window->Popup().isVisible());
     EXPECT_EQ(window->Status(), TrayIcon::kIconShutDown);
@@ -137,22 +138,69 @@ TEST_F(AgentWindowTest, OffTimeThreeCountsThreeTwoOneAndSwitchesOffOnceOnTheFour
     EXPECT_EQ(shown.size(), 4);
 }
 
-TEST_F(AgentWindowTest, ARefusedPowerOffSaysWhyAndIsNotRepeated) {
+// A power-off refused for a moment (an inhibitor) is asked for again every second while the popup
+// is up; the popup says why, and once it is accepted it is never asked for again.
+TEST_F(AgentWindowTest, ARefusedPowerOffIsAskedAgainEverySecondUntilItGoes) {
+    ini.offTime = 1;
+    countdownTick = 50ms;
+    powerOff.refusal = "Operation inhibited by \"backup\"";
+    powerOff.refusals = 2;
+    StartSimulator({"--agent-shutdown-after", "1"});
+    StartAgent();
+    QStringList shown;
+    bool hiddenMeanwhile = false;
+    QObject::connect(&window->Popup(), &CountdownPopup::lineChanged, [&](int index, const QString& text) {
+        if (index != 1) return;
+        shown << text;
+        if (!window->Popup().isVisible()) hiddenMeanwhile = true;
+    });
+    ASSERT_TRUE(Until([&] { return shown.contains(AgentText(kTextPowerOffAccepted)); }));
+    const QString refused = AgentText(kTextPowerOffRefused).arg(powerOff.refusal);
+    EXPECT_TRUE(refused.contains("backup")) << "the line gives the reason";
+    EXPECT_EQ(shown, (QStringList{CountdownText(1), refused, refused, AgentText(kTextPowerOffAccepted)}));
+    EXPECT_EQ(powerOff.calls, 3);
+    EXPECT_FALSE(hiddenMeanwhile);
+    EXPECT_TRUE(window->Popup().isVisible());
+    EXPECT_EQ(window->Status(), TrayIcon::kIconShutDown);
+    EXPECT_EQ(window->Tray().Tooltip(), refused) << "the reason in full where the popup line may be too short";
+    EXPECT_EQ(window->Tray().LastBalloon(), AgentText(kTextShutDownRequested)) << "no balloon every second";
+    Pump(300ms);
+    EXPECT_EQ(powerOff.calls, 3) << "an accepted power-off is asked for once";
+    EXPECT_EQ(shown.size(), 4);
+}
+
+// What ends the attempts of a power-off that stays refused: the console's cancel or a click.
+enum class RetryEnd { kConsoleCancel, kClick };
+void PrintTo(RetryEnd end, std::ostream* os) { *os << (end == RetryEnd::kConsoleCancel ? "console cancel" : "click"); }
+class RefusedPowerOffEndTest : public AgentWindowTest, public testing::WithParamInterface<RetryEnd> {};
+
+TEST_P(RefusedPowerOffEndTest, StopsTheAttemptsAtOnce) {
     ini.offTime = 1;
     countdownTick = 50ms;
     powerOff.refusal = "Access denied";
     StartSimulator({"--agent-shutdown-after", "1"});
     StartAgent();
-    ASSERT_TRUE(StatusBecomes(TrayIcon::kIconWarning));
-    const QString expected = AgentText(kTextPowerOffFailed).arg("Access denied");
-    EXPECT_EQ(window->Tray().LastBalloon(), expected);
-    EXPECT_EQ(window->Tray().Tooltip(), expected);
-    EXPECT_FALSE(window->Popup().isVisible());
-    EXPECT_TRUE(window->ShutDownRequested()) << "the console cancels before it can ask again";
+    ASSERT_TRUE(Until([&] { return powerOff.calls >= 3; })) << "asked again and again";
+    EXPECT_TRUE(window->Popup().isVisible());
+    EXPECT_EQ(window->Popup().Line(1), AgentText(kTextPowerOffRefused).arg("Access denied"));
+
+    if (GetParam() == RetryEnd::kConsoleCancel) {
+        simulator.Command("agent cancel");
+        ASSERT_TRUE(Until([&] { return !window->Popup().isVisible(); }));
+        EXPECT_FALSE(window->ShutDownRequested());
+        EXPECT_EQ(window->Tray().Tooltip(), AgentText(kTextConnected));
+    } else {
+        QTest::mouseClick(&window->Popup(), Qt::LeftButton, {}, QPoint(180, 60));
+        EXPECT_FALSE(window->Popup().isVisible());
+        EXPECT_EQ(window->Tray().LastBalloon(), AgentText(kTextCancelledByUser));
+    }
+    EXPECT_EQ(window->Status(), TrayIcon::kIconConnected);
+    const int calls = powerOff.calls;
     Pump(300ms);
-    EXPECT_EQ(powerOff.calls, 1);
-    EXPECT_EQ(window->Status(), TrayIcon::kIconWarning) << "repeated requests from the console start nothing";
+    EXPECT_EQ(powerOff.calls, calls);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, RefusedPowerOffEndTest, testing::Values(RetryEnd::kConsoleCancel, RetryEnd::kClick));
 
 // OFF_TIME is kept within what the countdown frame's one byte carries, and the user always gets at
 // least a second to cancel.
@@ -298,6 +346,15 @@ TEST_F(AgentWindowTest, TextsFollowTheUserInterfaceLanguage) {
     EXPECT_EQ(AgentText(kTextPopupRequested), "The controller has requested to shut down the computer.");
     EXPECT_EQ(CountdownText(5), "It is shutting down in 5 second(s).");
     EXPECT_TRUE(AgentText(313).isEmpty());
+    // What the popup's line says once the countdown has run out, in each language.
+    EXPECT_EQ(AgentText(kTextPowerOffAccepted), "The computer is switching off now.");
+    EXPECT_EQ(AgentText(kTextPowerOffRefused).arg("Access denied"),
+              "Switching off was refused, trying again: Access denied");
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    EXPECT_EQ(AgentText(kTextPowerOffAccepted), QString::fromUtf8("지금 컴퓨터를 종료합니다."));
+    EXPECT_EQ(AgentText(kTextPowerOffRefused).arg("Access denied"),
+              QString::fromUtf8("컴퓨터 종료가 거부되어 다시 시도합니다: Access denied"));
+    QLocale::setDefault(QLocale(QLocale::English));
 }
 
 } // namespace ZEP_UNITY_ID

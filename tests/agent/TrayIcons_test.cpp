@@ -1,12 +1,17 @@
-// The tray shows the icon drawn for each of the agent's states, sharp in the sizes trays use.
+// The tray shows the icon drawn for each of the agent's states, sharp in the sizes trays use, and
+// opens the utility on a click of any kind of tray.
 
 #include "agent/AgentTestSupport.h"
 #include "agent/TrayIcon.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
 
 #include <vector>
 
@@ -33,6 +38,39 @@ TEST(TrayIcons, EveryStateHasItsOwnIconInEveryTraySize) {
     }
     tray.SetIcon(TrayIcon::kIconHidden);
     EXPECT_TRUE(tray.Icon().isNull());
+}
+
+// What the desktop's tray reports for a gesture, and how often the utility is opened for it. An X11
+// tray reports a double click as a click and then a double click; a StatusNotifier tray only clicks.
+TEST(TrayIcons, AClickOpensAndADoubleClickOpensOnce) {
+    test::EnsureQtApplication();
+    using Reason = QSystemTrayIcon::ActivationReason;
+    struct Case {
+        const char* gesture;
+        std::vector<Reason> reported;
+        int opens;
+    };
+    const std::vector<Case> cases{
+        {"click", {QSystemTrayIcon::Trigger}, 1},
+        {"double click", {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}, 1},
+        {"two double clicks", {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::Trigger,
+                               QSystemTrayIcon::DoubleClick}, 2},
+        {"two clicks", {QSystemTrayIcon::Trigger, QSystemTrayIcon::Trigger}, 2},
+        {"a double click alone", {QSystemTrayIcon::DoubleClick}, 1},
+        {"right and middle button", {QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick}, 0},
+    };
+    for (const Case& c : cases) {
+        TrayIcon tray;
+        QSystemTrayIcon* icon = tray.findChild<QSystemTrayIcon*>();
+        ASSERT_NE(icon, nullptr);
+        QSignalSpy opens(&tray, &TrayIcon::openRequested);
+        for (Reason reason : c.reported) emit icon->activated(reason);
+        EXPECT_EQ(opens.count(), c.opens) << c.gesture;
+    }
+    TrayIcon tray;
+    QSignalSpy opens(&tray, &TrayIcon::openRequested);
+    tray.Menu()->defaultAction()->trigger();
+    EXPECT_EQ(opens.count(), 1) << "Open in the menu";
 }
 
 } // namespace ZEP_UNITY_ID
