@@ -288,7 +288,12 @@ private:
 TEST_F(UdpLink, AFloodIsOneNotificationAndABoundedBuffer) {
     CountingOwner owner(host);
     link.notifyTarget = &owner;
-    const std::vector<uint8_t> datagram(1400, 0x55); // garbage to the parser, bytes to the buffer
+    link.OverrideReplyTimeout(60s); // a request that waits the whole test tells the console where to send
+    ASSERT_EQ(Queue(Frame({0x45})), 1);
+    ASSERT_TRUE(peer.Receive());
+    std::vector<uint8_t> datagram; // 200 network states in one datagram
+    const std::vector<uint8_t> state = Frame({0x84, 0x5C});
+    for (int i = 0; i < 200; ++i) datagram.insert(datagram.end(), state.begin(), state.end());
     size_t sent = 0;
     while (link.Size() + datagram.size() <= UdpConsoleLink::kReceiveBound) {
         for (int i = 0; i < 20; ++i) peer.Reply(datagram);

@@ -120,16 +120,16 @@ TEST_F(TextProgressBarTest, OverrideTextShowsEvenAtZero) {
     EXPECT_GT(InkPixels(image, inner, Highlight(), Base()), 0);
 }
 
-TEST_F(TextProgressBarTest, NothingIsPaintedForEqualLimits) {
+// Without a range (no package loaded) the bar is an empty frame: every pixel painted, so nothing of
+// what was on the screen before shows through, and no bar or text.
+TEST_F(TextProgressBarTest, EqualLimitsPaintAnEmptyFrame) {
     bar.SetRange(5, 5);
     EXPECT_EQ(bar.SetPos(5), 0);
     bar.SetOverrideText(QStringLiteral("Erasing"));
     EXPECT_EQ(bar.Percent(), 0);
-    EXPECT_EQ(Paint(bar), [&] {
-        QImage untouched(bar.size(), QImage::Format_RGB32);
-        untouched.fill(kUnpainted);
-        return untouched;
-    }());
+    const QImage image = Paint(bar);
+    EXPECT_EQ(InkPixels(image, QRect(QPoint(), bar.size()), kUnpainted, Base()), 0);
+    EXPECT_EQ(InkPixels(image, inner, Highlight(), Base()), 0);
 }
 
 TEST_F(TextProgressBarTest, TextFontIsACopyWithNormalWeight) {

@@ -95,9 +95,8 @@ QSize TextProgressBar::sizeHint() const {
 }
 
 void TextProgressBar::paintEvent(QPaintEvent*) {
-    if (minimum_ >= maximum_) {
-        return;
-    }
+    // Every pixel is painted, also without a range (no package loaded yet): an opaque widget that
+    // painted nothing would show what was on the screen before.
     QPainter painter(this);
     const QRect client = rect();
     painter.fillRect(client, palette().color(QPalette::Base));
@@ -116,7 +115,7 @@ void TextProgressBar::paintEvent(QPaintEvent*) {
     painter.fillRect(bar, barColour_);
     painter.fillRect(rest, backgroundColour_);
 
-    lastText_ = Text();
+    lastText_ = minimum_ < maximum_ ? Text() : QString();
     if (lastText_.isEmpty()) {
         return;
     }
