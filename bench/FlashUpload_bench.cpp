@@ -25,7 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <type_traits>
 #include <chrono>
 #include <cstdio>
 #include <unistd.h>
@@ -46,9 +45,8 @@ public:
         link.notifyTarget = &host;
         link.events = &function;
         host.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
-            if constexpr (std::is_same_v<Link, SerialConsoleLink>) {
-                if (link.HandleHostMessage(message, wParam, lParam)) return 0;
-            }
+            // Both links parse what they received on this thread: their messages come here first.
+            if (link.HandleHostMessage(message, wParam, lParam)) return 0;
             session.HandleMessage(message, wParam, lParam);
             return 0;
         });

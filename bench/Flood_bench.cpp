@@ -1,8 +1,9 @@
 // A console that floods the utility with status records it pushes unasked. The real main window
 // (offscreen) is connected over UDP to a simulated console in this process; once the settings are
 // read, a sender thread makes the console push status and level records at RATE per second (10 000
-// unless given as the second argument) for SECONDS (30 unless given as the first). Printed:
-//   - the longest stretch in which the window's event loop did not turn during the flood;
+// unless given as the second argument) for SECONDS (30 unless given as the first). Printed, for the
+// same time without a flood first and then with it:
+//   - the longest stretch in which the window's event loop did not turn;
 //   - CPU % of one core used by the utility's threads (the console's and the sender's left out);
 //   - resident memory before, at its largest during, and after the flood;
 //   - how long after the flood the utility is idle again (the first 100 ms with < 2 % of a core).
@@ -165,46 +166,53 @@ int main(int argc, char** argv) {
     }
     RunFor(seconds(1));
 
-    std::atomic<bool> flooding{true};
-    std::atomic<long> senderThread{0};
+    std::set<long> leftOut = ThreadsNamed(programName);
     std::atomic<double> largestResident{ResidentMegabytes()};
     const double residentBefore = largestResident;
-    std::set<long> leftOut = ThreadsNamed(programName);
-    std::thread sender([&] {
-        senderThread = static_cast<long>(syscall(SYS_gettid));
-        const auto step = microseconds(1000);
-        const int perStep = std::max(1, rate / 1000);
-        auto next = steady_clock::now();
-        int steps = 0;
-        while (flooding) {
-            for (int i = 0; i < perStep; ++i) server.SendUnsolicited(i % 2 ? 0x83 : 0x81);
-            if (++steps % 100 == 0) largestResident = std::max(largestResident.load(), ResidentMegabytes());
-            next += step;
-            std::this_thread::sleep_until(next);
-        }
-    });
-    while (senderThread == 0) std::this_thread::sleep_for(milliseconds(1));
-    leftOut.insert(senderThread);
+    std::atomic<uint64_t> sent{0};
 
-    // The window's turns during the flood: a zero timer runs on every turn of its loop.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTurn = clock.nsecsElapsed();
-    double longestStallMs = 0;
-    QTimer turns;
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestStallMs = std::max(longestStallMs, static_cast<double>(now - lastTurn) / 1e6);
-        lastTurn = now;
-    });
-    const double cpuBefore = CpuSecondsWithout(leftOut);
-    turns.start(0);
-    RunFor(seconds(floodSeconds));
-    turns.stop();
-    flooding = false;
-    sender.join();
-    const double flooded = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    const double cpuPercent = (CpuSecondsWithout(leftOut) - cpuBefore) / flooded * 100.0;
+    // The window's turns: a precise 2 ms timer (a zero timer would keep the loop busy by itself); the
+    // longest gap between two of its runs, less its period, is the longest stall. Returns the stall
+    // and the utility's CPU % over the time, with the sender running when `rateNow` > 0.
+    const auto measure = [&](int rateNow, double& stallMs, double& cpuPercent) {
+        std::atomic<bool> flooding{true};
+        std::atomic<long> senderThread{0};
+        std::thread sender([&] {
+            senderThread = static_cast<long>(syscall(SYS_gettid));
+            const int perStep = rateNow / 1000; // records every millisecond
+            auto next = steady_clock::now();
+            int steps = 0;
+            while (flooding) {
+                for (int i = 0; i < perStep; ++i) sent += server.SendUnsolicited(i % 2 ? 0x83 : 0x81) ? 1 : 0;
+                if (++steps % 100 == 0) largestResident = std::max(largestResident.load(), ResidentMegabytes());
+                next += milliseconds(1);
+                std::this_thread::sleep_until(next);
+            }
+        });
+        while (senderThread == 0) std::this_thread::sleep_for(milliseconds(1));
+        leftOut.insert(senderThread);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTurn = clock.nsecsElapsed();
+        stallMs = 0;
+        QTimer turns;
+        turns.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            stallMs = std::max(stallMs, static_cast<double>(now - lastTurn) / 1e6 - 2.0);
+            lastTurn = now;
+        });
+        const double cpuBefore = CpuSecondsWithout(leftOut);
+        turns.start(2);
+        RunFor(seconds(floodSeconds));
+        turns.stop();
+        flooding = false;
+        sender.join();
+        cpuPercent = (CpuSecondsWithout(leftOut) - cpuBefore) / (static_cast<double>(clock.nsecsElapsed()) / 1e9) * 100.0;
+    };
+    double quietStallMs = 0, quietCpu = 0, floodStallMs = 0, floodCpu = 0;
+    measure(0, quietStallMs, quietCpu);
+    measure(rate, floodStallMs, floodCpu);
 
     // Idle again: the first 100 ms after the flood in which the utility used less than 2 % of a core.
     QElapsedTimer after;
@@ -219,9 +227,9 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    std::printf("flood of %d records/s for %.0f s over udp:\n", rate, flooded);
-    std::printf("  window loop stalled at most %.1f ms\n", longestStallMs);
-    std::printf("  utility CPU %.1f %% of a core\n", cpuPercent);
+    std::printf("%d s connected over udp, without a flood and then with %d records/s:\n", floodSeconds, rate);
+    std::printf("  window loop stalled at most %.1f ms, with the flood %.1f ms\n", quietStallMs, floodStallMs);
+    std::printf("  utility CPU %.1f %% of a core, with the flood %.1f %%\n", quietCpu, floodCpu);
     std::printf("  resident memory %.1f MB before, %.1f MB at most during, %.1f MB after\n", residentBefore,
                 largestResident.load(), ResidentMegabytes());
     if (idleAfterMs >= 0) {
@@ -229,7 +237,8 @@ int main(int argc, char** argv) {
     } else {
         std::printf("  not idle within 10 s after the flood\n");
     }
-    std::printf("  datagrams dropped at the receive bound: %llu\n",
+    std::printf("  records sent %llu (%.0f/s), datagrams dropped at the receive bound: %llu\n",
+                static_cast<unsigned long long>(sent.load()), static_cast<double>(sent.load()) / floodSeconds,
                 static_cast<unsigned long long>(udp.OverflowedDatagrams()));
     form->Shutdown();
     std::filesystem::remove_all(dataRoot);

@@ -234,21 +234,17 @@ bool PortSetChanged() {
     return State().setChanged;
 }
 
+// A port's number comes from its kernel name, so the kernel name alone says where a number is: a
+// named port is opened directly, without walking every serial device of the machine first.
 std::string DevicePathForPort(int portNumber) {
     for (const SerialPortEntry& mapped : PortMap())
         if (mapped.portNumber == portNumber) return mapped.devicePath;
-    int count = 0;
-    for (const SerialPortEntry& port : ListPresentPorts(count))
-        if (port.portNumber == portNumber) return port.devicePath;
     return KernelDevicePathForPort(portNumber);
 }
 
 int PortNumberForDevice(std::string_view devicePath) {
     for (const SerialPortEntry& mapped : PortMap())
         if (mapped.devicePath == devicePath) return mapped.portNumber;
-    int count = 0;
-    for (const SerialPortEntry& port : ListPresentPorts(count))
-        if (port.devicePath == devicePath) return port.portNumber;
     if (!devicePath.starts_with("/dev/")) return 0;
     return PortNumberForKernelName(devicePath.substr(5));
 }

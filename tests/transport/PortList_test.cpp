@@ -94,6 +94,19 @@ TEST_F(PortListTest, MappedPortsJoinTheListSortedAndTakePrecedence) {
     EXPECT_EQ(DevicePathForPort(200), "");
 }
 
+// A named port is found from its name: the machine's serial devices are not walked for it.
+TEST_F(PortListTest, ANamedPortIsFoundWithoutWalkingTheDevices) {
+    int walks = 0;
+    SetPortSource([&walks](std::vector<SerialPortEntry>&) { return ++walks, 0; });
+    SetPortMap("COM5=/dev/pts/3");
+    EXPECT_EQ(DevicePathForPort(7), "/dev/ttyS6");
+    EXPECT_EQ(DevicePathForPort(33), "/dev/ttyUSB0");
+    EXPECT_EQ(DevicePathForPort(5), "/dev/pts/3");
+    EXPECT_EQ(PortNumberForDevice("/dev/ttyUSB0"), 33);
+    EXPECT_EQ(PortNumberForDevice("/dev/pts/3"), 5);
+    EXPECT_EQ(walks, 0);
+}
+
 TEST_F(PortListTest, AddedMappingComesFirst) {
     SetPortMap("COM9=/dev/pts/1");
     AddPortMapping(9, "/dev/pts/2");
