@@ -228,6 +228,7 @@ void MainForm::FillLanguageList() {
 
 void MainForm::SelectLanguage(const QString& language) {
     UseLanguage(app_.programFolder(), app_.languageChoiceFile(), QString::fromLatin1(kApplicationTitle), language);
+    languages_->setCurrentText(language); // also when chosen other than through the list
     ApplyLanguage();
 }
 

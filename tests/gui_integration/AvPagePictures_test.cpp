@@ -38,6 +38,11 @@ TEST_P(AvPagePictures, SavedWhenAsked) {
     console->Memory().Write(0x002, &hdmi, 1);
     const uint8_t levels[] = {0xC5};
     console->Memory().Write(0x00D, levels, 1);
+    // Ports as an installed console has them (a fresh simulator holds 0, which the pages mark).
+    const uint8_t managementPort[] = {0x88, 0x13}; // 5000, low byte first
+    const uint8_t monitorPort[] = {0x28, 0x23};    // 9000
+    console->Memory().Write(0x02B, managementPort, sizeof managementPort);
+    console->Memory().Write(773, monitorPort, sizeof monitorPort);
     console->Operate(0x51, std::vector<uint8_t>{1, 0x01});
     console->Operate(0x56, std::vector<uint8_t>{1, 0});
     console->Operate(0x5A, std::vector<uint8_t>{0x01});
