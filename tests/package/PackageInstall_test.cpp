@@ -131,6 +131,26 @@ TEST_F(PackageInstall, TheInstalledCliWorksTheInstalledSimulator) {
     EXPECT_EQ(simulator.Wait(), 0);
 }
 
+// The installed utility starts from the scratch root, connects to the installed simulator, finds its
+// language files and font there, and leaves a picture of every page.
+TEST_F(PackageInstall, TheInstalledUtilityConnectsAndShowsEveryPage) {
+    test::ChildProcess simulator(InstalledProgram("zep-console-sim"), {});
+    const std::string first = simulator.ReadLine();
+    const std::string address = first.substr(first.rfind(' ') + 1);
+    ASSERT_EQ(address.rfind("127.0.0.1:", 0), 0u) << first;
+
+    setenv("ZEP_DATA_ROOT", (Root() / "data").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string pictures = (Root() / "pages").string();
+    test::ChildProcess utility(InstalledProgram("zep"), {"--screenshots=" + pictures, "/ip=" + address});
+    EXPECT_EQ(utility.Wait(), 0) << utility.Err();
+    EXPECT_NE(utility.Out().find("saved 18 of 18 page pictures"), std::string::npos) << utility.Out();
+    EXPECT_EQ(utility.Err().find("language"), std::string::npos) << utility.Err();
+    EXPECT_TRUE(fs::exists(pictures + "/zep (01).png"));
+    simulator.Write("quit\n");
+    EXPECT_EQ(simulator.Wait(), 0);
+}
+
 TEST_F(PackageInstall, EveryProgramHasAManPage) {
     int programs = 0;
     for (const fs::directory_entry& program : fs::directory_iterator(Root() / "usr/bin")) {
