@@ -61,4 +61,12 @@ std::string ResourceFolder(const std::string& programFolder) {
     return folder;
 }
 
+std::string ProtocolFolder() {
+    const std::string data = DataFolder();
+    if (data.empty()) return {};
+    const std::string folder = data + "protocol";
+    MakeDirectoryPath(folder);
+    return folder;
+}
+
 } // namespace zep

@@ -14,6 +14,10 @@ std::string DataRoot();
 // DataRoot() + "/VELMOR/", always ending in "/"; empty when the data root is unknown.
 std::string DataFolder();
 
+// DataFolder() + "protocol": where projector and external-protocol files are kept, made when it is
+// missing; empty when the data root is unknown.
+std::string ProtocolFolder();
+
 // Creates every folder along path. Folders that already exist are fine; returns whether the whole
 // path exists as a folder afterwards.
 bool MakeDirectoryPath(const std::string& path);

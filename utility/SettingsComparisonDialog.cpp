@@ -67,7 +67,11 @@ SettingsComparisonDialog::SettingsComparisonDialog(const std::vector<SettingDiff
     setWindowTitle(LangText(purpose == Purpose::ImportQuestion ? "IDS_COMPARE_TITLE_IMPORT" : "IDS_COMPARE_TITLE"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* heading = new QLabel(LangFormat("IDS_COMPARE_HEADING", static_cast<int>(differences.size()), fileName), this);
+    // "One setting differs", not "1 settings differ".
+    auto* heading = new QLabel(differences.size() == 1
+                                   ? LangFormat("IDS_COMPARE_HEADING_ONE", fileName)
+                                   : LangFormat("IDS_COMPARE_HEADING", static_cast<int>(differences.size()), fileName),
+                               this);
     heading->setWordWrap(true);
     layout->addWidget(heading);
 

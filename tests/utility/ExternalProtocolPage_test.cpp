@@ -3,6 +3,7 @@
 
 #include "utility/pages/av/ExternalProtocolPage.h"
 
+#include "common/DataPaths.h"
 #include "support/PageTest.h"
 #include "utility/PageContainer.h"
 
@@ -194,7 +195,9 @@ TEST_F(ExternalProtocolPageTest, TheDocumentOpensWithTheDesktopsApplicationAndAF
     };
     P().documents.failed = [&](QWidget*, const QString& path) { failed = path; };
     Click(ExternalProtocolPage::kDocumentButton);
-    EXPECT_TRUE(folder.endsWith(QStringLiteral("/protocol"))) << folder.toStdString();
+    // The projector pages' folder in the user's data folder, never one beside the installed program.
+    EXPECT_EQ(folder.toStdString(), DataFolder() + "protocol");
+    EXPECT_EQ(folder.toStdString(), ProtocolFolder());
     EXPECT_TRUE(filter.contains(QStringLiteral("*.txt"))) << filter.toStdString();
     EXPECT_EQ(opened, QStringLiteral("/tmp/room 101 protocol.txt"));
     EXPECT_EQ(failed, opened);

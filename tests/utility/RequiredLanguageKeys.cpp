@@ -113,6 +113,7 @@ std::vector<RequiredLanguageKey> ListedKeys() {
         {"IDS_COMPARE_TITLE", Text()},
         {"IDS_COMPARE_TITLE_IMPORT", Text()},
         {"IDS_COMPARE_HEADING", Format("is")},
+        {"IDS_COMPARE_HEADING_ONE", Format("s")},
         {"IDS_COMPARE_PAGE", Text()},
         {"IDS_COMPARE_SETTING", Text()},
         {"IDS_COMPARE_CONSOLE", Text()},

@@ -1,14 +1,13 @@
 #include "utility/pages/av/ExternalProtocolPage.h"
 
+#include "common/DataPaths.h"
 #include "protocol/ByteText.h"
 #include "protocol/schema/Schema.h"
 #include "utility/ConfigFileActions.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -225,7 +224,8 @@ void ExternalProtocolPage::ApplyRow(int row) {
 
 void ExternalProtocolPage::OpenDocument() {
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER_EXTPROTOCOL");
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("protocol"));
+    // The same folder as the projector pages' protocol files, in the user's data folder.
+    const QString folder = QString::fromStdString(ProtocolFolder());
     const QString path = documents.choose(this, folder, texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
     if (!documents.open(path)) documents.failed(this, path);

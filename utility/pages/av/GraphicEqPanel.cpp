@@ -23,7 +23,7 @@ constexpr int kTrackBarHeight = 140;
 schema::FieldRef BandField(int mic, int band) { return {kBandsOfMic[mic], static_cast<uint16_t>(band)}; }
 
 std::vector<ControlDef> GraphicControls(int mic) {
-    std::vector<ControlDef> controls{Caption(kTitleId, "IDC_SUBGEQ_STATIC_BAND", TextRole::Normal)};
+    std::vector<ControlDef> controls{Caption(kTitleId, "IDC_SUBGEQ_STATIC_BAND", TextRole::SectionTitle)};
     for (int band = 0; band < GraphicEqPanel::kBands; ++band) {
         const schema::FieldRef field = BandField(mic, band);
         controls.push_back(Caption(kFirstLabel + band, field->CaptionOf(field.element), TextRole::Normal));

@@ -34,7 +34,7 @@ constexpr int kBandColumnWidth = 40;
 constexpr int kColumns = 4;
 
 std::vector<ControlDef> ParametricControls() {
-    return {Caption(kTitleId, "IDC_SUBPEQ_STATIC_BAND", TextRole::Normal),
+    return {Caption(kTitleId, "IDC_SUBPEQ_STATIC_BAND", TextRole::SectionTitle),
             Button(ParametricEqPanel::kDefaultAllId, "IDC_SUBPEQ_BUTTON_DEFAULT"),
             Button(ParametricEqPanel::kFlattenAllId, "IDC_SUBPEQ_BUTTON_FLATTEN"),
             Caption(kHintId, "IDC_SUBPEQ_STATIC_HINT", TextRole::Note)};

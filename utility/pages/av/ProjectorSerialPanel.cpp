@@ -417,13 +417,7 @@ void ProjectorSerialPanel::OnClicked(int id) {
 
 // ---- Protocol files.
 
-QString ProjectorSerialPanel::ProtocolFolder() {
-    const std::string data = DataFolder();
-    if (data.empty()) return {};
-    const std::string folder = data + "protocol";
-    MakeDirectoryPath(folder);
-    return QString::fromStdString(folder);
-}
+QString ProjectorSerialPanel::ProtocolFolder() { return QString::fromStdString(zep::ProtocolFolder()); }
 
 void ProjectorSerialPanel::ImportProtocol() {
     if (!Function().IsDeviceReady()) return;
