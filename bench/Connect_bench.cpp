@@ -1,6 +1,6 @@
 // Connect + read-all over the UDP link against the simulated console on loopback, next to the floor
 // that the link's own pacing sets: the transmit worker takes one record per turn and pauses 10 ms
-// after each, so a connection of N requests cannot take less than N x 10 ms.
+// after each, so a connection of N requests cannot take less than (N - 1) x 10 ms.
 
 #include "common/HeadlessHost.h"
 #include "protocol/ConnectionSession.h"
@@ -74,7 +74,9 @@ void ConnectAndReadAll(benchmark::State& state) {
         function.Disconnect();
         state.ResumeTiming();
     }
-    const double floorMs = static_cast<double>(requests) * kWorkerTurnMs;
+    // The worker pauses after each record; the read-all ends with the last reply, before the pause
+    // that follows it: N requests hold N - 1 pauses.
+    const double floorMs = requests > 0 ? static_cast<double>(requests - 1) * kWorkerTurnMs : 0.0;
     state.counters["requests"] = static_cast<double>(requests);
     state.counters["floor_ms"] = floorMs;
     if (runs > 0 && floorMs > 0) state.counters["ratio_to_floor"] = totalMs / runs / floorMs;
