@@ -9,22 +9,13 @@
 //   - how long after the flood the utility is idle again (the first 100 ms with < 2 % of a core).
 // A timed scenario, run by hand: build/default/bench/flood_bench [SECONDS [RATE]]
 
-#include "protocol/ConsoleFunctions.h"
+#include "WindowUnderTest.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/SimulatedConsole.h"
 #include "simulator/UdpConsoleServer.h"
-#include "transport/SerialConsoleLink.h"
-#include "transport/UdpConsoleLink.h"
-#include "utility/MainForm.h"
-#include "utility/MainWindow.h"
-#include "utility/UtilityApp.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,7 +26,6 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -47,6 +37,7 @@ namespace {
 
 using namespace zep;
 using namespace std::chrono;
+using bench::RunFor;
 
 // CPU seconds of every thread of this process but the ones left out.
 double CpuSecondsWithout(const std::set<long>& leftOut) {
@@ -100,25 +91,6 @@ double ResidentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-bool RunUntil(const std::function<bool()>& done, milliseconds timeout) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
-    });
-    check.start(20);
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-void RunFor(milliseconds duration) {
-    QEventLoop loop;
-    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -146,21 +118,9 @@ int main(int argc, char** argv) {
     UtilityApp app;
     if (!app.InitEnvironment(QString::fromLatin1(ZEP_BIN_DIR "/zep"))) return 1;
     QApplication::setFont(app.normalFont());
-    ConsoleFunctions function;
-    SerialConsoleLink serial;
-    UdpConsoleLink udp;
-    serial.events = &function;
-    udp.events = &function;
-    auto* form = new MainForm(app, function, serial, udp);
-    MainWindow frame(app, form);
-    frame.show();
-
-    auto* ports = qobject_cast<QComboBox*>(form->control(1135));
-    auto* button = qobject_cast<QPushButton*>(form->control(1136));
-    ports->setCurrentIndex(-1);
-    ports->lineEdit()->setText(QStringLiteral("127.0.0.1:%1").arg(server.Port()));
-    button->click();
-    if (!RunUntil([&] { return function.IsDeviceReady() && form->Pages().isEnabled(); }, seconds(60))) {
+    bench::WindowUnderTest window(app);
+    UdpConsoleLink& udp = window.udp;
+    if (!window.Connect(QStringLiteral("127.0.0.1:%1").arg(server.Port()))) {
         std::printf("the console was not read in time\n");
         return 1;
     }
@@ -240,7 +200,7 @@ int main(int argc, char** argv) {
     std::printf("  records sent %llu (%.0f/s), datagrams dropped at the receive bound: %llu\n",
                 static_cast<unsigned long long>(sent.load()), static_cast<double>(sent.load()) / floodSeconds,
                 static_cast<unsigned long long>(udp.OverflowedDatagrams()));
-    form->Shutdown();
+    window.form->Shutdown();
     std::filesystem::remove_all(dataRoot);
     return 0;
 }

@@ -7,18 +7,11 @@
 //     not run, and the time until the goodbye was done (the link detached, the window gone).
 // A timed scenario, run by hand: build/default/bench/idle_bench [SECONDS]
 
-#include "protocol/ConsoleFunctions.h"
-#include "transport/SerialConsoleLink.h"
-#include "transport/UdpConsoleLink.h"
-#include "utility/MainForm.h"
-#include "utility/MainWindow.h"
-#include "utility/UtilityApp.h"
+#include "WindowUnderTest.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -44,6 +37,8 @@
 namespace {
 
 using namespace zep;
+using bench::RunFor;
+using bench::RunUntil;
 
 // zep-console-sim in a process of its own, so its threads do not count as the utility's.
 class Simulator {
@@ -141,27 +136,6 @@ double CpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs the event loop until done() holds (looked at every 20 ms) or the time is up.
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
-    });
-    check.start(20);
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-// Runs the event loop for the duration without looking at anything.
-void RunFor(std::chrono::milliseconds duration) {
-    QEventLoop loop;
-    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Runs action() from inside the event loop and follows the loop until finished() holds: returns the
 // longest time the loop did not turn, and when finished() first held (both in ms).
 struct Responsiveness {
@@ -188,26 +162,12 @@ Responsiveness Follow(const std::function<void()>& action, const std::function<b
 }
 
 void Measure(UtilityApp& app, const char* name, const QString& portText, int seconds) {
-    ConsoleFunctions function;
-    SerialConsoleLink serial;
-    UdpConsoleLink udp;
-    serial.events = &function;
-    udp.events = &function;
-    auto* form = new MainForm(app, function, serial, udp);
-    MainWindow frame(app, form);
-    frame.show();
-
-    auto* ports = qobject_cast<QComboBox*>(form->control(1135));
-    auto* button = qobject_cast<QPushButton*>(form->control(1136));
-    const auto connected = [&] {
-        return function.IsDeviceReady() && form->Pages().isEnabled() && form->StatusText().isEmpty();
-    };
-    const auto connect = [&] {
-        ports->setCurrentIndex(-1);
-        ports->lineEdit()->setText(portText);
-        button->click();
-        return RunUntil(connected, std::chrono::seconds(60));
-    };
+    bench::WindowUnderTest window(app);
+    ConsoleFunctions& function = window.function;
+    MainForm* form = window.form;
+    MainWindow& frame = window.frame;
+    QPushButton* button = &window.ConnectButton();
+    const auto connect = [&] { return window.Connect(portText); };
     if (!connect()) {
         std::printf("%s: the console was not read in time\n", name);
         return;
