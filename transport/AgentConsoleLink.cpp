@@ -101,6 +101,7 @@ void AgentConsoleLink::SetRegistered(bool registered) {
         console_ = datagramSender_;
     }
     registered_ = registered;
+    lastAnswer_ = -1;
 }
 
 void AgentConsoleLink::OnReceive() {
@@ -145,8 +146,12 @@ size_t AgentConsoleLink::ParseAgentFrame(const uint8_t* data, size_t available, 
         }
     }
     uint8_t awaited = static_cast<uint8_t>(data[1] - 0x40);
-    if (expected_.compare_exchange_strong(awaited, 0)) replyEvent_.Set();
+    const bool asked = expected_.compare_exchange_strong(awaited, 0);
+    if (asked) replyEvent_.Set();
     missedPolls_ = 0;
+    // A console that repeats the same answer unasked tells the window nothing new: a flood of them
+    // costs the window one handling per poll at most.
+    if (data[1] == kAgentPollAnswer && lastAnswer_.exchange(data[2]) == data[2] && !asked) return length;
     deliver = true;
     return length;
 }

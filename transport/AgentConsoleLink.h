@@ -80,6 +80,9 @@ private:
 
     std::atomic<int> missedPolls_{0};
     std::atomic<bool> registered_{false};
+    // The poll answer last handed to the window (-1: none since the registration): the same answer
+    // again, unasked, is not handed on.
+    std::atomic<int> lastAnswer_{-1};
     std::atomic<uint8_t> expected_{0};
 
     // The console that registered this PC, and the sender of the datagram being parsed.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -205,6 +206,26 @@ TEST_F(AgentConsoleLinkTest, PollAnswersCountOnlyFromTheRegisteredConsole) {
     ::close(raw);
     host.PumpFor(150ms);
     for (const Heard& heard : rxData) EXPECT_NE(heard.wParam, AgentConsoleLink::kRxPollAnswer);
+}
+
+// A console that floods the same answer: the window hears the answer to each poll, not the copies.
+TEST_F(AgentConsoleLinkTest, TheSameAnswerRepeatedUnaskedReachesTheWindowOncePerPoll) {
+    FakeConsole console([](const Bytes& frame, int) -> std::vector<Bytes> {
+        if (frame == BuildAgentSearch()) return {BuildAgentRegistration(kConsole, kPc)};
+        if (frame == BuildAgentPoll(kConsole)) return std::vector<Bytes>(200, BuildAgentPollAnswer(0));
+        return {};
+    });
+    AgentConsoleLink sock(kConsole, &host, Loopback(console.Port()), fast);
+    Attach(sock);
+    ASSERT_EQ(sock.Open(), 1);
+    ASSERT_TRUE(Until([&] { return console.Count(kAgentPoll) >= 3; }));
+    host.PumpFor(50ms);
+    const auto answers = std::count_if(rxData.begin(), rxData.end(), [](const Heard& heard) {
+        return heard.wParam == AgentConsoleLink::kRxPollAnswer;
+    });
+    EXPECT_GE(answers, 1);
+    EXPECT_LE(answers, console.Count(kAgentPoll) + 1) << "of " << 200 * console.Count(kAgentPoll) << " sent";
+    EXPECT_TRUE(sock.IsRegistered());
 }
 
 TEST_F(AgentConsoleLinkTest, CloseWhileTheReceiveThreadWaitsForTheWindowReturns) {
