@@ -1,6 +1,10 @@
 #include "utility/FileDialogFilter.h"
 
+#include "common/DataPaths.h"
 #include "utility/Language.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QStringList>
 
@@ -29,6 +33,14 @@ FileDialogTexts FileDialogTextsOf(const char* key) {
     QString suffix = LangCaption(key).trimmed();
     if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
     return {QtFileDialogFilter(LangMessage(key)), suffix};
+}
+
+QString FileDialogFolder(const QStringList& wanted) {
+    for (const QString& folder : wanted)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return QDir(folder).absolutePath();
+    const std::string data = DataFolder();
+    if (!data.empty() && MakeDirectoryPath(data)) return QDir(QString::fromStdString(data)).absolutePath();
+    return QDir::homePath();
 }
 
 } // namespace zep

@@ -5,6 +5,7 @@
 #include "utility/ConfigFileActions.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
+#include "utility/pages/av/ProjectorSerialPanel.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -225,7 +226,10 @@ void ExternalProtocolPage::ApplyRow(int row) {
 
 void ExternalProtocolPage::OpenDocument() {
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER_EXTPROTOCOL");
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("protocol"));
+    // The program's "protocol" folder; where it is not (an installed program), the data folder's.
+    const QString folder = FileDialogFolder(
+        {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("protocol")),
+         ProjectorSerialPanel::ProtocolFolder()});
     const QString path = documents.choose(this, folder, texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
     if (!documents.open(path)) documents.failed(this, path);

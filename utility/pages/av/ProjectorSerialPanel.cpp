@@ -428,7 +428,7 @@ QString ProjectorSerialPanel::ProtocolFolder() {
 void ProjectorSerialPanel::ImportProtocol() {
     if (!Function().IsDeviceReady()) return;
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER_PROJ232");
-    const QString path = dialogs_.openFileName(this, ProtocolFolder(), texts.filter, texts.defaultSuffix);
+    const QString path = dialogs_.openFileName(this, FileDialogFolder({ProtocolFolder()}), texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
     ProjectorProtocol protocol;
     if (!ReadProjectorProtocol(path.toStdString(), protocol)) {
@@ -481,7 +481,7 @@ void ProjectorSerialPanel::ImportProtocol() {
 
 void ProjectorSerialPanel::ExportProtocol() {
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER_PROJ232");
-    const QString path = dialogs_.saveFileName(this, ProtocolFolder(), texts.filter, texts.defaultSuffix);
+    const QString path = dialogs_.saveFileName(this, FileDialogFolder({ProtocolFolder()}), texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
     ProjectorProtocol protocol;
     protocol.serialInfo = FormatSerialInfo(ComboValue(kBaudList), ComboValue(kDataBitsList),
