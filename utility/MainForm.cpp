@@ -232,6 +232,8 @@ void MainForm::SelectLanguage(const QString& language) {
 }
 
 void MainForm::ApplyLanguage() {
+    // Qt's own dialogs and buttons (file dialogs, message boxes) in the same language.
+    UseQtTranslations(QFileInfo(CurrentLanguageFile()).completeBaseName());
     pages_->ApplyLanguage();
     connect_->setText(LangText("IDC_BUTTON_CONNECT"));
     export_->setText(LangText("IDC_BUTTON_SAVE"));
