@@ -36,6 +36,12 @@ namespace {
 constexpr int kMaxPortNumber = 255;
 constexpr const char* kSerialEntry = "SERIAL";
 
+// An option in its Windows form or its GNU form; empty when neither was given.
+std::string StartOption(const char* windowsForm, const char* gnuForm) {
+    const std::string value = GetCommandLineOption(windowsForm);
+    return value.empty() ? GetCommandLineOption(gnuForm) : value;
+}
+
 } // namespace
 
 MainForm::MainForm(UtilityApp& app, ConsoleFunctions& function, SerialConsoleLink& serial,
@@ -79,16 +85,40 @@ MainForm::MainForm(UtilityApp& app, ConsoleFunctions& function, SerialConsoleLin
     RefreshPortList();
     SetAvailability(PageAvailability::NotConnected);
 
-    QString address = GetCommandLineOption("/ip=").empty() ? QString::fromStdString(GetCommandLineOption("--ip="))
-                                                           : QString::fromStdString(GetCommandLineOption("/ip="));
+    // Started with an address or a serial port: as if the user had chosen it and pressed Connect.
+    const QString address = QString::fromStdString(StartOption("/ip=", "--ip="));
+    const QString port = QString::fromStdString(StartOption("/port=", "--port="));
     if (!address.isEmpty()) {
         ports_->addItem(address);
         ports_->setCurrentIndex(ports_->count() - 1);
         QTimer::singleShot(0, this, &MainForm::OnConnectButton);
+    } else if (!port.isEmpty()) {
+        ChooseStartPort(port);
     }
 }
 
 MainForm::~MainForm() { Shutdown(); }
+
+void MainForm::ChooseStartPort(const QString& port) {
+    // SERIAL searches every port; COMn that one port, listed or not (a port plugged in later, or
+    // one only the search can open, is still tried). Anything else is said and nothing starts.
+    const QString entry = port.trimmed().toUpper();
+    const bool serial = entry == QLatin1String(kSerialEntry);
+    bool isNumber = false;
+    const int number = entry.startsWith(QLatin1String("COM")) ? entry.mid(3).toInt(&isNumber, 10) : 0;
+    if (!serial && !(isNumber && number >= 1 && number <= kMaxPortNumber)) {
+        SetStatusText(LangFormat("IDS_MSG_PORT_OPTION_INVALID", port));
+        return;
+    }
+    const QString text = serial ? QString::fromLatin1(kSerialEntry) : QStringLiteral("COM%1").arg(number);
+    int index = ports_->findText(text, Qt::MatchFixedString);
+    if (index < 0) {
+        ports_->addItem(text, serial ? 0 : number);
+        index = ports_->count() - 1;
+    }
+    ports_->setCurrentIndex(index);
+    QTimer::singleShot(0, this, &MainForm::OnConnectButton);
+}
 
 void MainForm::BuildLayout() {
     auto* form = new QVBoxLayout(this);

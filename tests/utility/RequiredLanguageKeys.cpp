@@ -70,6 +70,7 @@ std::vector<RequiredLanguageKey> ListedKeys() {
         {"IDS_MSG_ADDRESS_PORT", Format("s")},
         {"IDS_MSG_ADDRESS_HOST", Format("s")},
         {"IDS_MSG_ADDRESS_SOCKET", Format("s")},
+        {"IDS_MSG_PORT_OPTION_INVALID", Format("s")},
         {"IDS_MSG_CONNECT", Text()},
         {"IDS_MSG_TCPCONNECTION", Text()},
         {"IDS_MSG_DISCONNECT", Text()},
