@@ -7,6 +7,7 @@
 #include "transport/PortList.h"
 #include "transport/SerialConsoleLink.h"
 #include "transport/UdpConsoleLink.h"
+#include "utility/AccessibleNames.h"
 #include "utility/DeviceListEntries.h"
 #include "utility/Language.h"
 #include "utility/UtilityApp.h"
@@ -139,6 +140,7 @@ void MainForm::BuildLayout() {
     ports_->setInsertPolicy(QComboBox::NoInsert);
     ports_->setMinimumWidth(260);
     ports_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    SetAccessibleNameKey(ports_, "IDS_ACC_PORT_LIST");
     connect_ = new QPushButton(top);
     connect_->setObjectName(QStringLiteral("1136"));
     connect_->setDefault(true);
@@ -169,6 +171,7 @@ void MainForm::BuildLayout() {
     auto* bottom = new QHBoxLayout;
     languages_ = new QComboBox(this);
     languages_->setObjectName(QStringLiteral("10068"));
+    SetAccessibleNameKey(languages_, "IDS_ACC_LANGUAGE");
     connect(languages_, &QComboBox::activated, this,
             [this](int index) { SelectLanguage(languages_->itemText(index)); });
     version_ = new QLabel(this);
@@ -277,6 +280,8 @@ void MainForm::ApplyLanguage() {
         ShowTitle();
         SetStatusText(LangFormat("IDS_MSG_OFFLINE", QFileInfo(offlineFile_).fileName()));
     }
+    // The names of the widgets built by hand, here and on the pages.
+    RenameAccessibleWidgets(this);
 }
 
 // ---------------------------------------------------------------------------------------------
