@@ -38,8 +38,9 @@ FileDialogTexts FileDialogTextsOf(const char* key) {
 QString FileDialogFolder(const QStringList& wanted) {
     for (const QString& folder : wanted)
         if (!folder.isEmpty() && QFileInfo(folder).isDir()) return QDir(folder).absolutePath();
-    const std::string data = DataFolder();
-    if (!data.empty() && MakeDirectoryPath(data)) return QDir(QString::fromStdString(data)).absolutePath();
+    // Opening a dialog makes no folder: the program made the data folder at its start.
+    const QString data = QString::fromStdString(DataFolder());
+    if (!data.isEmpty() && QFileInfo(data).isDir()) return QDir(data).absolutePath();
     return QDir::homePath();
 }
 

@@ -19,8 +19,8 @@ struct FileDialogTexts {
 };
 FileDialogTexts FileDialogTextsOf(const char* key);
 
-// The folder a file dialog opens in: the first of `wanted` that is a folder, else the data folder
-// (made when missing), else the home folder. Never a path that is no folder: the dialog would open
+// The folder a file dialog opens in: the first of `wanted` that is a folder, else the data folder,
+// else the home folder. Never a path that is no folder: the dialog would open
 // in its parent with its last part filled in as the file name.
 QString FileDialogFolder(const QStringList& wanted);
 

@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -98,9 +99,10 @@ protected:
 };
 
 TEST_F(ConfigFileActionsTest, ExportWritesTheFileAndTheNextDialogOpensInItsFolder) {
-    // The first dialog opens in the data folder, made when missing.
+    // The first dialog opens in the data folder.
     const QByteArray oldDataRoot = qgetenv("ZEP_DATA_ROOT");
     qputenv("ZEP_DATA_ROOT", QByteArray::fromStdString((dir / "data").string()));
+    std::filesystem::create_directories(dir / "data" / "VELMOR");
     struct RestoreDataRoot {
         QByteArray old;
         ~RestoreDataRoot() {
@@ -116,7 +118,6 @@ TEST_F(ConfigFileActionsTest, ExportWritesTheFileAndTheNextDialogOpensInItsFolde
     EXPECT_EQ(exported[0][1].toBool(), true);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(folders[0], QString::fromStdString((dir / "data" / "VELMOR").string()));
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "data" / "VELMOR"));
     EXPECT_EQ(filters[0], "ZEP configuration files (*.cfg);;All files (*.*)|cfg");
 
     nextFile.clear(); // cancelled
@@ -147,6 +148,10 @@ TEST(FileDialogFolder, IsTheFirstWantedFolderElseTheDataFolder) {
     qputenv("ZEP_DATA_ROOT", QByteArray::fromStdString((root / "data").string()));
     const auto q = [](const std::filesystem::path& path) { return QString::fromStdString(path.string()); };
     const QString data = q(root / "data" / "VELMOR");
+    // Without a data folder (none is made for a dialog): the home folder.
+    EXPECT_EQ(FileDialogFolder({q(root / "missing")}), QDir::homePath());
+    EXPECT_FALSE(std::filesystem::exists(root / "data"));
+    std::filesystem::create_directories(root / "data" / "VELMOR");
     struct Case {
         QStringList wanted;
         QString expected;
