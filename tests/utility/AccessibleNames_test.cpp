@@ -190,6 +190,12 @@ TEST_F(AccessibleNamesTest, EveryOperatedControlOfEveryPageHasANameInEnglishAndI
             if (std::string(language) == "English") english[named.objectName] = name;
             else EXPECT_NE(name, english[named.objectName]) << "Korean, " << named.how;
         }
+        // The unit after the amplifier delay describes it.
+        auto* delay = frame->findChild<QWidget*>(QStringLiteral("2117"));
+        ASSERT_NE(delay, nullptr);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(delay)->text(QAccessible::Description),
+                  LangText("IDC_STATIC_AMP_DELAY2").simplified())
+            << language;
     }
     frame->Form().SelectLanguage(QStringLiteral("English"));
 }
