@@ -8,8 +8,10 @@
 namespace zep {
 
 const char* const kUtilityUsage =
-    "Usage: zep [/ip=HOST[:PORT]] [/debug]\n"
+    "Usage: zep [/ip=HOST[:PORT] | /port=SERIAL | /port=COMn] [/debug]\n"
     "  /ip=HOST[:PORT], --ip=HOST[:PORT]  connect to the console at that address at once\n"
+    "  /port=SERIAL, --port=SERIAL        connect at once over serial, searching every port\n"
+    "  /port=COMn, --port=COMn            connect at once over that serial port (COM1 ... COM255)\n"
     "  /debug, --debug                    write the debug log to standard error\n"
     "  --screenshot=FILE                  once connected (or after 30 s), save the window\n"
     "                                     as a PNG, disconnect and end (exit 1 when it cannot be saved)\n"
@@ -23,6 +25,7 @@ std::string FirstUnknownArgument(const std::vector<std::string>& arguments) {
         std::string upper = argument;
         std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
         return upper.find("/IP=") != std::string::npos || upper.find("--IP=") != std::string::npos ||
+               upper.find("/PORT=") != std::string::npos || upper.find("--PORT=") != std::string::npos ||
                argument.starts_with("--screenshot=") || argument.starts_with("--screenshots=");
     });
 }

@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <filesystem>
@@ -22,7 +21,7 @@ namespace {
 
 QString AskFileName(QWidget* parent, QFileDialog::AcceptMode mode, const QString& folder, const QString& filter,
                     const QString& suffix) {
-    QFileDialog dialog(parent, QString(), folder, filter);
+    QFileDialog dialog(parent, QString(), FileDialogFolder({folder}), filter);
     dialog.setAcceptMode(mode);
     dialog.setDefaultSuffix(suffix);
     if (mode == QFileDialog::AcceptSave) {
@@ -114,10 +113,7 @@ ConfigFileActions* ConfigFileActions::AttachTo(MainForm& form, ConsoleFunctions&
     return actions;
 }
 
-QString ConfigFileActions::StartFolder() const {
-    if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir()) return lastFolder_;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
+QString ConfigFileActions::StartFolder() const { return FileDialogFolder({lastFolder_}); }
 
 void ConfigFileActions::Remember(const QString& path) { lastFolder_ = QFileInfo(path).absolutePath(); }
 

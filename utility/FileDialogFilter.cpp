@@ -1,6 +1,10 @@
 #include "utility/FileDialogFilter.h"
 
+#include "common/DataPaths.h"
 #include "utility/Language.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QStringList>
 
@@ -29,6 +33,15 @@ FileDialogTexts FileDialogTextsOf(const char* key) {
     QString suffix = LangCaption(key).trimmed();
     if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
     return {QtFileDialogFilter(LangMessage(key)), suffix};
+}
+
+QString FileDialogFolder(const QStringList& wanted) {
+    for (const QString& folder : wanted)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return QDir(folder).absolutePath();
+    // Opening a dialog makes no folder: the program made the data folder at its start.
+    const QString data = QString::fromStdString(DataFolder());
+    if (!data.isEmpty() && QFileInfo(data).isDir()) return QDir(data).absolutePath();
+    return QDir::homePath();
 }
 
 } // namespace zep

@@ -1,9 +1,10 @@
 #pragma once
 // The language files keep file-dialog filters the way the utility always had them:
 // "Description (*.cfg)|*.cfg|All files (*.*)|*.*||", a line feed, then the default extension.
-// Qt's file dialogs want "Description (*.cfg);;All files (*.*)".
+// Qt's file dialogs want "Description (*.cfg);;All files (*.*)". And where file dialogs open.
 
 #include <QString>
+#include <QStringList>
 
 namespace zep {
 
@@ -17,5 +18,10 @@ struct FileDialogTexts {
     QString defaultSuffix; // without the dot
 };
 FileDialogTexts FileDialogTextsOf(const char* key);
+
+// The folder a file dialog opens in: the first of `wanted` that is a folder, else the data folder,
+// else the home folder. Never a path that is no folder: the dialog would open
+// in its parent with its last part filled in as the file name.
+QString FileDialogFolder(const QStringList& wanted);
 
 } // namespace zep

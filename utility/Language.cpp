@@ -5,8 +5,11 @@
 #include "common/IniFile.h"
 #include "common/LanguageFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -23,6 +26,18 @@ QMutex currentFileLock;
 QString currentFile;
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The translation of Qt's own texts installed for the chosen language (owned by the application).
+QTranslator* qtTranslator = nullptr;
+
+// The language a language file is named after ("Korean"); English when no language has that name.
+QLocale::Language LanguageNamed(const QString& name) {
+    for (int language = QLocale::C + 1; language <= QLocale::LastLanguage; ++language) {
+        const auto candidate = static_cast<QLocale::Language>(language);
+        if (QLocale::languageToString(candidate).compare(name, Qt::CaseInsensitive) == 0) return candidate;
+    }
+    return QLocale::English;
+}
 
 } // namespace
 
@@ -107,6 +122,29 @@ bool UseLanguage(const QString& programFolder, const QString& choiceFile, const 
                  const QString& language) {
     SetCurrentLanguageFile(LanguageFilePath(programFolder, language));
     return WriteRememberedLanguage(choiceFile, applicationTitle, language);
+}
+
+bool UseQtTranslations(const QString& language) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return false;
+    if (qtTranslator != nullptr) {
+        QCoreApplication::removeTranslator(qtTranslator);
+        delete qtTranslator;
+        qtTranslator = nullptr;
+    }
+    const QLocale::Language chosen = LanguageNamed(language);
+    if (chosen == QLocale::English) return false;
+    auto* translator = new QTranslator(app);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(chosen), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        DebugLog(true, "language: Qt has no translation for %s in %s\n", language.toUtf8().constData(),
+                 folder.toUtf8().constData());
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    qtTranslator = translator;
+    return true;
 }
 
 QString LangText(const char* key) {

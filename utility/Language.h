@@ -58,6 +58,11 @@ StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& r
 bool UseLanguage(const QString& programFolder, const QString& choiceFile, const QString& applicationTitle,
                  const QString& language);
 
+// Qt's own texts (file dialogs, message-box buttons) in the language of that name ("Korean"), from
+// Qt's translations (qtbase_ko.qm in Qt's translations folder); English, or a language Qt has no
+// translation for, takes the ones installed before away. Returns whether a translation is in use.
+bool UseQtTranslations(const QString& language);
+
 // The value of key with "\n" turned into line feeds and then "\r" into carriage returns.
 QString LangText(const char* key);
 // A message-box or file-dialog value: the message (or filter) is everything before the last line

@@ -7,6 +7,7 @@
 #include "transport/PortList.h"
 #include "transport/SerialConsoleLink.h"
 #include "transport/UdpConsoleLink.h"
+#include "utility/AccessibleNames.h"
 #include "utility/DeviceListEntries.h"
 #include "utility/Language.h"
 #include "utility/UtilityApp.h"
@@ -35,6 +36,12 @@ namespace {
 
 constexpr int kMaxPortNumber = 255;
 constexpr const char* kSerialEntry = "SERIAL";
+
+// An option in its Windows form or its GNU form; empty when neither was given.
+std::string StartOption(const char* windowsForm, const char* gnuForm) {
+    const std::string value = GetCommandLineOption(windowsForm);
+    return value.empty() ? GetCommandLineOption(gnuForm) : value;
+}
 
 } // namespace
 
@@ -79,16 +86,40 @@ MainForm::MainForm(UtilityApp& app, ConsoleFunctions& function, SerialConsoleLin
     RefreshPortList();
     SetAvailability(PageAvailability::NotConnected);
 
-    QString address = GetCommandLineOption("/ip=").empty() ? QString::fromStdString(GetCommandLineOption("--ip="))
-                                                           : QString::fromStdString(GetCommandLineOption("/ip="));
+    // Started with an address or a serial port: as if the user had chosen it and pressed Connect.
+    const QString address = QString::fromStdString(StartOption("/ip=", "--ip="));
+    const QString port = QString::fromStdString(StartOption("/port=", "--port="));
     if (!address.isEmpty()) {
         ports_->addItem(address);
         ports_->setCurrentIndex(ports_->count() - 1);
         QTimer::singleShot(0, this, &MainForm::OnConnectButton);
+    } else if (!port.isEmpty()) {
+        ChooseStartPort(port);
     }
 }
 
 MainForm::~MainForm() { Shutdown(); }
+
+void MainForm::ChooseStartPort(const QString& port) {
+    // SERIAL searches every port; COMn that one port, listed or not (a port plugged in later, or
+    // one only the search can open, is still tried). Anything else is said and nothing starts.
+    const QString entry = port.trimmed().toUpper();
+    const bool serial = entry == QLatin1String(kSerialEntry);
+    bool isNumber = false;
+    const int number = entry.startsWith(QLatin1String("COM")) ? entry.mid(3).toInt(&isNumber, 10) : 0;
+    if (!serial && !(isNumber && number >= 1 && number <= kMaxPortNumber)) {
+        SetStatusText(LangFormat("IDS_MSG_PORT_OPTION_INVALID", port));
+        return;
+    }
+    const QString text = serial ? QString::fromLatin1(kSerialEntry) : QStringLiteral("COM%1").arg(number);
+    int index = ports_->findText(text, Qt::MatchFixedString);
+    if (index < 0) {
+        ports_->addItem(text, serial ? 0 : number);
+        index = ports_->count() - 1;
+    }
+    ports_->setCurrentIndex(index);
+    QTimer::singleShot(0, this, &MainForm::OnConnectButton);
+}
 
 void MainForm::BuildLayout() {
     auto* form = new QVBoxLayout(this);
@@ -109,6 +140,7 @@ void MainForm::BuildLayout() {
     ports_->setInsertPolicy(QComboBox::NoInsert);
     ports_->setMinimumWidth(260);
     ports_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    SetAccessibleNameKey(ports_, "IDS_ACC_PORT_LIST");
     connect_ = new QPushButton(top);
     connect_->setObjectName(QStringLiteral("1136"));
     connect_->setDefault(true);
@@ -139,6 +171,7 @@ void MainForm::BuildLayout() {
     auto* bottom = new QHBoxLayout;
     languages_ = new QComboBox(this);
     languages_->setObjectName(QStringLiteral("10068"));
+    SetAccessibleNameKey(languages_, "IDS_ACC_LANGUAGE");
     connect(languages_, &QComboBox::activated, this,
             [this](int index) { SelectLanguage(languages_->itemText(index)); });
     version_ = new QLabel(this);
@@ -233,6 +266,8 @@ void MainForm::SelectLanguage(const QString& language) {
 }
 
 void MainForm::ApplyLanguage() {
+    // Qt's own dialogs and buttons (file dialogs, message boxes) in the same language.
+    UseQtTranslations(QFileInfo(CurrentLanguageFile()).completeBaseName());
     pages_->ApplyLanguage();
     connect_->setText(LangText("IDC_BUTTON_CONNECT"));
     export_->setText(LangText("IDC_BUTTON_SAVE"));
@@ -246,6 +281,8 @@ void MainForm::ApplyLanguage() {
         ShowTitle();
         SetStatusText(LangFormat("IDS_MSG_OFFLINE", QFileInfo(offlineFile_).fileName()));
     }
+    // The names of the widgets built by hand, here and on the pages.
+    RenameAccessibleWidgets(this);
 }
 
 // ---------------------------------------------------------------------------------------------

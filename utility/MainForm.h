@@ -118,6 +118,9 @@ private:
     int64_t HandleMessage(MessageId message, uint64_t wParam, int64_t lParam);
     void BuildLayout();
     void StartConnection(const QString& text);
+    // The port of the command line's /port= (SERIAL or COMn) becomes the chosen entry, and Connect
+    // is pressed once the window runs.
+    void ChooseStartPort(const QString& port);
     void StartSerialSearch(int port);
     void NoteSerialPortRefused();
     void CloseAttempt();

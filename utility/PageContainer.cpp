@@ -2,6 +2,7 @@
 
 #include "protocol/CommandCatalogue.h"
 #include "protocol/ModuleRecord.h"
+#include "utility/AccessibleNames.h"
 #include "utility/Language.h"
 #include "utility/ReplyPacer.h"
 #include "utility/pages/av/ControllerTestPage.h"
@@ -84,6 +85,8 @@ void PageContainer::CreatePages() {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         addTab(scroll, QString());
+        // The keyboard goes through a page as its layout shows it, not in the order of its table.
+        OrderFocusByLayout(page);
     }
     setTabText(kTabControllerTest, QStringLiteral("TLK-3300"));
 }
@@ -92,6 +95,7 @@ void PageContainer::ApplyLanguage() {
     for (int tab = 0; tab < kPageCount; ++tab) {
         if (kTabLabelKeys[tab]) setTabText(tab, LangText(kTabLabelKeys[tab]));
         pages_[static_cast<size_t>(tab)]->LoadCaptions();
+        pages_[static_cast<size_t>(tab)]->NameControls();
     }
 }
 

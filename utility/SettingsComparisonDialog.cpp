@@ -2,6 +2,7 @@
 
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"
+#include "utility/AccessibleNames.h"
 #include "utility/Language.h"
 #include "utility/PageContainer.h"
 
@@ -77,6 +78,8 @@ SettingsComparisonDialog::SettingsComparisonDialog(const std::vector<SettingDiff
 
     auto* table = new QTableWidget(static_cast<int>(differences.size()), 4, this);
     table->setObjectName(QStringLiteral("differences"));
+    SetAccessibleNameKey(table, purpose == Purpose::ImportQuestion ? "IDS_COMPARE_TITLE_IMPORT" : "IDS_COMPARE_TITLE");
+    table->setAccessibleDescription(heading->text());
     table->setHorizontalHeaderLabels({LangText("IDS_COMPARE_PAGE"), LangText("IDS_COMPARE_SETTING"),
                                       LangText("IDS_COMPARE_CONSOLE"), LangText("IDS_COMPARE_FILE")});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -34,6 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentsCase{{"/IP=10.0.0.5:4000", "/DEBUG"}, ""},
                     ArgumentsCase{{"--ip=10.0.0.5", "--debug", "--screenshot=/tmp/a.png"}, ""},
                     ArgumentsCase{{"x/ip=10.0.0.5"}, ""}, // the address option is found anywhere
+                    ArgumentsCase{{"/port=SERIAL", "/debug"}, ""}, ArgumentsCase{{"--port=COM3"}, ""},
+                    ArgumentsCase{{"/PORT=com12"}, ""}, ArgumentsCase{{"/port=COM3", "COM4"}, "COM4"},
+                    ArgumentsCase{{"/por=COM3"}, "/por=COM3"},
                     ArgumentsCase{{"-platform", "offscreen", "--style", "fusion", "-reverse"}, ""},
                     ArgumentsCase{{"/debugging"}, "/debugging"},
                     ArgumentsCase{{"--frobnicate"}, "--frobnicate"},

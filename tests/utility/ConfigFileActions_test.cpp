@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -98,6 +99,17 @@ protected:
 };
 
 TEST_F(ConfigFileActionsTest, ExportWritesTheFileAndTheNextDialogOpensInItsFolder) {
+    // The first dialog opens in the data folder.
+    const QByteArray oldDataRoot = qgetenv("ZEP_DATA_ROOT");
+    qputenv("ZEP_DATA_ROOT", QByteArray::fromStdString((dir / "data").string()));
+    std::filesystem::create_directories(dir / "data" / "VELMOR");
+    struct RestoreDataRoot {
+        QByteArray old;
+        ~RestoreDataRoot() {
+            if (old.isNull()) qunsetenv("ZEP_DATA_ROOT");
+            else qputenv("ZEP_DATA_ROOT", old);
+        }
+    } restore{oldDataRoot};
     QSignalSpy exported(actions.get(), &ConfigFileActions::configurationExported);
     nextFile = Path("room.cfg");
     actions->ExportConfiguration();
@@ -105,13 +117,57 @@ TEST_F(ConfigFileActionsTest, ExportWritesTheFileAndTheNextDialogOpensInItsFolde
     ASSERT_EQ(exported.count(), 1);
     EXPECT_EQ(exported[0][1].toBool(), true);
     EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(folders[0], QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(folders[0], QString::fromStdString((dir / "data" / "VELMOR").string()));
     EXPECT_EQ(filters[0], "ZEP configuration files (*.cfg);;All files (*.*)|cfg");
 
     nextFile.clear(); // cancelled
     actions->ImportConfiguration();
     EXPECT_EQ(folders[1], QString::fromStdString(dir.string()));
     EXPECT_TRUE(link.sent.empty());
+
+    // The last folder is gone: the data folder again, never a path that is no folder.
+    std::filesystem::remove_all(dir / "room.cfg");
+    const std::filesystem::path gone = dir / "gone";
+    std::filesystem::create_directories(gone);
+    nextFile = QString::fromStdString((gone / "other.cfg").string());
+    actions->ImportConfiguration();
+    std::filesystem::remove_all(gone);
+    nextFile.clear();
+    actions->ImportConfiguration();
+    EXPECT_EQ(folders.back(), QString::fromStdString((dir / "data" / "VELMOR").string()));
+}
+
+// Every file dialog of the utility opens in a folder that exists: a path that is none would open
+// the dialog in its parent with its last part filled in as the file name.
+TEST(FileDialogFolder, IsTheFirstWantedFolderElseTheDataFolder) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("zep-dialog-folder-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root / "here");
+    std::ofstream(root / "a-file") << "x";
+    const QByteArray oldDataRoot = qgetenv("ZEP_DATA_ROOT");
+    qputenv("ZEP_DATA_ROOT", QByteArray::fromStdString((root / "data").string()));
+    const auto q = [](const std::filesystem::path& path) { return QString::fromStdString(path.string()); };
+    const QString data = q(root / "data" / "VELMOR");
+    // Without a data folder (none is made for a dialog): the home folder.
+    EXPECT_EQ(FileDialogFolder({q(root / "missing")}), QDir::homePath());
+    EXPECT_FALSE(std::filesystem::exists(root / "data"));
+    std::filesystem::create_directories(root / "data" / "VELMOR");
+    struct Case {
+        QStringList wanted;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{q(root / "here")}, q(root / "here")},
+        {{q(root / "here") + QLatin1Char('/')}, q(root / "here")},
+        {{q(root / "missing"), q(root / "here")}, q(root / "here")},
+        {{q(root / "missing")}, data},
+        {{q(root / "a-file")}, data},
+        {{QString()}, data},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileDialogFolder(c.wanted), c.expected) << c.expected.toStdString();
+    if (oldDataRoot.isNull()) qunsetenv("ZEP_DATA_ROOT");
+    else qputenv("ZEP_DATA_ROOT", oldDataRoot);
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(ConfigFileActionsTest, AnExportThatCannotCreateItsFileTellsTheUser) {

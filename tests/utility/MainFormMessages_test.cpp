@@ -7,6 +7,8 @@
 #include "transport/PortList.h"
 #include "utility/Language.h"
 
+#include <QCoreApplication>
+
 #include <ostream>
 
 namespace zep::test {
@@ -46,6 +48,20 @@ TEST_F(MainFormTest, TheAddressOptionThatCannotBeUsedSaysWhyAtStart) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->StatusText().isEmpty(); }, 2000));
     SetCommandLineArguments({"zep"});
     EXPECT_EQ(form->StatusText(), LangFormat("IDS_MSG_ADDRESS_PORT", QStringLiteral("127.0.0.1:99999")));
+}
+
+TEST_F(MainFormTest, APortOptionThatNamesNoSerialPortSaysWhyAndStartsNothing) {
+    for (const char* argument : {"/port=COM0", "--port=COM256", "/port=ttyUSB0", "--port=192.168.0.5"}) {
+        SetCommandLineArguments({"zep", argument});
+        CreateForm();
+        SetCommandLineArguments({"zep"});
+        const QString value = QString::fromLatin1(argument).section(QLatin1Char('='), 1);
+        EXPECT_EQ(form->StatusText(), LangFormat("IDS_MSG_PORT_OPTION_INVALID", value)) << argument;
+        QCoreApplication::processEvents(); // a Connect pressed once the window runs would act now
+        EXPECT_EQ(function.ActiveLink(), nullptr) << argument;
+        EXPECT_TRUE(Ports().isEnabled()) << argument;
+        form.reset();
+    }
 }
 
 TEST_F(MainFormTest, APortThisUserMayNotOpenSaysWhichGroupToJoin) {

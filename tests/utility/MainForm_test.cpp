@@ -7,7 +7,10 @@
 #include "utility/Language.h"
 #include "utility/pages/system/StartupPage.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -15,6 +18,20 @@
 namespace zep::test {
 namespace {
 namespace ZEP_UNITY_ID {
+
+// Qt's own dialogs and buttons speak the chosen language: Qt's translations come with Korean and go
+// with English.
+TEST_F(MainFormTest, QtsOwnTextsFollowTheChosenLanguage) {
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    ASSERT_TRUE(QFileInfo::exists(translations + QStringLiteral("/qtbase_ko.qm")))
+        << "Qt's translations (Debian qt6-translations-l10n) in " << translations.toStdString();
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    CreateForm();
+    form->SelectLanguage(QStringLiteral("Korean"));
+    EXPECT_NE(cancel(), QStringLiteral("Cancel"));
+    form->SelectLanguage(QStringLiteral("English"));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+}
 
 TEST_F(MainFormTest, BeforeConnectingOnlyTheTabsAreVisibleAndNothingCanBeUsed) {
     CreateForm();

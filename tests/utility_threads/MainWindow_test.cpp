@@ -3,7 +3,9 @@
 
 #include "support/MainWindowFixture.h"
 
+#include "common/CommandLineOption.h"
 #include "common/DebugLog.h"
+#include "simulator/PtyConsoleServer.h"
 #include "transport/PortList.h"
 #include "utility/Language.h"
 #include "utility/MainWindow.h"
@@ -11,6 +13,7 @@
 
 #include <QScreen>
 
+#include <cctype>
 #include <fstream>
 #include <ostream>
 #include <unistd.h>
@@ -123,6 +126,38 @@ TEST_F(MainWindowTest, TheDownloadsProgressAndEndAreLogged) {
         << all;
     EXPECT_EQ(frame->DownloadUpdateInfo(), 0) << "no address in the program settings";
 }
+
+// Started with /port= (or --port=): connected over serial as if the user had chosen the entry and
+// pressed Connect, to a console on a pty mapped to COM7 (the machine's own ports are not listed).
+class StartPortTest : public MainWindowTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(StartPortTest, ConnectsAtStartOverTheSerialPortOfTheCommandLine) {
+    StartConsole();
+    sim::PtyConsoleServer pty(*service);
+    std::string error;
+    ASSERT_TRUE(pty.Start(0, error)) << error;
+    SetPortMap("COM7=" + pty.SlavePath());
+    SetCommandLineArguments({"zep", GetParam()});
+    CreateFrame();
+    SetCommandLineArguments({"zep"});
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return function.IsDeviceReady() && form->Pages().isEnabled(); }, 30000))
+        << form->StatusText().toStdString();
+    EXPECT_EQ(function.ActiveLink(), function.SerialLink());
+    EXPECT_EQ(function.ConnectedPortNumber(), 7);
+    EXPECT_FALSE(Ports().isEnabled()) << "as after a click on Connect";
+    pty.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, StartPortTest,
+                         testing::Values("/port=COM7", "--port=COM7", "/port=SERIAL", "--port=serial"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                             const std::string argument(param.param);
+                             std::string name = argument.starts_with("--") ? "Gnu" : "Windows";
+                             for (const char c : argument)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
 
 } // namespace ZEP_UNITY_ID
 } // namespace

@@ -68,6 +68,9 @@ struct ControlDef {
     WriteTiming timing = WriteTiming::AtOnce;
     uint32_t writeTimeoutMs = kClickWriteTimeoutMs;
     int section = 0;      // what Refresh(section) and the page's apply buttons address
+    // Language key of the control's name for screen readers, where neither a caption of its own nor a
+    // label beside it names it (SettingsPanel::NameControls).
+    std::string_view nameKey = {};
 
     bool IsBound() const { return field.field != nullptr; }
 
@@ -97,6 +100,11 @@ struct ControlDef {
     ControlDef Role(TextRole role_) const {
         ControlDef copy = *this;
         copy.role = role_;
+        return copy;
+    }
+    ControlDef Name(std::string_view key) const {
+        ControlDef copy = *this;
+        copy.nameKey = key;
         return copy;
     }
     ControlDef Key(std::string_view key) const {

@@ -1,6 +1,7 @@
 #include "utility/pages/SettingsPanel.h"
 
 #include "protocol/schema/FieldWrite.h"
+#include "utility/AccessibleNames.h"
 #include "utility/Language.h"
 #include "utility/controls/ClampingSpinBox.h"
 #include "utility/controls/OutsideMark.h"
@@ -16,6 +17,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <string>
@@ -38,6 +40,48 @@ void RemoveOutsideItems(QComboBox* combo) {
     for (int index = combo->count() - 1; index >= 0; --index)
         if (IsOutsideItem(combo, index)) combo->removeItem(index);
 }
+
+// What a label of the framework is, for the names of the controls beside it: a caption may name a
+// control; a page header or a text the page fills in (a live value, a reply) never does.
+constexpr const char* kLabelUse = "zepLabelUse";
+constexpr int kCaptionLabel = 1;
+constexpr int kOtherLabel = 2;
+
+bool MayNameAControl(const QLabel* label) {
+    if (label->text().trimmed().isEmpty()) return false;
+    const int use = label->property(kLabelUse).toInt();
+    if (use != 0) return use == kCaptionLabel;
+    // A label a page made itself: a text, not a number it shows.
+    bool number = false;
+    label->text().trimmed().toDouble(&number);
+    return !number;
+}
+
+// Controls a user operates: they carry a name on the accessibility bus. Every kind says whether.
+bool IsOperated(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::PageHeader:
+    case ControlKind::Label:
+    case ControlKind::Lamp:
+        return false;
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+    case ControlKind::NumberEdit:
+    case ControlKind::DecimalSpin:
+    case ControlKind::ComboBox:
+    case ControlKind::Slider:
+    case ControlKind::TextEdit:
+    case ControlKind::IpEdit:
+    case ControlKind::MacEdit:
+    case ControlKind::TimeEdit:
+    case ControlKind::CheckList:
+    case ControlKind::PushButton:
+        return true;
+    }
+    return false;
+}
+
+QString TextOfKey(std::string_view key) { return key.empty() ? QString() : LangText(std::string(key).c_str()); }
 
 QLineEdit* TypedEditOf(QWidget* widget) {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit;
@@ -88,6 +132,10 @@ SettingsPanel::SettingsPanel(ConsoleFunctions& function, std::vector<ControlDef>
             group->addButton(static_cast<QRadioButton*>(widget), def.value);
         }
         widget->setObjectName(QString::number(def.id));
+        if (def.kind == ControlKind::Label || def.kind == ControlKind::PageHeader) {
+            const bool caption = def.kind == ControlKind::Label && !def.captionKey.empty();
+            widget->setProperty(kLabelUse, caption ? kCaptionLabel : kOtherLabel);
+        }
         widgets_[def.id] = widget;
         ConnectUserChange(def, widget);
     }
@@ -145,6 +193,67 @@ void SettingsPanel::LoadCaptions() {
         if (!consoleValue.isEmpty()) MarkOutside(widget, consoleValue);
     }
     for (SettingsPanel* panel : panels_) panel->LoadCaptions();
+}
+
+void SettingsPanel::NameControls() {
+    // This panel and every panel inside it, added or not, each once.
+    std::vector<SettingsPanel*> named{this};
+    for (SettingsPanel* panel : findChildren<SettingsPanel*>()) named.push_back(panel);
+    for (SettingsPanel* panel : panels_)
+        if (std::find(named.begin(), named.end(), panel) == named.end()) named.push_back(panel);
+    for (SettingsPanel* panel : named) {
+        for (const ControlDef& def : panel->controls_) {
+            const auto found = panel->widgets_.find(def.id);
+            if (found != panel->widgets_.end() && IsOperated(def.kind)) panel->NameControl(def, found->second);
+        }
+        if (panel != this && !isAncestorOf(panel)) RenameAccessibleWidgets(panel);
+    }
+    // Widgets the pages built by hand.
+    RenameAccessibleWidgets(this);
+}
+
+void SettingsPanel::NameControl(const ControlDef& def, QWidget* widget) {
+    const auto* button = qobject_cast<QAbstractButton*>(widget);
+    const bool captioned = button != nullptr && !button->text().trimmed().isEmpty();
+    const LabelPlace before = LabelBefore(widget, MayNameAControl);
+    const QString fieldCaption = def.IsBound() ? TextOfKey(def.field->CaptionOf(def.field.element)) : QString();
+    QString name = captioned ? QString() : AccessibleNameOf(def);
+    bool fromLabel = false;
+    if (captioned || !name.isEmpty()) {
+        // A button says its own caption; an accessible name would hide a later change of it.
+    } else if (before.label != nullptr && before.sameRow) {
+        name = NameFromLabel(before.label->text());
+        fromLabel = true;
+        // The label moves the focus to its control with its mnemonic, and names it for AT-SPI.
+        if (before.label->parentWidget() == widget->parentWidget() && !before.label->text().contains(QLatin1Char('&')))
+            before.label->setBuddy(widget);
+    } else if (!def.nameKey.empty()) {
+        name = TextOfKey(def.nameKey);
+    } else if (!fieldCaption.isEmpty()) {
+        name = fieldCaption;
+    } else if (before.label != nullptr) {
+        name = NameFromLabel(before.label->text());
+        fromLabel = true;
+    }
+    widget->setAccessibleName(name);
+
+    // The unit after it ("seconds"), else the row's or group's caption ("Phantom power" for "On").
+    QString description;
+    if (const QLabel* unit = LabelAfter(widget, MayNameAControl)) description = NameFromLabel(unit->text());
+    else if (before.label != nullptr && !fromLabel) description = NameFromLabel(before.label->text());
+    widget->setAccessibleDescription(description);
+
+    // A decimal edit's arrows step the value named here.
+    if (def.kind == ControlKind::DecimalSpin) {
+        const QString spoken = captioned ? button->text() : name;
+        if (const auto spin = widgets_.find(def.buddyId); spin != widgets_.end()) {
+            for (QToolButton* arrow : spin->second->findChildren<QToolButton*>()) {
+                const bool up = arrow->arrowType() == Qt::UpArrow;
+                arrow->setAccessibleName(LangText(up ? "IDS_ACC_STEP_UP" : "IDS_ACC_STEP_DOWN"));
+                arrow->setAccessibleDescription(spoken);
+            }
+        }
+    }
 }
 
 std::vector<std::pair<int, QString>> SettingsPanel::ComboItems(const ControlDef& def) const {

@@ -56,6 +56,12 @@ public:
     // Captions, value lists and tool tips from the current language file; also of the added panels.
     // Never writes.
     virtual void LoadCaptions();
+    // Names every control of this panel and of the panels inside it for screen readers, in the
+    // current language; after LoadCaptions. A control is called by its own caption (buttons, check
+    // boxes), else by the label its layout puts beside it (which becomes its buddy), else by its
+    // row's name key, else by its field's caption, else by the caption of its group. A label that
+    // ends its row ("seconds") or the group's caption describes it. Never writes.
+    void NameControls();
     // Fills the controls of one section (or all) from the settings image. Without a console the
     // values stay as they were shown (status lamps go dark). Never writes.
     void Refresh(int section = kAllSections);
@@ -78,6 +84,9 @@ protected:
     virtual void OnUserChange(int /*id*/) {}
     // A push button was clicked (whether or not a console is connected: the page decides).
     virtual void OnClicked(int /*id*/) {}
+    // A control's name for screen readers where the page knows it better than its layout and field
+    // (a table's cell: its row's and column's headings); empty for the framework's own choice.
+    virtual QString AccessibleNameOf(const ControlDef& /*def*/) const { return {}; }
     // The items of a drop-down list: the field's value names unless a page knows better.
     virtual std::vector<std::pair<int, QString>> ComboItems(const ControlDef& def) const;
 
@@ -156,6 +165,7 @@ private:
     static const KindOps& OpsOf(ControlKind kind);
 
     void ConnectUserChange(const ControlDef& def, QWidget* widget);
+    void NameControl(const ControlDef& def, QWidget* widget);
     void OnUserEdit(const ControlDef& def);
     void OnSettled(const ControlDef& def);
     void OnLeft(const ControlDef& def);

@@ -1,6 +1,7 @@
 #include "utility/update/ConsoleSerialPortsPanel.h"
 
 #include "protocol/schema/Schema.h"
+#include "utility/AccessibleNames.h"
 #include "utility/Language.h"
 
 #include <QCheckBox>
@@ -166,6 +167,18 @@ void ConsoleSerialPortsPanel::OnRefresh(int) {
                            (ports == &kModulePorts && port == 6);
         EnableRange(RowBase(r) + 1, RowBase(r) + 5, !fixed);
     }
+    // The rows now stand for this unit's ports: the lists and check boxes are named after them.
+    NameControls();
+}
+
+QString ConsoleSerialPortsPanel::AccessibleNameOf(const ControlDef& def) const {
+    const int column = OffsetInRow(def.id) - 1;
+    if (def.kind != ControlKind::ComboBox || column < 0 || column > 3) return {};
+    const auto* row = controlAs<QLabel>(RowBase(RowOf(def.id)));
+    const auto* header = controlAs<QLabel>(kFirstHeader + column);
+    const QString port = row != nullptr ? NameFromLabel(row->text()) : QString();
+    const QString heading = header != nullptr ? NameFromLabel(header->text()) : QString();
+    return port.isEmpty() ? heading : QStringLiteral("%1, %2").arg(port, heading);
 }
 
 void ConsoleSerialPortsPanel::OnNoConsole() {

@@ -44,6 +44,8 @@ protected:
     void OnUserChange(int id) override;
     void OnClicked(int id) override;
     std::vector<std::pair<int, QString>> ComboItems(const ControlDef& def) const override;
+    // A list is named by its port and its column ("485, Baud rate").
+    QString AccessibleNameOf(const ControlDef& def) const override;
 
 private:
     void BuildLayout();

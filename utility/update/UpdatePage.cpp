@@ -94,7 +94,7 @@ const char* PackageRefusalKey(FirmwarePackageStatus status) {
 UpdatePage::Dialogs UpdatePage::StandardDialogs() {
     Dialogs dialogs;
     dialogs.openPackage = [](QWidget* parent, const QString& folder, const QString& filter) {
-        QFileDialog dialog(parent, QString(), folder, filter);
+        QFileDialog dialog(parent, QString(), FileDialogFolder({folder}), filter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::ReadOnly);
@@ -311,7 +311,7 @@ void UpdatePage::EnableConsoleCommands() {
 
 void UpdatePage::Browse() {
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER_FWFILE");
-    const QString path = dialogs.openPackage(this, FirmwareFolder(), texts.filter);
+    const QString path = dialogs.openPackage(this, FileDialogFolder({FirmwareFolder()}), texts.filter);
     if (path.isEmpty()) return;
     if (LoadPackage(path) == 0) {
         dialogs.error(this, PackageRefusalKey(packageStatus_), QDir::toNativeSeparators(path));

@@ -394,4 +394,10 @@ void ControllerTestPage::OnUserChange(int id) {
     }
 }
 
+QString ControllerTestPage::AccessibleNameOf(const ControlDef& def) const {
+    for (const VolumeRow& row : kVolumes)
+        if (def.id == row.edit) return QString::fromLatin1(row.text);
+    return {};
+}
+
 } // namespace zep

@@ -22,6 +22,8 @@ public:
     void RefreshLevels();
 
 protected:
+    // A level edit is named after its channel ("MIC #1"), as the label beside it shows.
+    QString AccessibleNameOf(const ControlDef& def) const override;
     void OnRefresh(int section) override;
     void OnUserChange(int id) override;
 

@@ -225,7 +225,7 @@ void ExternalProtocolPage::ApplyRow(int row) {
 void ExternalProtocolPage::OpenDocument() {
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER_EXTPROTOCOL");
     // The same folder as the projector pages' protocol files, in the user's data folder.
-    const QString folder = QString::fromStdString(ProtocolFolder());
+    const QString folder = FileDialogFolder({QString::fromStdString(ProtocolFolder())});
     const QString path = documents.choose(this, folder, texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
     if (!documents.open(path)) documents.failed(this, path);

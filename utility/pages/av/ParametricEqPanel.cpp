@@ -1,6 +1,7 @@
 #include "utility/pages/av/ParametricEqPanel.h"
 
 #include "protocol/schema/Schema.h"
+#include "utility/AccessibleNames.h"
 #include "utility/Language.h"
 #include "utility/pages/av/PeqCurveView.h"
 
@@ -46,6 +47,7 @@ ParametricEqPanel::ParametricEqPanel(ConsoleFunctions& function, int mic, QWidge
     : SettingsPanel(function, ParametricControls(), parent), mic_(mic) {
     list_ = new QTableWidget(kPeqBandCount, kColumns, this);
     list_->setObjectName(QString::number(kListId));
+    SetAccessibleNameKey(list_, "IDC_SUBPEQ_STATIC_BAND");
     RegisterWidget(kListId, list_);
     graph_ = new PeqCurveView(this);
     graph_->setObjectName(QString::number(kGraphId));

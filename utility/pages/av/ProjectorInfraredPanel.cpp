@@ -89,7 +89,7 @@ std::vector<ControlDef> InfraredControls() {
         CheckListControl(kList),
         Caption(kLongPressLabel, "IDC_STATIC_PIR_LONG", TextRole::Normal),
         PageCombo(kLongPressList),
-        PageCombo(kLongPressTimeList),
+        PageCombo(kLongPressTimeList).Name("IDS_ACC_LONG_PRESS_TIME"),
         Caption(kLongPressTimeUnit, "IDC_STATIC_PIR_LONGTIME", TextRole::Note),
         Caption(kCountLabel, "IDC_STATIC_PIR_SENDCNT", TextRole::Normal),
         PageCombo(kCountList),

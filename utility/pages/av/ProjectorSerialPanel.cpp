@@ -422,7 +422,7 @@ QString ProjectorSerialPanel::ProtocolFolder() { return QString::fromStdString(z
 void ProjectorSerialPanel::ImportProtocol() {
     if (!Function().IsDeviceReady()) return;
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER_PROJ232");
-    const QString path = dialogs_.openFileName(this, ProtocolFolder(), texts.filter, texts.defaultSuffix);
+    const QString path = dialogs_.openFileName(this, FileDialogFolder({ProtocolFolder()}), texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
     ProjectorProtocol protocol;
     if (!ReadProjectorProtocol(path.toStdString(), protocol)) {
@@ -475,7 +475,7 @@ void ProjectorSerialPanel::ImportProtocol() {
 
 void ProjectorSerialPanel::ExportProtocol() {
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER_PROJ232");
-    const QString path = dialogs_.saveFileName(this, ProtocolFolder(), texts.filter, texts.defaultSuffix);
+    const QString path = dialogs_.saveFileName(this, FileDialogFolder({ProtocolFolder()}), texts.filter, texts.defaultSuffix);
     if (path.isEmpty()) return;
     ProjectorProtocol protocol;
     protocol.serialInfo = FormatSerialInfo(ComboValue(kBaudList), ComboValue(kDataBitsList),

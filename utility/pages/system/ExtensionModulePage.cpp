@@ -99,8 +99,8 @@ std::vector<ControlDef> ExtControls() {
         PageHeader(2301, "IDC_PAGEEXT_HEADER"),
         Caption(2303, "IDC_STATIC_MODULE", TextRole::SectionTitle),
         Check(kModuleUsed, Ref("ext.module.used")),
-        Combo(kModuleLink, Ref("ext.module.link")),
-        Combo(kModuleType, Ref("ext.module.type")),
+        Combo(kModuleLink, Ref("ext.module.link")).Name("IDS_ACC_MODULE_LINK"),
+        Combo(kModuleType, Ref("ext.module.type")).Name("IDS_ACC_MODULE_TYPE"),
         LampControl(kModuleLamp),
         Caption(kModuleText, "IDC_STATIC_MODULE_LINK_TXT", TextRole::Normal),
         Button(kFactoryReset, "IDC_BUTTON_MODULE_FRESET"),
@@ -120,6 +120,7 @@ std::vector<ControlDef> ExtControls() {
                             .timing = WriteTiming::ByPage});
         controls.push_back(Number(LightNumber(k), LightNumber(k) + 1, LightBox(k))
                                .Range(1, 15)
+                               .Name("IDS_ACC_SWITCHBOX_NUMBER")
                                .Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs));
         controls.push_back(LampControl(LightLamp(k)));
         controls.push_back(Button(LightOn(k), "IDC_BUTTON_MODULE_LIGHT_ON"));

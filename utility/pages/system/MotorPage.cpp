@@ -106,7 +106,8 @@ std::vector<ControlDef> MotorControls() {
         // The check box and the projector list stand for a pair of bits: the page writes them.
         controls.push_back({.id = c, .kind = ControlKind::CheckBox, .captionKey = interlock.checkKey,
                             .timing = WriteTiming::ByPage});
-        controls.push_back({.id = c + 1, .kind = ControlKind::ComboBox, .timing = WriteTiming::ByPage});
+        controls.push_back({.id = c + 1, .kind = ControlKind::ComboBox, .timing = WriteTiming::ByPage,
+                            .nameKey = "IDS_ACC_INTERLOCK_PROJECTOR"});
         controls.push_back(Seconds(c + 3, interlock.delay));
         controls.push_back(Caption(c + 5, interlock.delayKey, TextRole::Normal));
         controls.push_back(Seconds(c + 6, interlock.time));

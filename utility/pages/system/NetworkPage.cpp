@@ -2,6 +2,7 @@
 
 #include "common/TextConversion.h"
 #include "protocol/schema/Schema.h"
+#include "utility/AccessibleNames.h"
 #include "utility/AgentLink.h"
 #include "utility/Language.h"
 #include "utility/pages/SettingsPanel.h"
@@ -169,6 +170,7 @@ void NetworkPage::BuildMacEdits() {
     for (int i = 0; i < 6; ++i) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::number(kMacFirst + i));
+        SetAccessibleNameKey(edit, "IDS_ACC_MAC_BYTE", i + 1);
         edit->setMaxLength(2);
         edit->setAlignment(Qt::AlignCenter);
         edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 8);

@@ -105,7 +105,8 @@ std::vector<ControlDef> TouchLcdControls() {
         // Shown masked; a new password goes through the editor below it.
         TextField(kPasswordShown, Ref("touchlcd.password.code")).Timing(WriteTiming::ByPage, kClickWriteTimeoutMs),
         Button(kPasswordChange, "IDC_BUTTON_LCDPASSWD_CHANGE"),
-        {.id = kPasswordNew, .kind = ControlKind::TextEdit, .timing = WriteTiming::ByPage},
+        {.id = kPasswordNew, .kind = ControlKind::TextEdit, .timing = WriteTiming::ByPage,
+         .nameKey = "IDC_STATIC_LCDPASSWD"},
         Button(kPasswordOk, "IDC_BUTTON_LCDPASSWD_OK"),
         Button(kPasswordCancel, "IDC_BUTTON_LCDPASSWD_CANCEL"),
         Check(kScreenOff, Ref("touchlcd.screen_off.on")),
