@@ -141,6 +141,12 @@ SettingsPanel::SettingsPanel(ConsoleFunctions& function, std::vector<ControlDef>
     }
 }
 
+// The controls outlive this part of the panel: QWidget's destructor deletes them later, and an edit
+// that has the focus says "editing finished" as it goes. Nothing of theirs may reach the panel then.
+SettingsPanel::~SettingsPanel() {
+    for (QWidget* child : findChildren<QWidget*>()) child->blockSignals(true);
+}
+
 void SettingsPanel::ConnectUserChange(const ControlDef& def, QWidget* widget) {
     const int id = def.id;
     if (def.timing == WriteTiming::AfterSettle || def.timing == WriteTiming::AtOnceAndSettled) {

@@ -46,6 +46,7 @@ class SettingsPanel : public QWidget {
     Q_OBJECT
 public:
     SettingsPanel(ConsoleFunctions& function, std::vector<ControlDef> controls, QWidget* parent = nullptr);
+    ~SettingsPanel() override;
 
     // The widget of a control number, here or in a panel added with AddPanel (null when none).
     QWidget* control(int id) const;
