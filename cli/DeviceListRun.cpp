@@ -185,15 +185,7 @@ nlohmann::json ConsoleJson(const Console& console, const std::string& command) {
 } // namespace
 
 std::string ExportFileName(const std::string& site, const std::string& room) {
-    std::string name = site + "-" + room;
-    for (char& c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
-            c == '>' || c == '|' || c == ' ' || c == '\'' || c == '$' || c == '`')
-            c = '_';
-    }
-    if (name.front() == '.' || name.front() == '-') name.insert(name.begin(), '_');
-    return name + ".cfg";
+    return ConsoleFileStem(site, room) + ".cfg";
 }
 
 int RunOnDeviceList(const std::string& command, const Arguments& arguments) {

@@ -37,21 +37,15 @@ int RunDiff(const Arguments& given) {
     ConsoleConnection connection;
     StatusLine status;
     if (const int result = ConnectForCommand("diff", connection, status); result != kExitOk) return result;
-    ConsoleFunctions& function = connection.Function();
     SettingsImage console{};
-    std::copy_n(function.GetSettingsImage(), console.size(), console.begin());
-    // The file laid over the console's settings: what the file does not hold stays the console's.
-    SettingsImage compared = console;
-    const bool sameDevice = ReadConfigurationImage(file, FirstUnitNameUtf8(*function.GetLinkInfo()), compared, message);
+    SettingsImage compared{};
+    std::string note;
+    const bool usable = FileOverConsole(file, connection.Function(), console, compared, message, note);
     connection.Close();
-    if (!sameDevice) {
-        // Another console's file compares all the same (room against room); the note says so.
-        std::fprintf(stderr, "zep-cli diff: note: %s; compared all the same\n", message.c_str());
-        compared = console;
-        if (!ReadConfigurationImage(file, "", compared, message)) {
-            std::fprintf(stderr, "zep-cli diff: %s\n", message.c_str());
-            return kExitUsage;
-        }
+    if (!note.empty()) std::fprintf(stderr, "zep-cli diff: note: %s\n", note.c_str());
+    if (!usable) {
+        std::fprintf(stderr, "zep-cli diff: %s\n", message.c_str());
+        return kExitUsage;
     }
 
     const schema::Translate translate = TranslatorFor(language);

@@ -1,15 +1,19 @@
-// zep-cli info: connects as the utility does, reads the whole settings memory and prints who the
-// console is.
+// zep-cli info [FILE]: connects as the utility does, reads the whole settings memory and prints who
+// the console is; with a configuration file (its newest backup, say), also how many settings differ
+// from it, so one connection tells a building's overview all it shows of a console.
 
 #include "cli/CliCommand.h"
 #include "cli/ConsoleConnection.h"
+#include "cli/SettingsText.h"
 #include "cli/StatusLine.h"
 
 #include "protocol/LinkInformation.h"
+#include "protocol/schema/Schema.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace zep::cli {
@@ -47,8 +51,15 @@ std::string Version(const uint8_t version[4]) {
 }
 
 int RunInfo(const Arguments& arguments) {
-    if (!arguments.empty()) {
-        std::fprintf(stderr, "zep-cli info: takes no arguments (see --help)\n");
+    if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0].empty())) {
+        std::fprintf(stderr, "zep-cli info: takes at most a configuration file to compare with (see --help)\n");
+        return kExitUsage;
+    }
+    const std::string file = arguments.empty() ? std::string() : arguments[0];
+    std::string message;
+    // A file that cannot be used is refused before connecting.
+    if (SettingsImage fromFile{}; !file.empty() && !ReadConfigurationImage(file, "", fromFile, message)) {
+        std::fprintf(stderr, "zep-cli info: %s\n", message.c_str());
         return kExitUsage;
     }
     ConsoleConnection connection;
@@ -56,6 +67,19 @@ int RunInfo(const Arguments& arguments) {
     if (const int result = ConnectForCommand("info", connection, status); result != kExitOk) return result;
     // A second unit is identified right after the first; give its answer time to arrive.
     connection.WaitUntilIdle(std::chrono::seconds(5));
+    std::optional<size_t> differing;
+    if (!file.empty()) {
+        SettingsImage console{};
+        SettingsImage compared{};
+        std::string note;
+        if (!FileOverConsole(file, connection.Function(), console, compared, message, note)) {
+            connection.Close();
+            std::fprintf(stderr, "zep-cli info: %s\n", message.c_str());
+            return kExitUsage;
+        }
+        if (!note.empty()) std::fprintf(stderr, "zep-cli info: note: %s\n", note.c_str());
+        differing = schema::Differences(console.data(), compared.data()).size();
+    }
 
     ConsoleFunctions& function = connection.Function();
     const LinkInformation& info = *function.GetLinkInfo();
@@ -77,6 +101,7 @@ int RunInfo(const Arguments& arguments) {
                               {"clock", clock.month != 0 ? nlohmann::json(clockText) : nlohmann::json(nullptr)}};
         if (info.name2[0] != 0)
             out["second_unit"] = {{"unit_name", Utf8(info.name2, 20)}, {"firmware", Version(info.version2)}};
+        if (differing) out["differences_from_file"] = *differing;
         std::printf("%s\n", out.dump().c_str());
         connection.Close();
         return kExitOk;
@@ -91,13 +116,15 @@ int RunInfo(const Arguments& arguments) {
         std::printf("second firmware:  %s\n", Version(info.version2).c_str());
     }
     std::printf("console clock:    %s\n", clock.month != 0 ? clockText : "not set");
+    if (differing) std::printf("differs from file: %zu settings (%s)\n", *differing, file.c_str());
     connection.Close();
     return kExitOk;
 }
 
 } // namespace
 
-ZEP_CLI_COMMAND(info, "info", "Connect (--ip or --port), read all settings, print unit name, firmware, model, status",
+ZEP_CLI_COMMAND(info, "info [FILE]",
+                "Connect, read all settings, print unit name, firmware, model, status (and how many differ from FILE)",
                 RunInfo);
 
 } // namespace zep::cli

@@ -5,6 +5,7 @@
 #include "protocol/ConfigFile.h"
 #include "protocol/schema/Schema.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -138,6 +139,16 @@ bool ReadConfigurationImage(const std::string& path, std::string_view unitName, 
     if (read.status == ConfigReadStatus::Applied) return true;
     message = WhyRefused(path, read);
     return false;
+}
+
+bool FileOverConsole(const std::string& path, ConsoleFunctions& function, SettingsImage& console,
+                     SettingsImage& compared, std::string& message, std::string& note) {
+    std::copy_n(function.GetSettingsImage(), console.size(), console.begin());
+    compared = console;
+    if (ReadConfigurationImage(path, FirstUnitNameUtf8(*function.GetLinkInfo()), compared, message)) return true;
+    note = message + "; compared all the same";
+    compared = console;
+    return ReadConfigurationImage(path, "", compared, message);
 }
 
 } // namespace zep::cli

@@ -5,6 +5,7 @@
 #include "cli/CliCommand.h"
 
 #include "protocol/ConfigFile.h"
+#include "protocol/ConsoleFunctions.h"
 #include "protocol/LinkInformation.h"
 #include "protocol/schema/FieldCodec.h"
 
@@ -37,5 +38,11 @@ std::string WhyRefused(const std::string& file, const ConfigReadResult& read);
 // cannot be used.
 bool ReadConfigurationImage(const std::string& path, std::string_view unitName, SettingsImage& image,
                             std::string& message);
+
+// The console's settings and, in `compared`, the same with a configuration file laid over them (what
+// the file does not hold stays the console's). A file of another console compares all the same, room
+// against room: `note` then says so. False with the reason in `message` when the file cannot be used.
+bool FileOverConsole(const std::string& path, ConsoleFunctions& function, SettingsImage& console,
+                     SettingsImage& compared, std::string& message, std::string& note);
 
 } // namespace zep::cli

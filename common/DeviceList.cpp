@@ -48,6 +48,18 @@ std::vector<DeviceListEntry> ParseDeviceList(std::string_view text) {
     return entries;
 }
 
+std::string ConsoleFileStem(const std::string& site, const std::string& room) {
+    std::string name = site + "-" + room;
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+            c == '>' || c == '|' || c == ' ' || c == '\'' || c == '$' || c == '`')
+            c = '_';
+    }
+    if (name.front() == '.' || name.front() == '-') name.insert(name.begin(), '_');
+    return name;
+}
+
 bool ReadDeviceListFile(const std::string& path, std::vector<DeviceListEntry>& entries, std::string& problem) {
     const std::string quoted = "\"" + path + "\"";
     // Only a regular file: a folder makes the stream library throw, a FIFO would block.

@@ -26,6 +26,11 @@ struct DeviceListEntry {
 // entry's last blank, and "10.0.0.5 " would leave it nothing.
 std::vector<DeviceListEntry> ParseDeviceList(std::string_view text);
 
+// What a console's files are named after: "SITE-ROOM" with every character that could leave the
+// folder or trouble a shell replaced by "_" (zep-cli's exports "SITE-ROOM.cfg", the utility's backups
+// "SITE-ROOM 2026-12-14 09-30-00.cfg").
+std::string ConsoleFileStem(const std::string& site, const std::string& room);
+
 // Reads and parses a list file. False, with `problem` saying why ("... is a folder, not a device
 // list"), when it cannot be read.
 bool ReadDeviceListFile(const std::string& path, std::vector<DeviceListEntry>& entries, std::string& problem);

@@ -109,6 +109,27 @@ std::string LegacyToUtf8(std::string_view narrow, const std::string& codeSet) {
 
 } // namespace
 
+bool Utf8ToAnsi(std::string_view utf8, std::string& narrow) {
+    iconv_t converter = iconv_open(LegacyCodeSet().c_str(), "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) converter = iconv_open("CP949", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    narrow.clear();
+    std::string input(utf8);
+    char* in = input.data();
+    size_t inLeft = input.size();
+    char buffer[256];
+    bool converted = true;
+    while (inLeft > 0 && converted) {
+        char* outPointer = buffer;
+        size_t outLeft = sizeof(buffer);
+        const size_t result = iconv(converter, &in, &inLeft, &outPointer, &outLeft);
+        narrow.append(buffer, sizeof(buffer) - outLeft);
+        converted = result != static_cast<size_t>(-1) || errno == E2BIG;
+    }
+    iconv_close(converter);
+    return converted;
+}
+
 bool IsValidUtf8(std::string_view text) {
     char32_t code;
     for (size_t i = 0; i < text.size();) {

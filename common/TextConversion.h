@@ -19,6 +19,10 @@ std::u16string FromUtf8(std::string_view utf8);
 // Bytes that the chosen code set cannot read become U+FFFD.
 std::u16string FromAnsi(std::string_view narrow);
 
+// UTF-8 text in the legacy code set FromAnsi reads non-UTF-8 text with (a device list first written
+// on Korean Windows keeps its code page). False when a character has no place in that code set.
+bool Utf8ToAnsi(std::string_view utf8, std::string& narrow);
+
 // The longest start of UTF-8 text that fits in maxBytes bytes without splitting a character.
 std::string_view CutUtf8Bytes(std::string_view text, size_t maxBytes);
 

@@ -1,6 +1,10 @@
 #include "utility/DeviceListEntries.h"
 
+#include "common/DataPaths.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace zep {
 
@@ -19,6 +23,13 @@ QStringList ReadDeviceList(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return ParseDeviceList(file.readAll());
+}
+
+QString DeviceListPath(const QString& resourceFolder) {
+    const std::string data = DataFolder();
+    const QString own = data.empty() ? QString() : QString::fromStdString(data) + QLatin1String(kDeviceListFileName);
+    if (!own.isEmpty() && QFileInfo(own).isFile()) return own;
+    return QDir(resourceFolder).filePath(QString::fromLatin1(kDeviceListFileName));
 }
 
 QString AddressOfEntry(const QString& entry) {

@@ -13,6 +13,10 @@ namespace zep {
 QStringList ParseDeviceList(const QByteArray& fileContents);
 QStringList ReadDeviceList(const QString& path);
 
+// The device list the utility uses: the user's own copy in the data folder when there is one (what
+// the building window saves), else the one installed with the program.
+QString DeviceListPath(const QString& resourceFolder);
+
 // The address an entry connects to: the text after its last blank (the whole text without one).
 QString AddressOfEntry(const QString& entry);
 

@@ -11,6 +11,8 @@
 #include "utility/DeviceListEntries.h"
 #include "utility/Language.h"
 #include "utility/UtilityApp.h"
+#include "utility/building/BuildingWindow.h"
+#include "utility/building/ConsoleJobs.h"
 #include "utility/pages/av/ProjectorPage.h"
 #include "utility/pages/system/StartupPage.h"
 #include "utility/pages/system/TouchLcdPage.h"
@@ -30,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <ctime>
+#include <utility>
 
 namespace zep {
 namespace {
@@ -204,10 +207,15 @@ void MainForm::BuildLayout() {
     connect(openFile_, &QPushButton::clicked, this, &MainForm::openFileRequested);
     connect(save_, &QPushButton::clicked, this, &MainForm::saveRequested);
     connect(saveAs_, &QPushButton::clicked, this, &MainForm::saveAsRequested);
+    building_ = new QPushButton(this);
+    building_->setObjectName(QStringLiteral("building"));
+    connect(building_, &QPushButton::clicked, this, &MainForm::OpenBuildingWindow);
     bottom->addWidget(languages_);
     bottom->addSpacing(12);
     bottom->addWidget(version_);
     bottom->addStretch(1);
+    bottom->addWidget(building_);
+    bottom->addSpacing(12);
     bottom->addWidget(openFile_);
     bottom->addWidget(save_);
     bottom->addWidget(saveAs_);
@@ -217,6 +225,21 @@ void MainForm::BuildLayout() {
     bottom->addWidget(import_);
     bottom->addWidget(factoryReset_);
     form->addLayout(bottom);
+}
+
+BuildingWindow* MainForm::OpenBuildingWindow() {
+    if (buildingWindow_ == nullptr) {
+        buildingWindow_ = new BuildingWindow(this, ZepCliPath(), BuildingWindow::StandardDialogs(), this);
+        // A first look: the installation's list, when this window has not been given another.
+        if (buildingWindow_->ListPath().isEmpty()) {
+            const QString list = DeviceListPath(app_.resourceFolder());
+            if (QFileInfo(list).isFile()) buildingWindow_->OpenList(list);
+        }
+    }
+    buildingWindow_->show();
+    buildingWindow_->raise();
+    buildingWindow_->activateWindow();
+    return buildingWindow_;
 }
 
 QWidget* MainForm::control(int id) const {
@@ -277,12 +300,14 @@ void MainForm::ApplyLanguage() {
     openFile_->setText(LangText("IDC_BUTTON_OPENFILE"));
     save_->setText(LangText("IDC_BUTTON_SAVEFILE"));
     saveAs_->setText(LangText("IDC_BUTTON_SAVEFILEAS"));
+    building_->setText(LangText("IDC_BUTTON_BUILDING"));
     if (IsOffline()) {
         ShowTitle();
         SetStatusText(LangFormat("IDS_MSG_OFFLINE", QFileInfo(offlineFile_).fileName()));
     }
     // The names of the widgets built by hand, here and on the pages.
     RenameAccessibleWidgets(this);
+    emit languageApplied();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -298,7 +323,7 @@ void MainForm::RefreshPortList() {
         ports_->addItem(QString::fromStdString(item.text), item.portNumber);
     // FillPortCombo keeps the serial port that was selected, or the first one.
     if (serialPorts.selectedIndex >= 0) ports_->setCurrentIndex(serialPorts.selectedIndex + 1);
-    ports_->addItems(ReadDeviceList(QDir(app_.resourceFolder()).filePath(QString::fromLatin1(kDeviceListFileName))));
+    ports_->addItems(ReadDeviceList(DeviceListPath(app_.resourceFolder())));
 
     for (int i = 0; i < ports_->count(); ++i) {
         if (ports_->itemText(i).compare(remembered, Qt::CaseInsensitive) == 0) {
@@ -380,6 +405,28 @@ void MainForm::OnConnectButton() {
     StartConnection(ports_->currentText());
 }
 
+void MainForm::ConnectTo(const QString& address) {
+    if (IsOffline()) {
+        if (offlineLeaveCheck_ && !offlineLeaveCheck_()) return;
+        const QString file = offlineFile_;
+        LeaveOffline();
+        emit offlineLeftToConnect(file);
+    }
+    if (NetworkAddressInUse() == address.trimmed() && function_.IsDeviceReady()) return;
+    ports_->setEditText(address.trimmed());
+    if (function_.IsDeviceReady() || serial_.IsSearching() || LinkAttachedUnidentified() || SayingGoodbye()) {
+        // The connection starts once the goodbye is done (FinishDisconnect).
+        connectAfterGoodbye_ = address.trimmed();
+        if (!SayingGoodbye()) CloseAttempt();
+        return;
+    }
+    StartConnection(address.trimmed());
+}
+
+QString MainForm::NetworkAddressInUse() const {
+    return function_.ActiveLink() == &udp_ && function_.IsDeviceReady() ? addressInUse_ : QString();
+}
+
 void MainForm::CloseAttempt() {
     ports_->setEnabled(true);
     StartDisconnect();
@@ -404,6 +451,14 @@ void MainForm::FinishDisconnect() {
     function_.FinishDisconnect();
     session_.Reset();
     openFile_->setEnabled(MayGoOffline()); // the goodbye kept it disabled
+    addressInUse_.clear();
+    emit consoleDisconnected();
+    if (!connectAfterGoodbye_.isEmpty() && !closeWhenDone_) {
+        const QString next = std::exchange(connectAfterGoodbye_, QString());
+        ports_->setEditText(next);
+        // Not from inside the link's message that ended the goodbye.
+        QMetaObject::invokeMethod(this, [this, next] { StartConnection(next); }, Qt::QueuedConnection);
+    }
     if (closeWhenDone_) {
         closeWhenDone_ = false;
         // Not from inside the link's message that ended the goodbye: the window closes after it.
@@ -453,6 +508,7 @@ void MainForm::StartConnection(const QString& text) {
     case ConsoleAddressProblem::None: break;
     }
     if (udp_.Connect(address.toStdString()) == 0) return refuse("IDS_MSG_ADDRESS_SOCKET", address);
+    addressInUse_ = address;
     ports_->setEnabled(false);
     openFile_->setEnabled(false);
     SetStatusText(LangText("IDS_MSG_TCPSEARCH"));

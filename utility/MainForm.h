@@ -24,6 +24,7 @@ class QTimer;
 
 namespace zep {
 
+class BuildingWindow;
 class SerialConsoleLink;
 class UdpConsoleLink;
 class UtilityApp;
@@ -43,6 +44,14 @@ public:
     // The handler of button 1136: disconnects, stops a search, or starts a connection from the
     // text of the port list.
     void OnConnectButton();
+    // Connects to the console at a network address as if it was typed and Connect pressed: a
+    // console in use is told goodbye first, offline edits are asked about as Connect asks.
+    void ConnectTo(const QString& address);
+    // The network address of the console the window is connected to ("10.0.0.5:65535"), else empty.
+    QString NetworkAddressInUse() const;
+    ConsoleFunctions& Function() { return function_; }
+    // The "Building…" button: the building's consoles in a window of their own, made on first use.
+    BuildingWindow* OpenBuildingWindow();
     // Rebuilds the port list: SERIAL, the serial ports, the device list, and the address in use.
     void RefreshPortList();
     // The serial ports changed: refresh the list, and disconnect (saying why) when the port in use is gone.
@@ -113,6 +122,11 @@ signals:
     void offlineLeftToConnect(const QString& path);
     // Every setting of the connected console has been read and the pages show them.
     void consoleReady();
+    // The connection to a console has ended (after its goodbye).
+    void consoleDisconnected();
+    // The texts are in the language just chosen (windows of their own follow it).
+    void languageApplied();
+
 
 private:
     int64_t HandleMessage(MessageId message, uint64_t wParam, int64_t lParam);
@@ -165,6 +179,8 @@ private:
     QPushButton* openFile_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* saveAs_ = nullptr;
+    QPushButton* building_ = nullptr;
+    BuildingWindow* buildingWindow_ = nullptr;
     PageContainer* pages_ = nullptr;
 
     OfflineLink offline_;
@@ -181,6 +197,8 @@ private:
     QTimer* clockTimer_ = nullptr;   // 1858
     QTimer* goodbyeTimer_ = nullptr; // runs while the goodbye is awaited
     bool closeWhenDone_ = false;     // the window waits for the goodbye to close
+    QString connectAfterGoodbye_;    // ConnectTo: the address to connect to once the goodbye is done
+    QString addressInUse_;           // the network address connected to, while it is
 };
 
 } // namespace zep

@@ -122,6 +122,13 @@ TEST_F(DeviceListRun, SingleConsoleCommandsSpeakJson) {
     std::vector<std::string> names;
     for (const nlohmann::json& difference : compared["differences"]) names.push_back(difference["name"]);
     EXPECT_THAT(names, testing::IsSupersetOf({"startup.amp_delay", "network.ip"}));
+
+    // info with a file counts what diff lists, in the same one connection.
+    const Result counted = Cli({"--ip", Address(2), "--json", "info", file});
+    ASSERT_EQ(counted.exitCode, 0) << counted.err;
+    EXPECT_EQ(nlohmann::json::parse(counted.out)["differences_from_file"], names.size());
+    const Result same = Cli({"--ip", Address(0), "--json", "info", file});
+    EXPECT_EQ(nlohmann::json::parse(same.out)["differences_from_file"], 0);
 }
 
 TEST_F(DeviceListRun, NamesFromTheListNeverLeaveTheFolder) {
@@ -169,7 +176,8 @@ TEST_F(DeviceListRun, ArgumentErrorsAreNamedOnceBeforeAnyConsole) {
         {{"--list", list, "show", "no.such.*"}, "no setting is named like"},
         {{"--list", list, "diff", (dir / "missing.cfg").string()}, "does not exist"},
         {{"--list", list, "--lang", "Klingon", "show"}, "there is no language \"Klingon\""},
-        {{"--list", list, "info", "extra"}, "takes no arguments"},
+        {{"--list", list, "info", "one.cfg", "two.cfg"}, "takes at most a configuration file"},
+        {{"--list", list, "info", (dir / "missing.cfg").string()}, "does not exist"},
         {{"--list", list, "import"}, "give the configuration file"},
     };
     for (const Case& c : cases) {
