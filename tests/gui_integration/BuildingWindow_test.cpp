@@ -13,6 +13,7 @@
 #include "support/MainFormFixture.h"
 #include "utility/building/BuildingWindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QTableView>
@@ -239,6 +240,33 @@ TEST_F(BuildingWindowTest, TheListIsEditedInPlaceAndSavedInItsOwnFormat) {
     const std::string text = testing_support::ReadFile(csv);
     EXPECT_EQ(text.rfind("\xEF\xBB\xBF현장,교실,주소,상태", 0), 0u) << text;
     EXPECT_NE(text.find("NORTH,101A,10.0.0.5,확인 전"), std::string::npos) << text;
+    UseInstalledLanguage("English");
+}
+
+// Pictures of the window for the guides (ZEP_PAGE_SHOTS=/abs/folder ctest --preset default -R
+// BuildingWindowPictures): a refreshed building with backups, a changed console and a dead one.
+TEST_F(BuildingWindowTest, BuildingWindowPictures) {
+    const QString shots = qEnvironmentVariable("ZEP_PAGE_SHOTS");
+    if (shots.isEmpty()) GTEST_SKIP() << "set ZEP_PAGE_SHOTS to a folder to get the pictures";
+    LoopbackPeer silent;
+    OpenWindow(WriteList("GYM,HALL,127.0.0.1:" + std::to_string(silent.Port()) + "\n"));
+    window->BackUp({0, 1});
+    ASSERT_TRUE(WaitIdle());
+    ChildProcess set("zep-cli", {"--ip", "127.0.0.1:" + std::to_string(fleet.FirstPort()), "set",
+                                 "startup.power_on_state", "2"});
+    ASSERT_EQ(set.Wait(), 0) << set.Err();
+    window->RefreshAll();
+    ASSERT_TRUE(WaitIdle());
+    window->View()->selectRow(1);
+    window->show();
+    for (const char* language : {"English", "Korean"}) {
+        UseInstalledLanguage(language);
+        window->Retranslate();
+        window->resize(1180, 330);
+        QTest::qWait(50);
+        const QString name = QDir(shots).filePath(QStringLiteral("building-%1.png").arg(QString::fromLatin1(language).toLower()));
+        EXPECT_TRUE(window->grab().save(name)) << name.toStdString();
+    }
     UseInstalledLanguage("English");
 }
 

@@ -4,7 +4,6 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QLocale>
 
 namespace zep {
 namespace {
@@ -58,7 +57,7 @@ QString BuildingTable::CellText(int row, int column) const {
     case NewestBackup:
         return status.newestBackup.path.isEmpty()
                    ? LangText("IDS_BUILDING_NO_BACKUP")
-                   : QLocale().toString(status.newestBackup.taken, QLocale::ShortFormat);
+                   : status.newestBackup.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     case Differences:
         if (!status.differences) return {};
         if (*status.differences == 0) return LangText("IDS_BUILDING_SAME");

@@ -307,7 +307,7 @@ void BuildingWindow::BuildLayout() {
     });
     connect(csv_, &QPushButton::clicked, this, [this] {
         const QString path = dialogs_.fileName(this, true, QFileInfo(listPath_).absolutePath(), "IDS_FILTER_CSV");
-        if (!path.isEmpty() && SaveTableAsCsv(path)) ShowStatus(LangFormat("IDS_BUILDING_STATUS_CSV_SAVED", path));
+        if (!path.isEmpty() && SaveTableAsCsv(path)) ShowStatus([path] { return LangFormat("IDS_BUILDING_STATUS_CSV_SAVED", path); });
     });
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &BuildingWindow::UpdateButtons);
@@ -316,6 +316,11 @@ void BuildingWindow::BuildLayout() {
         if (index.column() > BuildingTable::Address) ConnectRow(index.row());
     });
     resize(1100, 560);
+}
+
+void BuildingWindow::FitColumns() {
+    // Every column to its texts; the last one takes the rest of the width.
+    for (int column = 0; column + 1 < BuildingTable::kColumns; ++column) view_->resizeColumnToContents(column);
 }
 
 void BuildingWindow::Retranslate() {
@@ -342,8 +347,9 @@ void BuildingWindow::Retranslate() {
     backUp_->setToolTip(LangText("IDS_BUILDING_TIP_SELECTION"));
     firmware_->setToolTip(LangText("IDS_BUILDING_TIP_SELECTION"));
     table_->Retranslate();
+    if (statusText_) status_->setText(statusText_());
     RenameAccessibleWidgets(this);
-    view_->resizeColumnsToContents();
+    FitColumns();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -368,8 +374,10 @@ bool BuildingWindow::OpenList(const QString& path) {
     ScanBackups();
     for (int row = 0; row < table_->rowCount(); ++row)
         if (InMainWindow(row)) ShowMainWindowConsole(row);
-    view_->resizeColumnsToContents();
-    ShowStatus(LangFormat("IDS_BUILDING_STATUS_COUNT", table_->rowCount(), QFileInfo(path).fileName()));
+    FitColumns();
+    ShowStatus([count = table_->rowCount(), name = QFileInfo(path).fileName()] {
+        return LangFormat("IDS_BUILDING_STATUS_COUNT", count, name);
+    });
     RememberSettings();
     UpdateButtons();
     return true;
@@ -430,7 +438,7 @@ bool BuildingWindow::SaveList() {
     listPath_ = QFileInfo(path).absoluteFilePath();
     listPathLabel_->setText(listPath_);
     RememberSettings();
-    ShowStatus(LangFormat("IDS_BUILDING_STATUS_LIST_SAVED", listPath_));
+    ShowStatus([path = listPath_] { return LangFormat("IDS_BUILDING_STATUS_LIST_SAVED", path); });
     UpdateButtons();
     return true;
 }
@@ -525,7 +533,10 @@ void BuildingWindow::UpdateButtons() {
     progress_->setVisible(busy && batchTotal_ > 0);
 }
 
-void BuildingWindow::ShowStatus(const QString& text) { status_->setText(text); }
+void BuildingWindow::ShowStatus(std::function<QString()> text) {
+    status_->setText(text ? text() : QString());
+    statusText_ = std::move(text);
+}
 
 void BuildingWindow::ConnectRow(int row) {
     if (form_ == nullptr || row < 0 || Address(row).isEmpty()) return;
@@ -578,14 +589,14 @@ void BuildingWindow::RefreshAll() {
         ++asked;
     }
     BeginBatch(Work::Refresh, asked);
-    ShowStatus(LangFormat("IDS_BUILDING_STATUS_REFRESHING", 0, asked));
+    ShowStatus([asked] { return LangFormat("IDS_BUILDING_STATUS_REFRESHING", 0, asked); });
     UpdateButtons();
 }
 
 void BuildingWindow::Cancel() {
     if (!Busy()) return;
     jobs_->CancelAll();
-    ShowStatus(LangText("IDS_BUILDING_STATUS_CANCELLED"));
+    ShowStatus([] { return LangText("IDS_BUILDING_STATUS_CANCELLED"); });
 }
 
 void BuildingWindow::BackUp(const std::vector<int>& rows) {
@@ -617,7 +628,7 @@ void BuildingWindow::BackUp(const std::vector<int>& rows) {
     BeginBatch(Work::Backup, started);
     UpdateButtons();
     if (started == 0) {
-        ShowStatus(LangFormat("IDS_BUILDING_STATUS_BACKED_UP", 0, 0, backupFolder_));
+        ShowStatus([folder = backupFolder_] { return LangFormat("IDS_BUILDING_STATUS_BACKED_UP", 0, 0, folder); });
         emit workDone();
     }
 }
@@ -833,22 +844,31 @@ void BuildingWindow::OnFinished(int id, int exitCode, const QByteArray& output, 
         if (ok) ++batchOk_;
     }
     progress_->setValue(batchDone_);
+    const int done = batchDone_;
+    const int succeeded = batchOk_;
+    const int total = batchTotal_;
+    const bool busy = Busy();
     switch (batchWork_) {
     case Work::Refresh:
-        ShowStatus(Busy() ? LangFormat("IDS_BUILDING_STATUS_REFRESHING", batchDone_, batchTotal_)
-                          : LangFormat("IDS_BUILDING_STATUS_REFRESHED", batchOk_, batchTotal_));
+        ShowStatus([=] {
+            return busy ? LangFormat("IDS_BUILDING_STATUS_REFRESHING", done, total)
+                        : LangFormat("IDS_BUILDING_STATUS_REFRESHED", succeeded, total);
+        });
         break;
     case Work::Backup:
-        ShowStatus(LangFormat("IDS_BUILDING_STATUS_BACKED_UP", batchOk_, batchTotal_, backupFolder_));
+        ShowStatus([=, folder = backupFolder_] {
+            return LangFormat("IDS_BUILDING_STATUS_BACKED_UP", succeeded, total, folder);
+        });
         break;
     case Work::UpdateBackup:
     case Work::Upload:
-        if (!Busy() && batchOk_ < batchTotal_)
-            ShowStatus(LangFormat("IDS_BUILDING_STATUS_UPDATE_FAILED", batchTotal_ - batchOk_));
-        else ShowStatus(LangFormat("IDS_BUILDING_STATUS_UPDATED", batchOk_, batchTotal_));
+        ShowStatus([=] {
+            return !busy && succeeded < total ? LangFormat("IDS_BUILDING_STATUS_UPDATE_FAILED", total - succeeded)
+                                              : LangFormat("IDS_BUILDING_STATUS_UPDATED", succeeded, total);
+        });
         break;
     case Work::Restore:
-    case Work::Compare: ShowStatus(QString()); break;
+    case Work::Compare: ShowStatus({}); break;
     }
     UpdateButtons();
 }

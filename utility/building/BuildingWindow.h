@@ -104,7 +104,9 @@ private:
     void ScanBackup(int row);
     void ScanBackups();
     void UpdateButtons();
-    void ShowStatus(const QString& text);
+    void FitColumns();
+    // The status line; its text is made again in a new language.
+    void ShowStatus(std::function<QString()> text);
     void RememberSettings() const;
     bool AskToSaveList();
     QString Address(int row) const;
@@ -146,6 +148,7 @@ private:
     QPushButton* csv_ = nullptr;
     QPushButton* close_ = nullptr;
     QLabel* status_ = nullptr;
+    std::function<QString()> statusText_;
     QProgressBar* progress_ = nullptr;
 };
 

@@ -1,0 +1,135 @@
+// The Building window's Refresh All over 32 simulated consoles and one address where nothing
+// answers, against the refresh of a list with one console, in the same run: each console is asked by
+// a zep-cli of its own, all at once, so the building should take about as long as one room, and the
+// dead address (given up after its time-out) should hold up no live row.
+//   build/default/bench/buildingrefresh_bench
+
+#include "simulator/ConsoleFleet.h"
+#include "utility/Language.h"
+#include "utility/building/BuildingWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kConsoles = 32;
+
+// A loopback port where nothing answers, held open for the run.
+class DeadPort {
+public:
+    DeadPort() {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~DeadPort() { close(fd_); }
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+zep::BuildingWindow::Dialogs Silent() {
+    zep::BuildingWindow::Dialogs dialogs;
+    dialogs.fileName = [](QWidget*, bool, const QString&, const char*) { return QString(); };
+    dialogs.folder = [](QWidget*, const QString&) { return QString(); };
+    dialogs.question = [](QWidget*, const QString&) { return false; };
+    dialogs.error = [](QWidget*, const QString&) {};
+    dialogs.information = [](QWidget*, const QString&) {};
+    dialogs.differences = [](QWidget*, const std::vector<zep::SettingDifference>&, const QString&) {};
+    return dialogs;
+}
+
+struct Times {
+    double liveMs = 0; // every console that answers has its row
+    double allMs = 0;  // the refresh is over, the dead address given up
+    bool ok = true;
+};
+
+Times Refresh(const std::string& list, int liveRows) {
+    zep::BuildingWindow window(nullptr, QStringLiteral(ZEP_BIN_DIR "/zep-cli"), Silent());
+    window.OpenList(QString::fromStdString(list));
+    Times times;
+    QElapsedTimer clock;
+    clock.start();
+    window.RefreshAll();
+    const auto liveAnswered = [&] {
+        for (int row = 0; row < liveRows; ++row)
+            if (window.Table().Status(row).state != zep::ConsoleState::Answers) return false;
+        return true;
+    };
+    times.ok = QTest::qWaitFor(liveAnswered, 60'000);
+    times.liveMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    times.ok = QTest::qWaitFor([&] { return !window.Busy(); }, 60'000) && times.ok;
+    times.allMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return times;
+}
+
+void RefreshOfABuilding(benchmark::State& state) {
+    zep::sim::ConsoleFleet fleet;
+    std::string error;
+    if (!fleet.Start({}, kConsoles, 0, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    DeadPort dead;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zep-building-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    setenv("ZEP_DATA_ROOT", (dir / "data").c_str(), 1); // the window remembers its list there
+    const std::string building = (dir / "building.csv").string();
+    std::ofstream(building) << fleet.DeviceList() << "GYM,HALL,127.0.0.1:" << dead.Port() << "\n";
+    const std::string one = (dir / "one.csv").string();
+    std::ofstream(one) << "site,room,address\nSIM,ROOM 01,127.0.0.1:" << fleet.FirstPort() << "\n";
+
+    double oneMs = 0;
+    double liveMs = 0;
+    double allMs = 0;
+    int runs = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        const Times single = Refresh(one, 1);
+        const Times all = Refresh(building, kConsoles);
+        oneMs += single.allMs;
+        liveMs += all.liveMs;
+        allMs += all.allMs;
+        ok = ok && single.ok && all.ok;
+        ++runs;
+        state.SetIterationTime((single.allMs + all.allMs) / 1000);
+    }
+    std::filesystem::remove_all(dir);
+    if (!ok) state.SkipWithError("a refresh did not finish");
+    state.counters["one_console_ms"] = oneMs / runs;
+    state.counters["building_live_ms"] = liveMs / runs;
+    state.counters["building_over_one"] = liveMs / oneMs;
+    state.counters["with_dead_address_ms"] = allMs / runs;
+}
+BENCHMARK(RefreshOfABuilding)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    zep::SetCurrentLanguageFile(QStringLiteral(ZEP_BIN_DIR "/language/utility/English.ini"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
