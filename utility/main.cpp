@@ -14,6 +14,7 @@
 #include "utility/MainForm.h"
 #include "utility/MainWindow.h"
 #include "utility/PageScreenshots.h"
+#include "utility/SecondStart.h"
 #include "utility/UtilityApp.h"
 #include "utility/controls/ScreenCapture.h"
 
@@ -32,10 +33,11 @@ bool HasArgument(int argc, char** argv, const char* name) {
     return false;
 }
 
-// A second start brings the running utility to the front; it may still be starting itself.
-bool ShowRunningUtility() {
+// A second start brings the running utility to the front, with the address it was given; the
+// running one may still be starting itself.
+bool HandToRunningUtility(const QByteArray& request) {
     for (int attempt = 0; attempt < 20; ++attempt) {
-        if (zep::SendLocalRequest(QString::fromLatin1(zep::kApplicationTitle), "SHOW")) return true;
+        if (zep::SendLocalRequest(QString::fromLatin1(zep::kApplicationTitle), request)) return true;
         QThread::msleep(150);
     }
     return false;
@@ -72,9 +74,12 @@ int main(int argc, char** argv) {
     // One utility per user: its endpoint is the guard, and takes the agent's "SHOW".
     LocalEndpoint endpoint;
     if (!endpoint.Claim(QString::fromLatin1(kApplicationTitle))) {
-        const bool shown = ShowRunningUtility();
-        std::printf(shown ? "zep: already running; its window was brought to the front\n"
-                          : "zep: already running\n");
+        std::string address = GetCommandLineOption("/ip=");
+        if (address.empty()) address = GetCommandLineOption("--ip=");
+        const bool shown = HandToRunningUtility(SecondStartRequest(QString::fromStdString(address)));
+        std::printf(!shown            ? "zep: already running\n"
+                    : address.empty() ? "zep: already running; its window was brought to the front\n"
+                                      : "zep: already running; the address went to its window\n");
         return 0;
     }
 
@@ -93,11 +98,9 @@ int main(int argc, char** argv) {
     MainWindow frame(app, form);
     AgentLink agentLink(function, AgentLink::StandardEnvironment(app), AgentLink::StandardActions(&frame));
     AgentLink::Install(&agentLink);
-    QObject::connect(&endpoint, &LocalEndpoint::requestReceived, &frame, [&frame](const QByteArray& request) {
-        if (request != "SHOW") return;
-        DebugLog(true, "SHOW: the window comes to the front\n");
-        frame.ShowAndRaise();
-    });
+    SecondStart secondStart(*form, [&frame] { frame.ShowAndRaise(); });
+    QObject::connect(&endpoint, &LocalEndpoint::requestReceived, &frame,
+                     [&secondStart](const QByteArray& request) { secondStart.Handle(request); });
     frame.WatchDevices();
     frame.show();
 

@@ -155,6 +155,7 @@ std::vector<RequiredLanguageKey> ListedKeys() {
         {"IDC_MSG_FACTORYDATA_UNUSED", Text()},
 
         // Setting values
+        {"IDS_MSG_SECOND_START_CONNECT", Format("s")},
         {"IDC_BUTTON_BUILDING", Text()},
         {"IDS_BUILDING_TITLE", Text()},
         {"IDS_BUILDING_LIST", Text()},
