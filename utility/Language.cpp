@@ -110,11 +110,12 @@ StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& r
     // Only the name of a file in the folder is taken: a path or a missing file never matches.
     const QString wanted =
         MatchRememberedLanguage(available, nothingRemembered ? DefaultLanguageFor(desktop) : remembered);
-    if (usable(wanted)) return {wanted, false};
+    if (usable(wanted)) return {wanted, false, false};
+    const bool unusableFile = !nothingRemembered && !wanted.isEmpty();
     const QString fallback = MatchRememberedLanguage(available, QString::fromLatin1(kFallbackLanguage));
-    if (usable(fallback)) return {fallback, !nothingRemembered};
+    if (usable(fallback)) return {fallback, !nothingRemembered, unusableFile};
     for (const QString& language : available)
-        if (usable(language)) return {language, !nothingRemembered};
+        if (usable(language)) return {language, !nothingRemembered, unusableFile};
     return {};
 }
 

@@ -48,6 +48,7 @@ QString DefaultLanguageFor(QLocale::Language desktop);
 struct StartLanguage {
     QString language;
     bool fellBack = false;
+    bool unusableFile = false; // fell back although the remembered language has a file: it holds no texts
 };
 StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& remembered,
                                   QLocale::Language desktop);

@@ -279,7 +279,7 @@ void MainForm::FillLanguageList() {
     ApplyLanguage();
     DebugLog(true, "language: \"%s\" has no usable file, %s is used\n", remembered.toUtf8().constData(),
              start.language.toUtf8().constData());
-    SetStatusText(LangFormat("IDS_MSG_LANGUAGE_FALLBACK", remembered));
+    SetStatusText(LangFormat(start.unusableFile ? "IDS_MSG_LANGUAGE_UNUSABLE" : "IDS_MSG_LANGUAGE_FALLBACK", remembered));
 }
 
 void MainForm::SelectLanguage(const QString& language) {

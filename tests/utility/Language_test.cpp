@@ -170,6 +170,7 @@ struct StartCase {
     QLocale::Language desktop;
     const char* language;
     bool fellBack;
+    bool unusableFile = false;
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.what; }
@@ -185,6 +186,7 @@ TEST_P(StartLanguageTest, NeverLeavesTheCaptionsBlank) {
         ChooseStartLanguage(programFolder(), QString::fromUtf8(c.remembered), c.desktop);
     EXPECT_EQ(start.language, QString::fromUtf8(c.language));
     EXPECT_EQ(start.fellBack, c.fellBack);
+    EXPECT_EQ(start.unusableFile, c.unusableFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"nothing remembered on a Korean desktop", "", QLocale::Korean, "Korean", false},
                     StartCase{"nothing remembered on a German desktop", "", QLocale::German, "English", false},
                     StartCase{"a missing file", "Deutsch", QLocale::Korean, "English", true},
-                    StartCase{"a file without texts", "Empty", QLocale::Korean, "English", true},
+                    StartCase{"a file without texts", "Empty", QLocale::Korean, "English", true, true},
                     StartCase{"a path", "../../language/utility/Korean", QLocale::Korean, "English", true},
                     StartCase{"a path to a file", "/etc/passwd", QLocale::English, "English", true}));
 

@@ -112,6 +112,14 @@ TEST_F(MainFormTest, ARememberedLanguageWithoutItsFileFallsBackToEnglishAndSaysS
     EXPECT_EQ(app.RememberedLanguage(), "Deutsch") << "kept for when its file is back";
 }
 
+TEST_F(MainFormTest, ARememberedLanguageWhoseFileHoldsNoTextsSaysSoNotThatItIsMissing) {
+    testing_support::WriteFile(folder.File("language/utility/Deutsch.ini"), "[STRING]\n");
+    ASSERT_TRUE(app.RememberLanguage(QStringLiteral("Deutsch")));
+    CreateForm();
+    EXPECT_EQ(qobject_cast<QComboBox*>(form->control(10068))->currentText(), "English");
+    EXPECT_EQ(form->StatusText(), LangFormat("IDS_MSG_LANGUAGE_UNUSABLE", QStringLiteral("Deutsch")));
+}
+
 } // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep::test

@@ -88,6 +88,7 @@ std::vector<RequiredLanguageKey> ListedKeys() {
         {"IDS_MSG_NOANSWER", Text()},
         {"IDS_MSG_FACTORYRESET_ASK", Message()},
         {"IDS_MSG_LANGUAGE_FALLBACK", Format("s")},
+        {"IDS_MSG_LANGUAGE_UNUSABLE", Format("s")},
         {"IDS_MSG_FACTORYDATA_SUCCESS", Message()},
         {"IDS_MSG_FACTORYDATA_RESET_ASK", Message()},
         {"IDS_FWMSG_UPLOAD_COMPLETED", Message()},
