@@ -13,9 +13,11 @@
 #include "support/MainFormFixture.h"
 #include "utility/building/BuildingWindow.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -234,9 +236,20 @@ TEST_F(BuildingWindowTest, TheListIsEditedInPlaceAndSavedInItsOwnFormat) {
     EXPECT_EQ(testing_support::ReadFile(path),
               "site,room,address,notes\r\nNORTH,101A,10.0.0.5,new projector\r\nEAST,7,10.0.2.7\r\n");
 
-    // The table as CSV, headed in the language of the window.
+    // The table as CSV, headed in the language of the window; every control named in it.
     UseInstalledLanguage("Korean");
     window->Retranslate();
+    int named = 0;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->focusPolicy() == Qt::NoFocus || control->parentWidget() != window.get()) continue;
+        ++named;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        const QString name = accessible->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << control->metaObject()->className();
+        EXPECT_FALSE(name.contains(QRegularExpression(QStringLiteral("^[A-Za-z ]+$")))) << name.toStdString();
+    }
+    EXPECT_EQ(named, 19); // 14 buttons, the limit, the table and three texts that can be selected
     EXPECT_EQ(window->View()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("현장"));
     const std::string csv = folder.File("table.csv");
     ASSERT_TRUE(window->SaveTableAsCsv(QString::fromStdString(csv)));
