@@ -4,6 +4,7 @@
 #include "common/DebugLog.h"
 #include "common/qt/LocalEndpoint.h"
 #include "common/qt/ProjectIcon.h"
+#include "common/qt/StartupProbe.h"
 #include "common/qt/TerminationSignals.h"
 #include "protocol/ConsoleFunctions.h"
 #include "transport/SerialConsoleLink.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     SetCommandLineArguments(argc, argv);
 
     QApplication application(argc, argv);
+    StartupProbe::InstallIfAsked(); // bench/Startup_bench.cpp: when the first window showed
     QApplication::setWindowIcon(ProjectIcon(QStringLiteral("zep")));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.zep")); // the installed desktop entry
     // SIGINT and SIGTERM end the program through the event loop, so the console gets its goodbye and
