@@ -9,8 +9,9 @@
 //     CPU time used over 150 ms, looked at every 50 ms, 3 s at most), before any console is
 //     connected.
 // Printed: the median and the smallest of RUNS starts of each (10 unless given as the first
-// argument), and zep's medians as multiples of the bare window's.
-// A timed scenario, run by hand: build/default/bench/startup_bench [RUNS]
+// argument), and zep's medians as multiples of the bare window's. A second argument names another
+// zep to start in place of the one built here (an older build kept with its language folder, say).
+// A timed scenario, run by hand: build/default/bench/startup_bench [RUNS [ZEP]]
 
 #include <algorithm>
 #include <chrono>
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
     chmod(dataRoot, 0700);
 
     Figures bare{"bare Qt window", ZEP_BENCH_DIR "/startup_bare_window", {}, {}};
-    Figures zep{"zep", ZEP_BIN_DIR "/zep", {}, {}};
+    Figures zep{"zep", argc > 2 ? argv[2] : ZEP_BIN_DIR "/zep", {}, {}};
     // One start of each first, not counted: the files are in the page cache for both alike.
     for (Figures* figures : {&bare, &zep}) StartOnce(figures->program, dataRoot);
     for (int run = 0; run < runs; ++run) {
