@@ -468,6 +468,9 @@ TEST_F(ProjectorPageTest, WithoutAConsoleNothingIsWritten) {
 // notification: every one reaches its own panel.
 TEST_F(ProjectorPageTest, EveryQueuedAnswerReachesItsProjectorsPanel) {
     PageContainer pages(function);
+    // Built, as the pages whose commands the console answers are (a page is built when first shown).
+    pages.Projector1();
+    pages.Projector2();
     pages.RefreshAllPages();
     auto answer = [&](uint8_t mainId, uint8_t module, const std::string& text) {
         Bytes payload{mainId, module, static_cast<uint8_t>(text.size()), 0};
@@ -495,6 +498,20 @@ TEST_F(ProjectorPageTest, EveryQueuedAnswerReachesItsProjectorsPanel) {
     link.image[9] = 0x27;
     pages.DispatchReply(1, 0, true, true);
     EXPECT_EQ(pages.Projector2()->controlAs<QLineEdit>(8035)->text(), QStringLiteral("10000"));
+    EXPECT_TRUE(link.sent.empty());
+}
+
+// An answer for a projector page not built yet asked nothing of that page: it goes, and the page,
+// built later, shows none.
+TEST_F(ProjectorPageTest, AnAnswerForAPageNotBuiltGoes) {
+    PageContainer pages(function);
+    const Bytes payload{0x40, 0x20, 6, 0, 'P', 'W', 'R', '=', '1', '\r'};
+    const Bytes frame = ReplyFrame(0x11, 0xB0, payload);
+    function.HandleReceived(frame.data(), frame.size());
+    pages.DispatchReply(48, 0x20, true, true);
+    EXPECT_EQ(function.ModuleQueue().Size(), 0u);
+    EXPECT_FALSE(pages.IsBuilt(PageContainer::kTabProjector1));
+    EXPECT_TRUE(pages.Projector1()->controlAs<QLineEdit>(8040)->text().isEmpty());
     EXPECT_TRUE(link.sent.empty());
 }
 
