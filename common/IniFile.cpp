@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <unordered_set>
 
 namespace zep {
 namespace {
@@ -165,10 +166,14 @@ std::vector<std::string> IniFile::KeyNames(std::string_view sectionName) const {
     if (!ReadWholeFile(m_path, text)) return names;
     const std::vector<IniSection> sections = ParseIniText(text);
     if (const IniSection* section = FindSection(sections, sectionName)) {
+        // Each name once, as SameName compares them: a language file has hundreds of keys, and
+        // comparing each with every one before it took milliseconds at every start.
+        std::unordered_set<std::string> seen;
         for (const IniEntry& entry : section->entries) {
-            bool known = std::any_of(names.begin(), names.end(),
-                                     [&](const std::string& name) { return SameName(name, entry.key); });
-            if (!known) names.push_back(entry.key);
+            std::string folded(entry.key);
+            std::transform(folded.begin(), folded.end(), folded.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (seen.insert(std::move(folded)).second) names.push_back(entry.key);
         }
     }
     return names;

@@ -1,5 +1,6 @@
 #include "transport/PortList.h"
 
+#include <dirent.h>
 #include <libudev.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <strings.h>
 
 namespace zep {
@@ -173,16 +175,33 @@ void SetPortSource(PortSource source) {
 int EnumerateUdevPorts(std::vector<SerialPortEntry>& list) {
     const std::unique_ptr<udev, decltype(&udev_unref)> context(udev_new(), udev_unref);
     if (!context) return -1;
-    const std::unique_ptr<udev_enumerate, decltype(&udev_enumerate_unref)> enumeration(
-        udev_enumerate_new(context.get()), udev_enumerate_unref);
-    if (!enumeration || udev_enumerate_add_match_subsystem(enumeration.get(), "tty") < 0 ||
-        udev_enumerate_scan_devices(enumeration.get()) < 0)
-        return -1;
+    // Only the tty devices a COM number stands for, by their kernel name. A machine has dozens of
+    // virtual terminals and pseudo-terminals besides; udev's enumeration of the whole tty class
+    // resolved every one of them and took most of the utility's start. The class folder lists the
+    // names; udev is asked about the few that may be serial lines.
+    std::vector<std::string> names;
+    if (DIR* folder = opendir("/sys/class/tty")) {
+        while (const dirent* entry = readdir(folder))
+            if (PortNumberForKernelName(entry->d_name) != 0) names.emplace_back(entry->d_name);
+        closedir(folder);
+    } else {
+        const std::unique_ptr<udev_enumerate, decltype(&udev_enumerate_unref)> enumeration(
+            udev_enumerate_new(context.get()), udev_enumerate_unref);
+        if (!enumeration || udev_enumerate_add_match_subsystem(enumeration.get(), "tty") < 0 ||
+            udev_enumerate_scan_devices(enumeration.get()) < 0)
+            return -1;
+        udev_list_entry* entry = nullptr;
+        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration.get())) {
+            const std::string_view syspath = udev_list_entry_get_name(entry);
+            const std::string_view name = syspath.substr(syspath.rfind('/') + 1);
+            if (PortNumberForKernelName(name) != 0) names.emplace_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
     int count = 0;
-    udev_list_entry* entry = nullptr;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumeration.get())) {
+    for (const std::string& name : names) {
         const std::unique_ptr<udev_device, decltype(&udev_device_unref)> device(
-            udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(entry)), udev_device_unref);
+            udev_device_new_from_subsystem_sysname(context.get(), "tty", name.c_str()), udev_device_unref);
         if (!device) continue;
         const char* kernelName = udev_device_get_sysname(device.get());
         const char* node = udev_device_get_devnode(device.get());

@@ -157,18 +157,9 @@ void MainForm::BuildLayout() {
     form->addWidget(top);
 
     pages_ = new PageContainer(function_, this);
-    pages_->touchLcd->ShowRtcButtons(app_.RtcInitSetting() != 0);
+    // Each page is built when it is first shown (or asked for): what the form connects to it then.
+    connect(pages_, &PageContainer::pageBuilt, this, &MainForm::OnPageBuilt);
     form->addWidget(pages_, 1);
-    // The console installs new firmware and restarts: the connection closes. The settings saved
-    // before the update go back through the import, and a shipping-state reset reads them again.
-    connect(pages_->update, &UpdatePage::disconnectRequested, this, &MainForm::OnConnectButton);
-    connect(pages_->update, &UpdatePage::restoreRequested, this, &MainForm::importFileRequested);
-    // While firmware goes to the console, the update page alone talks to it.
-    connect(pages_->update, &UpdatePage::uploadRunning, this, [this](bool running) {
-        pages_->LockForUpload(running);
-        EnableConsoleButtons();
-    });
-    connect(this, &MainForm::factoryDataCarriedOut, pages_->update, &UpdatePage::OnFactoryDataCarriedOut);
 
     // Bottom row: language, version, and the three buttons for the whole settings image.
     auto* bottom = new QHBoxLayout;
@@ -193,9 +184,6 @@ void MainForm::BuildLayout() {
     connect(export_, &QPushButton::clicked, this, &MainForm::exportRequested);
     connect(import_, &QPushButton::clicked, this, &MainForm::importRequested);
     connect(compare_, &QPushButton::clicked, this, &MainForm::compareRequested);
-    // The projector 1 page's import, while the projector is controlled by infrared, is this import.
-    connect(pages_->projector1, &ProjectorPage::configurationImportRequested, this,
-            &MainForm::importRequested);
     connect(factoryReset_, &QPushButton::clicked, this, &MainForm::factoryResetRequested);
     // The file of offline editing, apart from the buttons that need a console.
     openFile_ = new QPushButton(this);
@@ -242,6 +230,37 @@ BuildingWindow* MainForm::OpenBuildingWindow() {
     return buildingWindow_;
 }
 
+void MainForm::OnPageBuilt(int tab) {
+    switch (tab) {
+    case PageContainer::kTabTouchLcd:
+        pages_->BuiltAs<TouchLcdPage>(tab)->ShowRtcButtons(app_.RtcInitSetting() != 0);
+        break;
+    case PageContainer::kTabProjector1:
+        // The projector 1 page's import, while the projector is controlled by infrared, is this import.
+        connect(pages_->BuiltAs<ProjectorPage>(tab), &ProjectorPage::configurationImportRequested, this,
+                &MainForm::importRequested);
+        break;
+    case PageContainer::kTabUpdate: {
+        UpdatePage* update = pages_->BuiltAs<UpdatePage>(tab);
+        // The console installs new firmware and restarts: the connection closes. The settings saved
+        // before the update go back through the import, and a shipping-state reset reads them again.
+        connect(update, &UpdatePage::disconnectRequested, this, &MainForm::OnConnectButton);
+        connect(update, &UpdatePage::restoreRequested, this, &MainForm::importFileRequested);
+        // While firmware goes to the console, the update page alone talks to it.
+        connect(update, &UpdatePage::uploadRunning, this, [this](bool running) {
+            pages_->LockForUpload(running);
+            EnableConsoleButtons();
+        });
+        connect(this, &MainForm::factoryDataCarriedOut, update, &UpdatePage::OnFactoryDataCarriedOut);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+UpdatePage* MainForm::BuiltUpdatePage() const { return pages_->BuiltAs<UpdatePage>(PageContainer::kTabUpdate); }
+
 QWidget* MainForm::control(int id) const {
     if (id == PageContainer::kControlId) return pages_;
     return findChild<QWidget*>(QString::number(id));
@@ -270,6 +289,12 @@ void MainForm::FillLanguageList() {
     const StartLanguage start = ChooseStartLanguage(app_.programFolder(), remembered, QLocale().language());
     if (start.language.isEmpty()) return;
     languages_->setCurrentText(start.language);
+    if (!start.fellBack && start.language == remembered) {
+        // The choice is remembered as it is: used without writing it again (a write waits for the disk).
+        SetCurrentLanguageFile(LanguageFilePath(app_.programFolder(), start.language));
+        ApplyLanguage();
+        return;
+    }
     if (!start.fellBack) {
         SelectLanguage(start.language);
         return;
@@ -343,7 +368,7 @@ void MainForm::OnPortsChanged(const std::vector<uint8_t>& portsPresent) {
     if (!function_.IsDeviceReady() || inUse <= 0) return;
     if (std::find(portsPresent.begin(), portsPresent.end(), inUse) != portsPresent.end()) return;
     // No goodbye can reach a console whose port is gone: the link closes at once.
-    pages_->update->OnConnectionDropped();
+    if (UpdatePage* update = BuiltUpdatePage()) update->OnConnectionDropped();
     ports_->setEnabled(true);
     searchTimer_->stop();
     FinishDisconnect();
@@ -435,7 +460,7 @@ void MainForm::CloseAttempt() {
 
 void MainForm::StartDisconnect() {
     // The upload's worker sends through the link: it stops before the goodbye.
-    pages_->update->ResetUpload(false);
+    if (UpdatePage* update = BuiltUpdatePage()) update->ResetUpload(false);
     searchTimer_->stop();
     session_.Reset();
     if (function_.BeginDisconnect()) {
@@ -447,7 +472,7 @@ void MainForm::StartDisconnect() {
 
 void MainForm::FinishDisconnect() {
     goodbyeTimer_->stop();
-    pages_->update->ResetUpload(false);
+    if (UpdatePage* update = BuiltUpdatePage()) update->ResetUpload(false);
     function_.FinishDisconnect();
     session_.Reset();
     openFile_->setEnabled(MayGoOffline()); // the goodbye kept it disabled
@@ -670,12 +695,12 @@ void MainForm::OnNotFound() {
 }
 
 void MainForm::OnGivenUp() {
-    pages_->update->OnConnectionDropped();
+    if (UpdatePage* update = BuiltUpdatePage()) update->OnConnectionDropped();
     OnConnectButton();
 }
 
 void MainForm::OnStoppedAnswering() {
-    pages_->update->OnConnectionDropped();
+    if (UpdatePage* update = BuiltUpdatePage()) update->OnConnectionDropped();
     ports_->setEnabled(true);
     StartDisconnect();
     SetAvailability(PageAvailability::NotConnected);
@@ -724,7 +749,7 @@ void MainForm::OnClockTick() {
     DeviceClock clock = function_.GetDeviceClock();
     if (clock.month == 0 || clock.day == 0) {
         clockTimer_->stop();
-        pages_->touchLcd->ShowClock(clock);
+        if (auto* touchLcd = pages_->BuiltAs<TouchLcdPage>(PageContainer::kTabTouchLcd)) touchLcd->ShowClock(clock);
         return;
     }
     // Fields a calendar cannot hold mean the console's clock is off: set it from the PC instead (not
@@ -752,7 +777,7 @@ void MainForm::OnClockTick() {
     clock.minute = static_cast<uint16_t>(ticked.tm_min);
     clock.second = static_cast<uint16_t>(ticked.tm_sec);
     function_.SetDeviceClock(clock);
-    pages_->touchLcd->ShowClock(clock);
+    if (auto* touchLcd = pages_->BuiltAs<TouchLcdPage>(PageContainer::kTabTouchLcd)) touchLcd->ShowClock(clock);
 }
 
 } // namespace zep

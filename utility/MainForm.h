@@ -27,6 +27,7 @@ namespace zep {
 class BuildingWindow;
 class SerialConsoleLink;
 class UdpConsoleLink;
+class UpdatePage;
 class UtilityApp;
 
 class MainForm : public QWidget, private ConnectionObserver {
@@ -131,6 +132,10 @@ signals:
 private:
     int64_t HandleMessage(MessageId message, uint64_t wParam, int64_t lParam);
     void BuildLayout();
+    // What the form connects to a page or sets on it when the page is built.
+    void OnPageBuilt(int tab);
+    // The update page if it was built (no upload runs without it), else null.
+    UpdatePage* BuiltUpdatePage() const;
     void StartConnection(const QString& text);
     // The port of the command line's /port= (SERIAL or COMn) becomes the chosen entry, and Connect
     // is pressed once the window runs.

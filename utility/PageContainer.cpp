@@ -58,44 +58,96 @@ PageContainer::PageContainer(ConsoleFunctions& function, QWidget* parent)
     setObjectName(QString::number(kControlId));
     setDocumentMode(false);
     setUsesScrollButtons(true);
-    CreatePages();
+    // Every tab at once, each page when it is first shown (the first tab added becomes the current
+    // one: that builds nothing yet).
+    changingTabs_ = true;
+    for (int tab = 0; tab < kPageCount; ++tab) {
+        // Pages scroll rather than clip when the window is smaller than they are.
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        addTab(scroll, QString());
+    }
+    setTabText(kTabControllerTest, QStringLiteral("TLK-3300"));
+    changingTabs_ = false;
+    connect(this, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (!changingTabs_ && tab >= 0) Page(tab);
+    });
     pacer_ = new ReplyPacer(
         [this](uint8_t messageNumber) { ShowReply(messageNumber, 0, function_.IsDeviceReady(), true); }, this);
 }
 
-void PageContainer::CreatePages() {
-    pages_ = {startup = new StartupPage(function_),
-              hdmi = new HdmiPage(function_),
-              power = new PowerPage(function_),
-              touchLcd = new TouchLcdPage(function_),
-              network = new NetworkPage(function_),
-              motor = new MotorPage(function_),
-              projector1 = new ProjectorPage(function_, 0),
-              projector2 = new ProjectorPage(function_, 1),
-              sound = new SoundPage(function_),
-              externalProtocol1 = new ExternalProtocolPage(function_, 0),
-              externalProtocol2 = new ExternalProtocolPage(function_, 1),
-              extensionModule = new ExtensionModulePage(function_),
-              update = new UpdatePage(function_),
-              controllerTest = new ControllerTestPage(function_)};
-    for (SettingsPage* page : pages_) {
-        // Pages scroll rather than clip when the window is smaller than they are.
-        auto* scroll = new QScrollArea;
-        scroll->setWidget(page);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        addTab(scroll, QString());
-        // The keyboard goes through a page as its layout shows it, not in the order of its table.
-        OrderFocusByLayout(page);
+SettingsPage* PageContainer::CreatePage(int tab) {
+    switch (tab) {
+    case kTabStartup: return new StartupPage(function_);
+    case kTabHdmi: return new HdmiPage(function_);
+    case kTabPower: return new PowerPage(function_);
+    case kTabTouchLcd: return new TouchLcdPage(function_);
+    case kTabNetwork: return new NetworkPage(function_);
+    case kTabMotor: return new MotorPage(function_);
+    case kTabProjector1: return new ProjectorPage(function_, 0);
+    case kTabProjector2: return new ProjectorPage(function_, 1);
+    case kTabSound: return new SoundPage(function_);
+    case kTabExternalProtocol1: return new ExternalProtocolPage(function_, 0);
+    case kTabExternalProtocol2: return new ExternalProtocolPage(function_, 1);
+    case kTabExtensionModule: return new ExtensionModulePage(function_);
+    case kTabUpdate: return new UpdatePage(function_);
+    case kTabControllerTest: return new ControllerTestPage(function_);
+    default: return nullptr;
     }
-    setTabText(kTabControllerTest, QStringLiteral("TLK-3300"));
+}
+
+SettingsPage* PageContainer::Page(int tab) {
+    if (tab < 0 || tab >= kPageCount) return nullptr;
+    SettingsPage*& page = pages_[static_cast<size_t>(tab)];
+    if (page != nullptr) return page;
+    page = CreatePage(tab);
+    static_cast<QScrollArea*>(widget(tab))->setWidget(page);
+    // The keyboard goes through a page as its layout shows it, not in the order of its table.
+    OrderFocusByLayout(page);
+    if (tab != kTabUpdate && uploadLocked_) page->setEnabled(false);
+    emit pageBuilt(tab);
+    // As the pages built at start stand by now: the language, then the image's values (or none
+    // without a console). Neither writes.
+    if (languageApplied_) {
+        page->LoadCaptions();
+        page->NameControls();
+    }
+    page->Refresh();
+    return page;
+}
+
+StartupPage* PageContainer::Startup() { return static_cast<StartupPage*>(Page(kTabStartup)); }
+HdmiPage* PageContainer::Hdmi() { return static_cast<HdmiPage*>(Page(kTabHdmi)); }
+PowerPage* PageContainer::Power() { return static_cast<PowerPage*>(Page(kTabPower)); }
+TouchLcdPage* PageContainer::TouchLcd() { return static_cast<TouchLcdPage*>(Page(kTabTouchLcd)); }
+NetworkPage* PageContainer::Network() { return static_cast<NetworkPage*>(Page(kTabNetwork)); }
+MotorPage* PageContainer::Motor() { return static_cast<MotorPage*>(Page(kTabMotor)); }
+ProjectorPage* PageContainer::Projector1() { return static_cast<ProjectorPage*>(Page(kTabProjector1)); }
+ProjectorPage* PageContainer::Projector2() { return static_cast<ProjectorPage*>(Page(kTabProjector2)); }
+SoundPage* PageContainer::Sound() { return static_cast<SoundPage*>(Page(kTabSound)); }
+ExternalProtocolPage* PageContainer::ExternalProtocol1() {
+    return static_cast<ExternalProtocolPage*>(Page(kTabExternalProtocol1));
+}
+ExternalProtocolPage* PageContainer::ExternalProtocol2() {
+    return static_cast<ExternalProtocolPage*>(Page(kTabExternalProtocol2));
+}
+ExtensionModulePage* PageContainer::ExtensionModule() {
+    return static_cast<ExtensionModulePage*>(Page(kTabExtensionModule));
+}
+UpdatePage* PageContainer::Update() { return static_cast<UpdatePage*>(Page(kTabUpdate)); }
+ControllerTestPage* PageContainer::ControllerTest() {
+    return static_cast<ControllerTestPage*>(Page(kTabControllerTest));
 }
 
 void PageContainer::ApplyLanguage() {
+    languageApplied_ = true;
     for (int tab = 0; tab < kPageCount; ++tab) {
         if (kTabLabelKeys[tab]) setTabText(tab, LangText(kTabLabelKeys[tab]));
-        pages_[static_cast<size_t>(tab)]->LoadCaptions();
-        pages_[static_cast<size_t>(tab)]->NameControls();
+        if (SettingsPage* page = BuiltPage(tab)) {
+            page->LoadCaptions();
+            page->NameControls();
+        }
     }
 }
 
@@ -103,26 +155,40 @@ void PageContainer::UpdatePageAvailability(PageAvailability mode) {
     const bool connected = function_.IsDeviceReady();
     const bool updateOnly = mode == PageAvailability::UpdateOnly;
     setEnabled(connected);
+    changingTabs_ = true; // a tab that becomes current on the way is not built for that
     for (int tab = 0; tab < kPageCount; ++tab) setTabVisible(tab, !updateOnly);
     const ConsoleModel& model = function_.Facts().Model();
     setTabVisible(kTabHdmi, !updateOnly && connected && model.Has(ModelFeature::HdmiSwitch));
     setTabVisible(kTabUpdate, mode != PageAvailability::Offline);
     setTabVisible(kTabControllerTest, !updateOnly && connected && model.Has(ModelFeature::ControllerTest));
     setCurrentIndex(updateOnly && connected ? kTabUpdate : kTabStartup);
+    changingTabs_ = false;
     Page(kTabStartup)->SetControlsEnabled(connected);
     RefreshAllPages();
+    // The pages whose refresh does more than show (this PC's agent, the console's MAC address)
+    // follow every console; the active page is on screen. Each is refreshed as it is built.
+    if (connected) {
+        Page(kTabPower);
+        Page(kTabNetwork);
+    }
+    Page(currentIndex());
 }
 
 void PageContainer::RefreshAllPages() {
-    for (SettingsPage* page : pages_) page->Refresh();
+    for (SettingsPage* page : pages_)
+        if (page != nullptr) page->Refresh();
 }
 
 void PageContainer::LockForUpload(bool uploading) {
+    uploadLocked_ = uploading;
     for (int tab = 0; tab < kPageCount; ++tab)
-        if (tab != kTabUpdate) Page(tab)->setEnabled(!uploading);
+        if (SettingsPage* page = BuiltPage(tab); page != nullptr && tab != kTabUpdate) page->setEnabled(!uploading);
 }
 
-bool PageContainer::UploadRunning() const { return IsUploading(update->Upload().State()); }
+bool PageContainer::UploadRunning() const {
+    const UpdatePage* update = BuiltAs<UpdatePage>(kTabUpdate);
+    return update != nullptr && IsUploading(update->Upload().State());
+}
 
 void PageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool connected,
                                   bool readAllComplete) {
@@ -133,38 +199,47 @@ void PageContainer::DispatchReply(uint8_t messageNumber, int64_t value, bool con
 
 void PageContainer::ShowReply(uint8_t messageNumber, int64_t value, bool connected, bool readAllComplete) {
     if (NeedsConsole(messageNumber) && !connected) return;
+    // Only pages built so far: one built later shows the same when it is built.
+    auto* projector1 = BuiltAs<ProjectorPage>(kTabProjector1);
+    auto* projector2 = BuiltAs<ProjectorPage>(kTabProjector2);
+    auto* extensionModule = BuiltAs<ExtensionModulePage>(kTabExtensionModule);
+    auto* touchLcd = BuiltAs<TouchLcdPage>(kTabTouchLcd);
+    auto* update = BuiltAs<UpdatePage>(kTabUpdate);
+    auto* controllerTest = BuiltAs<ControllerTestPage>(kTabControllerTest);
+    auto* network = BuiltAs<NetworkPage>(kTabNetwork);
+    auto* sound = BuiltAs<SoundPage>(kTabSound);
     switch (messageNumber) {
     case kMsgStatus:
-        projector1->ShowLampHours();
-        projector2->ShowLampHours();
-        extensionModule->ShowStatus();
-        touchLcd->RefreshInputLossEnable();
-        update->ShowFirmwareInformation();
-        controllerTest->Refresh();
+        if (projector1) projector1->ShowLampHours();
+        if (projector2) projector2->ShowLampHours();
+        if (extensionModule) extensionModule->ShowStatus();
+        if (touchLcd) touchLcd->RefreshInputLossEnable();
+        if (update) update->ShowFirmwareInformation();
+        if (controllerTest) controllerTest->Refresh();
         break;
     case kMsgDeviceRecord:
-        touchLcd->RefreshInputLossEnable();
-        network->ShowAddressesInUse();
-        sound->Refresh();
-        projector1->ShowLampHours();
-        projector2->ShowLampHours();
-        extensionModule->ShowStatus();
-        update->ShowFirmwareInformation();
-        controllerTest->Refresh();
+        if (touchLcd) touchLcd->RefreshInputLossEnable();
+        if (network) network->ShowAddressesInUse();
+        if (sound) sound->Refresh();
+        if (projector1) projector1->ShowLampHours();
+        if (projector2) projector2->ShowLampHours();
+        if (extensionModule) extensionModule->ShowStatus();
+        if (update) update->ShowFirmwareInformation();
+        if (controllerTest) controllerTest->Refresh();
         break;
     case kMsgLevels:
-        sound->Refresh();
-        controllerTest->RefreshLevels();
+        if (sound) sound->Refresh();
+        if (controllerTest) controllerTest->RefreshLevels();
         break;
     case kMsgNetworkStatus:
-        network->ShowLinkIndicators();
+        if (network) network->ShowLinkIndicators();
         break;
     case kMsgIdentify:
-        if (value == kValueSecondUnit) extensionModule->ShowSecondUnit();
+        if (value == kValueSecondUnit && extensionModule) extensionModule->ShowSecondUnit();
         break;
     case kMsgLightStatus:
     case kMsgDoorStatus:
-        extensionModule->ShowStatus();
+        if (extensionModule) extensionModule->ShowStatus();
         break;
     case kMsgReadBlock:
         // A block the console announced (0xA0, after an infrared learn or erase) changed the image.
@@ -172,20 +247,21 @@ void PageContainer::ShowReply(uint8_t messageNumber, int64_t value, bool connect
         break;
     case kMsgClock:
     case kMsgSetClock:
-        touchLcd->ShowClock(function_.GetDeviceClock());
+        if (touchLcd) touchLcd->ShowClock(function_.GetDeviceClock());
         break;
     case kMsgFlashData:
-        update->OnFirmwareAcknowledged(value);
+        if (update) update->OnFirmwareAcknowledged(value);
         break;
     case kMsgFlashStart:
-        update->OnUploadResult(value);
+        if (update) update->OnUploadResult(value);
         break;
     case kMsgModuleData:
         // Every record queued so far goes to its projector's panel, whichever reply announced it: two
-        // answers may arrive before the window handles the first notification.
+        // answers may arrive before the window handles the first notification. A record for a page
+        // not built yet answers nothing it asked: it goes.
         while (const std::optional<ModuleRecord> record = TakeModuleRecord(function_.ModuleQueue())) {
-            if (record->kind == kModuleKindProjector1) projector1->ShowReply(record->data);
-            if (record->kind == kModuleKindProjector2) projector2->ShowReply(record->data);
+            if (record->kind == kModuleKindProjector1 && projector1) projector1->ShowReply(record->data);
+            if (record->kind == kModuleKindProjector2 && projector2) projector2->ShowReply(record->data);
         }
         break;
     default:
@@ -193,6 +269,8 @@ void PageContainer::ShowReply(uint8_t messageNumber, int64_t value, bool connect
     }
 }
 
-void PageContainer::DispatchFirmwareTimeout() { update->OnFirmwareBlockTimedOut(); }
+void PageContainer::DispatchFirmwareTimeout() {
+    if (UpdatePage* update = BuiltAs<UpdatePage>(kTabUpdate)) update->OnFirmwareBlockTimedOut();
+}
 
 } // namespace zep

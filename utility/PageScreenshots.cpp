@@ -47,10 +47,10 @@ QStringList SavePageScreenshots(MainForm& form, const QString& base) {
         pages.setCurrentIndex(tab);
         if (tab == PageContainer::kTabSound) {
             for (int channel = 0; channel < SoundPage::kChannels; ++channel) {
-                pages.sound->ShowSingleChannel(channel);
+                pages.Sound()->ShowSingleChannel(channel);
                 capture();
             }
-            pages.sound->ShowSingleChannel(-1);
+            pages.Sound()->ShowSingleChannel(-1);
         } else {
             capture();
         }

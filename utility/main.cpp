@@ -4,6 +4,7 @@
 #include "common/DebugLog.h"
 #include "common/qt/LocalEndpoint.h"
 #include "common/qt/ProjectIcon.h"
+#include "common/qt/StartupProbe.h"
 #include "common/qt/TerminationSignals.h"
 #include "protocol/ConsoleFunctions.h"
 #include "transport/SerialConsoleLink.h"
@@ -21,9 +22,11 @@
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -41,6 +44,33 @@ bool HandToRunningUtility(const QByteArray& request) {
         QThread::msleep(150);
     }
     return false;
+}
+
+// Runs `then` from the event loop once the window was first exposed (and so drawn), or at once
+// without a window.
+void AfterFirstExpose(QWindow* window, std::function<void()> then) {
+    class Watch : public QObject {
+    public:
+        Watch(QWindow* window, std::function<void()> then) : QObject(window), then_(std::move(then)) {
+            window->installEventFilter(this);
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+                QTimer::singleShot(0, watched, then_);
+                watched->removeEventFilter(this);
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> then_;
+    };
+    if (window == nullptr || window->isExposed()) {
+        QTimer::singleShot(0, then);
+        return;
+    }
+    new Watch(window, std::move(then));
 }
 
 } // namespace
@@ -63,7 +93,7 @@ int main(int argc, char** argv) {
     SetCommandLineArguments(argc, argv);
 
     QApplication application(argc, argv);
-    QApplication::setWindowIcon(ProjectIcon(QStringLiteral("zep")));
+    StartupProbe::InstallIfAsked(); // bench/Startup_bench.cpp: when the first window showed
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velmor.zep")); // the installed desktop entry
     // SIGINT and SIGTERM end the program through the event loop, so the console gets its goodbye and
     // the endpoint's socket goes. Set up before the socket exists, which is when a signal may come.
@@ -103,6 +133,10 @@ int main(int argc, char** argv) {
                      [&secondStart](const QByteArray& request) { secondStart.Handle(request); });
     frame.WatchDevices();
     frame.show();
+    // The icon's eight sizes are decoded as they are added: that waits until the window was first
+    // drawn (the desktop shows the icon of the installed desktop entry meanwhile). QApplication gives
+    // it to every window.
+    AfterFirstExpose(frame.windowHandle(), [] { QApplication::setWindowIcon(ProjectIcon(QStringLiteral("zep"))); });
 
     // For the demonstration and the manual: a picture of the window once the console is read.
     const QString screenshot = QString::fromStdString(GetCommandLineOption("--screenshot="));

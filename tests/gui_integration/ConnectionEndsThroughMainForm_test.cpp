@@ -51,7 +51,7 @@ TEST_F(MainFormTest, AfterADisconnectThePagesKeepShowingWhatTheConsoleHeld) {
     console->Memory().Write(0x078, wolPort, sizeof wolPort);
     CreateForm();
     ASSERT_TRUE(ConnectToConsole());
-    PowerPage& power = *form->Pages().power;
+    PowerPage& power = *form->Pages().Power();
     const auto shown = [&power] {
         return std::make_tuple(power.controlAs<QAbstractButton>(2213)->isChecked(),
                                power.controlAs<QAbstractButton>(2209)->isChecked(),

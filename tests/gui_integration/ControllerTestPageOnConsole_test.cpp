@@ -26,7 +26,7 @@ protected:
         form->show();
         ASSERT_TRUE(ConnectToConsole());
     }
-    ControllerTestPage& Page() { return *form->Pages().controllerTest; }
+    ControllerTestPage& Page() { return *form->Pages().ControllerTest(); }
     bool Shows(int id) {
         return QTest::qWaitFor([&] { return Page().controlAs<QAbstractButton>(id)->isChecked(); }, 10000);
     }

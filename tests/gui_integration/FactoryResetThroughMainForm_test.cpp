@@ -40,7 +40,7 @@ protected:
         });
         boxCloser.start();
     }
-    QAbstractButton& Beep() { return *form->Pages().startup->controlAs<QAbstractButton>(kBeepCheck); }
+    QAbstractButton& Beep() { return *form->Pages().Startup()->controlAs<QAbstractButton>(kBeepCheck); }
     std::vector<uint8_t> Memory() { return console->Memory().Snapshot(); }
 
     QTimer boxCloser;

@@ -42,7 +42,7 @@ protected:
     // The update page browses to a package of this version with an image of `size` bytes; its
     // messages are recorded and its questions answered yes.
     UpdatePage& UsePackage(const std::string& version, size_t size) {
-        UpdatePage& page = *form->Pages().update;
+        UpdatePage& page = *form->Pages().Update();
         package = folder.File("VELMOR.ZEP_v" + version + ".zip");
         WriteZip(package, {{"VELMOR.ZEP_v" + version + ".bin", SomeImage(size)}});
         page.dialogs.openPackage = [this](QWidget*, const QString&, const QString&) {
@@ -130,7 +130,7 @@ TEST_F(FirmwareThroughMainForm, WhileFirmwareGoesOutOnlyTheUpdatePageTalksAndADr
 
     // Meanwhile nothing but the update page may talk to the console.
     for (int tab : ShownTabs()) EXPECT_EQ(PageEnabled(tab), tab == PageContainer::kTabUpdate) << tab;
-    EXPECT_FALSE(form->Pages().startup->control(1811)->isEnabled());
+    EXPECT_FALSE(form->Pages().Startup()->control(1811)->isEnabled());
     EXPECT_FALSE(form->control(1032)->isEnabled()) << "import";
     EXPECT_FALSE(form->control(1033)->isEnabled()) << "factory reset";
     EXPECT_TRUE(form->control(1136)->isEnabled()) << "the user may still disconnect";

@@ -56,7 +56,7 @@ protected:
         return std::string(text, strnlen(text, bytes.size()));
     }
     std::string ShownWebPath() {
-        return form->Pages().network->controlAs<QLineEdit>(kWebPathEdit)->text().toStdString();
+        return form->Pages().Network()->controlAs<QLineEdit>(kWebPathEdit)->text().toStdString();
     }
     bool Disconnect() {
         QTest::mouseClick(&ConnectButton(), Qt::LeftButton);
@@ -107,7 +107,7 @@ TEST_P(ImageChangesThroughMainForm, ThePagesShowTheFilesValuesAndAnApplyWritesTh
     case ImagePath::RestoreAfterUpdate:
         ASSERT_TRUE(ConnectToConsole());
         ASSERT_EQ(ShownWebPath(), "the-consoles-own");
-        emit form->Pages().update->restoreRequested(QString::fromStdString(file));
+        emit form->Pages().Update()->restoreRequested(QString::fromStdString(file));
         break;
     case ImagePath::OfflineFileAfterConnecting:
         QTest::mouseClick(form->control(1035), Qt::LeftButton);
@@ -119,7 +119,7 @@ TEST_P(ImageChangesThroughMainForm, ThePagesShowTheFilesValuesAndAnApplyWritesTh
     EXPECT_EQ(ShownWebPath(), "from-the-file");
 
     // The network page's Apply writes its section from what it shows.
-    qobject_cast<QAbstractButton*>(form->Pages().network->control(kApplyWeb))->click();
+    qobject_cast<QAbstractButton*>(form->Pages().Network()->control(kApplyWeb))->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Received("FA 11 0B 43 03 00 00").empty() && LinkIdle(); }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(ConsoleWebPath(), "from-the-file");

@@ -97,7 +97,7 @@ TEST_F(ImportAndTheAgent, OverTheNetworkOnlyWhenTheUserSaysThisPcIsTheOneToWake)
     EXPECT_EQ(reloads + starts, 0) << "the agent of this PC was disturbed";
     EXPECT_FALSE(std::filesystem::exists(agentFile));
 
-    PowerPage& power = *form->Pages().power;
+    PowerPage& power = *form->Pages().Power();
     power.controlAs<QAbstractButton>(kWolHere)->click();
     ASSERT_TRUE(power.controlAs<QAbstractButton>(kWolHere)->isChecked());
     QTest::qWait(50);

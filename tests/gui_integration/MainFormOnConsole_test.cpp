@@ -19,7 +19,7 @@ TEST_F(MainFormTest, ConnectingShowsTheReadingProgressAndEnablesThePages) {
     ASSERT_TRUE(ConnectToConsole());
     EXPECT_TRUE(form->Pages().isEnabled());
     EXPECT_TRUE(form->control(1031)->isEnabled());
-    EXPECT_TRUE(form->Pages().startup->IsReady());
+    EXPECT_TRUE(form->Pages().Startup()->IsReady());
     EXPECT_TRUE(form->Pages().IsTabShown(PageContainer::kTabHdmi)); // model 1 has an HDMI switch
     EXPECT_FALSE(form->Pages().IsTabShown(PageContainer::kTabControllerTest));
     EXPECT_FALSE(Ports().isEnabled());
@@ -90,7 +90,7 @@ TEST_F(MainFormTest, DisconnectSaysGoodbyeWithoutHoldingTheWindowAndKeepsTheAddr
     EXPECT_EQ(form->StatusText(), LangText("IDS_MSG_DISCONNECT"));
     EXPECT_TRUE(Ports().isEnabled());
     EXPECT_EQ(Ports().currentText(), QString::fromStdString(Address()));
-    EXPECT_FALSE(form->Pages().startup->control(1811)->isEnabled());
+    EXPECT_FALSE(form->Pages().Startup()->control(1811)->isEnabled());
     // The console answers the goodbye, and the link closes then.
     EXPECT_TRUE(QTest::qWaitFor([this] { return function.ActiveLink() == nullptr; }, 3000));
     EXPECT_EQ(Received("FA 11 50 00").size(), 1u);

@@ -31,7 +31,7 @@ TEST_F(OfflineEditingTest, AnEditSavedOfflineChangesThatFieldOnlyAndReachesTheCo
     EXPECT_THAT(form->window()->windowTitle().toStdString(),
                 testing::AllOf(testing::HasSubstr("room101-edited.cfg"), testing::HasSubstr("offline")));
     EXPECT_TRUE(form->Pages().isEnabled());
-    EXPECT_TRUE(form->Pages().startup->IsReady());
+    EXPECT_TRUE(form->Pages().Startup()->IsReady());
     EXPECT_FALSE(StartupButton(kStartModeTwo).isChecked());
     EXPECT_FALSE(form->control(1031)->isEnabled()); // export, import and reset need a console
     EXPECT_FALSE(form->control(1032)->isEnabled());

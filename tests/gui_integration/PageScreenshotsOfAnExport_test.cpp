@@ -35,7 +35,7 @@ TEST_F(MainFormTest, AnExportLeavesEighteenPicturesOfThePagesBesideTheFile) {
     PageContainer& pages = form->Pages();
     ASSERT_FALSE(pages.IsTabShown(PageContainer::kTabHdmi));
     pages.setCurrentIndex(PageContainer::kTabSound);
-    QTest::mouseClick(&pages.sound->ChannelButton(4), Qt::LeftButton); // MIC#1
+    QTest::mouseClick(&pages.Sound()->ChannelButton(4), Qt::LeftButton); // MIC#1
     pages.setCurrentIndex(5);
     const size_t modeChanges = Received("FA 11 56").size();
 
@@ -67,9 +67,9 @@ TEST_F(MainFormTest, AnExportLeavesEighteenPicturesOfThePagesBesideTheFile) {
     // The form as it was, and not a frame more to the console.
     EXPECT_EQ(pages.currentIndex(), 5);
     EXPECT_FALSE(pages.IsTabShown(PageContainer::kTabHdmi));
-    EXPECT_EQ(pages.sound->CurrentChannel(), 4);
+    EXPECT_EQ(pages.Sound()->CurrentChannel(), 4);
     for (int channel = 0; channel < SoundPage::kChannels; ++channel)
-        EXPECT_EQ(pages.sound->ChannelButton(channel).isChecked(), channel == 4) << channel;
+        EXPECT_EQ(pages.Sound()->ChannelButton(channel).isChecked(), channel == 4) << channel;
     EXPECT_EQ(Received("FA 11 56").size(), modeChanges);
 }
 

@@ -55,7 +55,7 @@ TEST_F(PagesWhileTheLinkWorks, TwoHundredWritesReachALossyConsoleWhileThePagesRe
     ASSERT_TRUE(WaitFor([&] { return form.control(1032)->isEnabled(); }, 60s)) << form.StatusText().toStdString();
     EXPECT_GT(CountLogged("drop", "FA 11 0A"), 0) << "blocks were lost and asked for again";
 
-    auto* beep = qobject_cast<QAbstractButton*>(form.Pages().startup->control(1811));
+    auto* beep = qobject_cast<QAbstractButton*>(form.Pages().Startup()->control(1811));
     ASSERT_NE(beep, nullptr);
     ASSERT_TRUE(beep->isEnabled());
     for (int write = 0; write < 200; ++write) {

@@ -41,7 +41,7 @@ void Put(sim::SimulatedConsole& console, uint32_t address, std::vector<uint8_t> 
 class ProjectorConsoleTest : public MainFormTest {
 protected:
     ProjectorPage& Projector(int index) {
-        return *(index == 0 ? form->Pages().projector1 : form->Pages().projector2);
+        return *(index == 0 ? form->Pages().Projector1() : form->Pages().Projector2());
     }
     CheckList& CodeList() { return *Projector(0).controlAs<CheckList>(9003); }
 };
@@ -138,11 +138,11 @@ TEST_F(ProjectorConsoleTest, Screenshots) {
             frame.grab().save(QStringLiteral("%1/%2-%3.png").arg(pictures, name, language));
         }
         // Projector 1 by infrared, a function selected.
-        auto* method = pages.projector1->controlAs<QComboBox>(2706);
+        auto* method = pages.Projector1()->controlAs<QComboBox>(2706);
         method->setCurrentIndex(method->findData(0));
         emit method->activated(method->currentIndex());
         pages.setCurrentIndex(kProjector1Tab);
-        auto* list = pages.projector1->controlAs<CheckList>(9003);
+        auto* list = pages.Projector1()->controlAs<CheckList>(9003);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->topLevelItem(4)).center());
         QTest::qWait(200);

@@ -141,9 +141,9 @@ TEST_F(SystemPagesOnConsole, PicturesOfThePagesInBothLanguages) {
     Report(sim::SetMonitoringStatus(*console, 0x01));
     Report(sim::SetDoorFault(*console, 2, sim::DoorFault::CommunicationPack));
     Report(sim::SetLightFaults(*console, 0x04));
-    Click(Pages().extensionModule->control(2337)); // light box #1 on
+    Click(Pages().ExtensionModule()->control(2337)); // light box #1 on
     ASSERT_TRUE(
-        WaitFor([&] { return Pages().extensionModule->controlAs<Lamp>(2336)->State() == LampState::On; }));
+        WaitFor([&] { return Pages().ExtensionModule()->controlAs<Lamp>(2336)->State() == LampState::On; }));
 
     const char* bin = std::getenv("ZEP_BIN_DIR");
     ASSERT_NE(bin, nullptr);
@@ -172,7 +172,7 @@ TEST_F(SystemPagesOnConsole, NetworkSectionsReachTheConsoleAndTheAddressesInUseF
     Seed("network.ip", "10.0.0.7");
     Seed("network.subnet", "255.0.0.0");
     ShowConnected();
-    NetworkPage& page = *Pages().network;
+    NetworkPage& page = *Pages().Network();
     auto* ip = page.controlAs<QLineEdit>(2919);
     EXPECT_EQ(ip->text(), "10.0.0.7");
 
@@ -212,14 +212,14 @@ TEST_F(SystemPagesOnConsole, ValuesOutsideTheirRangeAreShownAndSurviveASectionAp
                              "power.wol.port", "power.card_time"})
         SeedRaw(name, 0);
     ShowConnected();
-    NetworkPage& network = *Pages().network;
+    NetworkPage& network = *Pages().Network();
     struct Shown {
         const SettingsPanel* page;
         int id;
         const char* text;
     };
     const Shown cases[] = {
-        {&network, 2912, "0"}, {&network, 2959, "0"}, {Pages().power, 2261, "0"}, {Pages().power, 2256, "0.0"}};
+        {&network, 2912, "0"}, {&network, 2959, "0"}, {Pages().Power(), 2261, "0"}, {Pages().Power(), 2256, "0.0"}};
     const size_t writesAtConnect = Received("FA 11 0B").size();
     for (const char* language : {"Korean", "English"}) {
         shown->SelectLanguage(language);
@@ -249,7 +249,7 @@ TEST_F(SystemPagesOnConsole, ValuesOutsideTheirRangeAreShownAndSurviveASectionAp
 
 TEST_F(SystemPagesOnConsole, MotorInterlocksAndMovesReachTheConsole) {
     ShowConnected();
-    MotorPage& page = *Pages().motor;
+    MotorPage& page = *Pages().Motor();
     Click(page.control(2861)); // raise the lift when the projector turns off
     ASSERT_TRUE(WaitFor([&] { return Held("motor.lift_up.projector1") == "1"; }));
     auto* projector = page.controlAs<QComboBox>(2862);
@@ -266,7 +266,7 @@ TEST_F(SystemPagesOnConsole, DoorsLightsAndFaultsShowOnTheLampsAsTheConsoleRepor
     Seed("ext.door1.used", "on");
     Seed("ext.light1.box", "1");
     ShowConnected();
-    ExtensionModulePage& page = *Pages().extensionModule;
+    ExtensionModulePage& page = *Pages().ExtensionModule();
     const auto lamp = [&](int id) { return page.controlAs<Lamp>(id); };
     // The session identified the second unit: its name and firmware follow the module's text.
     EXPECT_TRUE(WaitFor([&] { return page.controlAs<QLabel>(2307)->text().contains("ZEP-SIM-2"); }));

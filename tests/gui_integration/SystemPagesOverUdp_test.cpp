@@ -20,9 +20,9 @@ TEST_F(MainFormTest, ThePowerPagesClicksReachTheConsole) {
     StartConsole();
     CreateForm();
     std::vector<int> agentUpdates;
-    form->Pages().power->updateAgentSettings = [&](int offTime) { agentUpdates.push_back(offTime); };
+    form->Pages().Power()->updateAgentSettings = [&](int offTime) { agentUpdates.push_back(offTime); };
     ASSERT_TRUE(ConnectToConsole());
-    PowerPage& page = *form->Pages().power;
+    PowerPage& page = *form->Pages().Power();
     ASSERT_TRUE(page.IsReady());
     const uint8_t before = console->Memory().Read(8, 1).front();
 
@@ -44,7 +44,7 @@ TEST_F(MainFormTest, AClockWithImpossibleFieldsIsSetAndThenTheSchedulesCanBeChan
     StartConsole();
     CreateForm();
     ASSERT_TRUE(ConnectToConsole());
-    TouchLcdPage& page = *form->Pages().touchLcd;
+    TouchLcdPage& page = *form->Pages().TouchLcd();
     EXPECT_FALSE(page.control(1859)->isHidden());
 
     // The clock tick finds hour 25 and sets the console's clock from this PC; the console's answer

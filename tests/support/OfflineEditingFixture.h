@@ -81,7 +81,7 @@ protected:
     }
 
     void Click(int id) { QTest::mouseClick(form->control(id), Qt::LeftButton); }
-    QAbstractButton& StartupButton(int id) { return *form->Pages().startup->controlAs<QAbstractButton>(id); }
+    QAbstractButton& StartupButton(int id) { return *form->Pages().Startup()->controlAs<QAbstractButton>(id); }
     void OpenOffline(const std::string& path) {
         fileToOpen = QString::fromStdString(path);
         Click(1035);

@@ -178,6 +178,12 @@ TEST_F(AccessibleNamesTest, EveryOperatedControlOfEveryPageHasANameInEnglishAndI
     std::map<std::string, QString> english;
     for (const char* language : {"English", "Korean"}) {
         frame->Form().SelectLanguage(QString::fromLatin1(language));
+        // Every tab shown once: in English the pages are built after the language was chosen (a page
+        // is built when first shown), in Korean the change reaches the pages already built.
+        PageContainer& pages = frame->Form().Pages();
+        for (int tab = 0; tab < PageContainer::kPageCount; ++tab)
+            if (pages.IsTabShown(tab)) pages.setCurrentIndex(tab);
+        pages.setCurrentIndex(PageContainer::kTabStartup);
         const std::vector<std::string> unnamed = Unnamed(language);
         std::ostringstream list;
         for (const std::string& control : unnamed) list << "\n  " << control;

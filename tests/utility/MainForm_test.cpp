@@ -43,8 +43,8 @@ TEST_F(MainFormTest, BeforeConnectingOnlyTheTabsAreVisibleAndNothingCanBeUsed) {
             tab == PageContainer::kTabHdmi || tab == PageContainer::kTabControllerTest;
         EXPECT_EQ(pages.IsTabShown(tab), !modelDependent) << "tab " << tab;
     }
-    EXPECT_FALSE(pages.startup->control(1811)->isEnabled());
-    EXPECT_FALSE(pages.startup->IsReady());
+    EXPECT_FALSE(pages.Startup()->control(1811)->isEnabled());
+    EXPECT_FALSE(pages.Startup()->IsReady());
     EXPECT_FALSE(form->control(1031)->isEnabled());
     EXPECT_EQ(Ports().itemText(0), "SERIAL");
     EXPECT_EQ(qobject_cast<QLabel*>(form->control(10094))->text(), "V2.3.9.3");

@@ -59,7 +59,7 @@ TEST_F(OfflineEditingTest, UnsavedEditsAreAskedAboutBeforeConnectingOrClosing) {
     QTest::mouseClick(owned->control(1035), Qt::LeftButton);
     ASSERT_TRUE(owned->IsOffline());
     EXPECT_TRUE(frame.windowTitle().startsWith(QLatin1String("room.cfg")));
-    QTest::mouseClick(owned->Pages().startup->control(kStartModeTwo), Qt::LeftButton);
+    QTest::mouseClick(owned->Pages().Startup()->control(kStartModeTwo), Qt::LeftButton);
 
     // Cancel keeps the file open, for Connect as for closing the window.
     QTest::mouseClick(owned->control(1136), Qt::LeftButton);

@@ -468,6 +468,9 @@ TEST_F(ProjectorPageTest, WithoutAConsoleNothingIsWritten) {
 // notification: every one reaches its own panel.
 TEST_F(ProjectorPageTest, EveryQueuedAnswerReachesItsProjectorsPanel) {
     PageContainer pages(function);
+    // Built, as the pages whose commands the console answers are (a page is built when first shown).
+    pages.Projector1();
+    pages.Projector2();
     pages.RefreshAllPages();
     auto answer = [&](uint8_t mainId, uint8_t module, const std::string& text) {
         Bytes payload{mainId, module, static_cast<uint8_t>(text.size()), 0};
@@ -479,22 +482,36 @@ TEST_F(ProjectorPageTest, EveryQueuedAnswerReachesItsProjectorsPanel) {
     answer(0x40, 0x40, "LAMP=567\r");
     answer(0x10, 0x11, "?"); // neither projector's
     pages.DispatchReply(48, 0x20, true, true);
-    EXPECT_EQ(pages.projector1->controlAs<QLineEdit>(8040)->text(), QStringLiteral("50 57 52 3D 31 0D"));
-    EXPECT_EQ(pages.projector2->controlAs<QLineEdit>(8040)->text(),
+    EXPECT_EQ(pages.Projector1()->controlAs<QLineEdit>(8040)->text(), QStringLiteral("50 57 52 3D 31 0D"));
+    EXPECT_EQ(pages.Projector2()->controlAs<QLineEdit>(8040)->text(),
               QStringLiteral("4C 41 4D 50 3D 35 36 37 0D"));
     EXPECT_EQ(function.ModuleQueue().Size(), 0u);
     pages.DispatchReply(48, 0x40, true, true); // the second notification finds nothing left
     pages.DispatchReply(48, 0x00, true, true);
-    EXPECT_EQ(pages.projector2->controlAs<QLineEdit>(8040)->text(),
+    EXPECT_EQ(pages.Projector2()->controlAs<QLineEdit>(8040)->text(),
               QStringLiteral("4C 41 4D 50 3D 35 36 37 0D"));
 
-    QTest::mouseClick(pages.projector1->controlAs<QAbstractButton>(8043), Qt::LeftButton);
-    EXPECT_TRUE(pages.projector1->controlAs<QLineEdit>(8040)->text().isEmpty());
+    QTest::mouseClick(pages.Projector1()->controlAs<QAbstractButton>(8043), Qt::LeftButton);
+    EXPECT_TRUE(pages.Projector1()->controlAs<QLineEdit>(8040)->text().isEmpty());
 
     link.image[8] = 0x10; // lamp hours of projector 2 from a status reply
     link.image[9] = 0x27;
     pages.DispatchReply(1, 0, true, true);
-    EXPECT_EQ(pages.projector2->controlAs<QLineEdit>(8035)->text(), QStringLiteral("10000"));
+    EXPECT_EQ(pages.Projector2()->controlAs<QLineEdit>(8035)->text(), QStringLiteral("10000"));
+    EXPECT_TRUE(link.sent.empty());
+}
+
+// An answer for a projector page not built yet asked nothing of that page: it goes, and the page,
+// built later, shows none.
+TEST_F(ProjectorPageTest, AnAnswerForAPageNotBuiltGoes) {
+    PageContainer pages(function);
+    const Bytes payload{0x40, 0x20, 6, 0, 'P', 'W', 'R', '=', '1', '\r'};
+    const Bytes frame = ReplyFrame(0x11, 0xB0, payload);
+    function.HandleReceived(frame.data(), frame.size());
+    pages.DispatchReply(48, 0x20, true, true);
+    EXPECT_EQ(function.ModuleQueue().Size(), 0u);
+    EXPECT_FALSE(pages.IsBuilt(PageContainer::kTabProjector1));
+    EXPECT_TRUE(pages.Projector1()->controlAs<QLineEdit>(8040)->text().isEmpty());
     EXPECT_TRUE(link.sent.empty());
 }
 

@@ -4,8 +4,10 @@
 #include "common/DebugLog.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -19,10 +21,52 @@ constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kStallSeconds = 60;
 constexpr long kMaxRedirects = 5;
 
-void InitialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened when the first download starts, not linked: linked, it brought eighteen more
+// libraries (TLS, Kerberos, LDAP, SSH ...) into every start of the utility, for a download that few
+// starts make. The package depends on it all the same (packaging/CMakeLists.txt).
+struct CurlLibrary {
+    CURLcode (*globalInit)(long flags) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    void (*easyCleanup)(CURL* handle) = nullptr;
+    CURLcode (*easySetopt)(CURL* handle, CURLoption option, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL* handle) = nullptr;
+    CURLcode (*easyGetinfo)(CURL* handle, CURLINFO info, ...) = nullptr;
+    const char* (*easyStrerror)(CURLcode code) = nullptr;
+};
+
+template <typename Function> bool Bind(void* library, const char* name, Function& function) {
+    void* symbol = dlsym(library, name);
+    if (symbol == nullptr) return false;
+    std::memcpy(&function, &symbol, sizeof function);
+    return true;
 }
+
+// The library, opened and initialised once; null (and said in the debug log) when it is missing.
+const CurlLibrary* Curl() {
+    static const CurlLibrary* const curl = []() -> const CurlLibrary* {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            DebugLog(true, "UpdateInfoDownload: libcurl cannot be opened: %s\n", dlerror());
+            return nullptr;
+        }
+        static CurlLibrary functions;
+        if (!Bind(library, "curl_global_init", functions.globalInit) ||
+            !Bind(library, "curl_easy_init", functions.easyInit) ||
+            !Bind(library, "curl_easy_cleanup", functions.easyCleanup) ||
+            !Bind(library, "curl_easy_setopt", functions.easySetopt) ||
+            !Bind(library, "curl_easy_perform", functions.easyPerform) ||
+            !Bind(library, "curl_easy_getinfo", functions.easyGetinfo) ||
+            !Bind(library, "curl_easy_strerror", functions.easyStrerror)) {
+            DebugLog(true, "UpdateInfoDownload: libcurl lacks a function it should have\n");
+            return nullptr;
+        }
+        functions.globalInit(CURL_GLOBAL_DEFAULT);
+        return &functions;
+    }();
+    return curl;
+}
+
+void InitialiseCurlOnce() { (void)Curl(); }
 
 // "scheme://user:password@host:port/path?query#fragment" → "user:password@host:port/path?query#fragment";
 // an address without "://" is all authority and path.
@@ -93,7 +137,8 @@ std::string UpdateInfoDownload::FileNameOf(const std::string& address) {
 std::string UpdateInfoDownload::DescribeResult(int64_t result) {
     if (result == 0) return "complete";
     if (result > 0) return "the server answered HTTP " + std::to_string(result);
-    return curl_easy_strerror(static_cast<CURLcode>(-result));
+    const CurlLibrary* curl = Curl();
+    return curl != nullptr ? curl->easyStrerror(static_cast<CURLcode>(-result)) : "libcurl is missing";
 }
 
 int UpdateInfoDownload::Download(const std::string& address, NotifyTarget* target,
@@ -129,27 +174,29 @@ void UpdateInfoDownload::Transfer(std::stop_token stop, std::string address, Not
     TransferState state{stop, target};
     state.file = std::fopen(partialPath_.c_str(), "wb");
     int64_t result = -static_cast<int64_t>(CURLE_WRITE_ERROR);
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlLibrary* library = Curl();
+    const auto cleanup = [library](CURL* handle) { library->easyCleanup(handle); };
+    const std::unique_ptr<CURL, decltype(cleanup)> curl(library != nullptr ? library->easyInit() : nullptr, cleanup);
     if (state.file != nullptr && curl) {
         CURL* handle = curl.get();
-        curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L); // an error page is no update information
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBlock);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &state);
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, Progress);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &state);
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        const CURLcode code = curl_easy_perform(handle);
+        library->easySetopt(handle, CURLOPT_URL, address.c_str());
+        library->easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+        library->easySetopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp");
+        library->easySetopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        library->easySetopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+        library->easySetopt(handle, CURLOPT_FAILONERROR, 1L); // an error page is no update information
+        library->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+        library->easySetopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        library->easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        library->easySetopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+        library->easySetopt(handle, CURLOPT_WRITEFUNCTION, WriteBlock);
+        library->easySetopt(handle, CURLOPT_WRITEDATA, &state);
+        library->easySetopt(handle, CURLOPT_XFERINFOFUNCTION, Progress);
+        library->easySetopt(handle, CURLOPT_XFERINFODATA, &state);
+        library->easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
+        const CURLcode code = library->easyPerform(handle);
         long status = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        library->easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
         if (code == CURLE_OK) {
             result = 0;
         } else if (code == CURLE_HTTP_RETURNED_ERROR && status >= 400) {
