@@ -7,6 +7,7 @@
 #include "common/DataPaths.h"
 #include "common/DebugLog.h"
 #include "common/ProgramVersion.h"
+#include "common/qt/DesktopSession.h"
 #include "common/qt/FontInstaller.h"
 #include "common/qt/LocalEndpoint.h"
 #include "common/qt/TerminationSignals.h"

@@ -18,7 +18,9 @@ const char* const kUtilityUsage =
     "  --screenshots=DIR                  the same with a picture of every settings page,\n"
     "                                     \"DIR/zep (01).png\" to \"DIR/zep (18).png\"\n"
     "  --version                          print the version\n"
-    "A second start brings the running utility to the front instead.\n";
+    "A second start brings the running utility to the front instead, and hands it the /ip= address.\n"
+    "Exit codes: 0 closed (or handed to the running utility); 1 no desktop to run in (no DISPLAY or\n"
+    "WAYLAND_DISPLAY), or a picture that could not be saved; 2 wrong command line.\n";
 
 std::string FirstUnknownArgument(const std::vector<std::string>& arguments) {
     return zep::FirstUnknownArgument(arguments, [](const std::string& argument) {

@@ -2,6 +2,7 @@
 
 #include "common/CommandLineOption.h"
 #include "common/DebugLog.h"
+#include "common/qt/DesktopSession.h"
 #include "common/qt/LocalEndpoint.h"
 #include "common/qt/ProjectIcon.h"
 #include "common/qt/StartupProbe.h"
@@ -25,6 +26,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -91,6 +93,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetCommandLineArguments(argc, argv);
+    // Qt aborts when it cannot open its platform: without a desktop the utility says so and ends.
+    if (const std::string missing = MissingDisplay(std::vector<std::string>(argv, argv + argc),
+                                                   [](const char* name) {
+                                                       const char* value = std::getenv(name);
+                                                       return std::string(value != nullptr ? value : "");
+                                                   });
+        !missing.empty()) {
+        std::fprintf(stderr, "zep: %s\n", missing.c_str());
+        return 1;
+    }
 
     QApplication application(argc, argv);
     StartupProbe::InstallIfAsked(); // bench/Startup_bench.cpp: when the first window showed

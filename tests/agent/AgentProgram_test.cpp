@@ -3,6 +3,7 @@
 #include "agent/AgentCommandLine.h"
 #include "agent/AgentTestSupport.h"
 #include "common/ProgramVersion.h"
+#include "common/qt/DesktopSession.h"
 
 #include <QLocalSocket>
 #include <QProcessEnvironment>

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace zep::test {
 namespace {
@@ -59,6 +61,18 @@ TEST(UtilityProgram, AnUnknownOptionIsAnsweredWithTheUsageAndExitCodeTwo) {
     EXPECT_NE(utility.Err().find("Usage: zep"), std::string::npos);
 }
 
+TEST(UtilityProgram, WithoutADesktopItSaysSoAndEndsWithOne) {
+    std::vector<std::pair<const char*, std::string>> saved;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    ChildProcess utility("zep", {});
+    EXPECT_EQ(utility.Wait(), 1);
+    EXPECT_NE(utility.Err().find("zep: no desktop to run in"), std::string::npos) << utility.Err();
+    for (const auto& [name, value] : saved) setenv(name, value.c_str(), 1);
+}
+
 TEST(UtilityProgram, ASecondStartBringsTheFirstToTheFrontAndEnds) {
     testing_support::TempFolder folder;
     setenv("ZEP_DATA_ROOT", folder.File("data").c_str(), 1);
@@ -78,6 +92,13 @@ TEST(UtilityProgram, ASecondStartBringsTheFirstToTheFrontAndEnds) {
 
     // The first may still be building its window when the request comes: it answers once it runs.
     EXPECT_TRUE(first.WaitForError("SHOW: the window comes to the front")) << first.Err();
+
+    // Started with an address, the second hands it over (nothing answers there: loopback, no console).
+    ChildProcess third("zep", {"/ip=127.0.0.1:9"});
+    EXPECT_EQ(third.Wait(), 0);
+    EXPECT_NE(third.Out().find("already running; the address went to its window"), std::string::npos)
+        << third.Out() << third.Err();
+    EXPECT_TRUE(first.WaitForError("a second start asks for the console at 127.0.0.1:9")) << first.Err();
     first.Signal(SIGTERM);
     EXPECT_EQ(first.Wait(), 0);
     EXPECT_FALSE(std::filesystem::exists(endpoint)) << "the socket goes with it";
