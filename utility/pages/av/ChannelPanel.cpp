@@ -49,7 +49,6 @@ constexpr int kCompressorFrame = 5075;
 constexpr int kEqualiserFrame = 5083;
 constexpr int kEqualiserParametric = 5080;
 constexpr int kEqualiserGraphic = 5082;
-constexpr int kMuteCaption = 10081;
 constexpr int kMuteBox = 5081;
 constexpr int kLiveLevelText = 5085;
 
@@ -73,8 +72,8 @@ std::vector<ControlDef> ChannelControls(int channel) {
     controls.push_back(Radio(kSetVolume, at(kStartupMode), 1));
     controls.push_back(
         Number(kStartupEdit, 5065, at(kStartupVolume)).Timing(WriteTiming::AtOnceAndSettled, kEditWriteTimeoutMs));
-    controls.push_back(Caption(kMuteCaption, "IDC_STATIC_VOLUME_MUTE", TextRole::Normal));
-    controls.push_back(Check(kMuteBox, at(kMute)));
+    // The box says "Mute" itself; a label before it would say it twice.
+    controls.push_back(Check(kMuteBox, at(kMute)).Key("IDC_STATIC_VOLUME_MUTE"));
     controls.push_back(Caption(kLiveLevelText, {}, TextRole::Note));
     if (channel == ChannelPanel::kMic1) {
         // Phantom power feeds the first microphone input only.
@@ -136,8 +135,7 @@ void ChannelPanel::BuildLayout() {
 
     QFrame* mute = GroupFrame(this);
     auto* muteRows = new QGridLayout(mute);
-    muteRows->addWidget(control(kMuteCaption), 0, 0);
-    muteRows->addWidget(control(kMuteBox), 0, 1);
+    muteRows->addWidget(control(kMuteBox), 0, 0, 1, 2);
     muteRows->addWidget(control(kLiveLevelText), 1, 0, 1, 3);
     muteRows->setColumnStretch(2, 1);
     options->addWidget(mute);
