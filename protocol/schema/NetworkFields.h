@@ -44,8 +44,9 @@ inline constexpr auto kNetworkFields = std::to_array<Field>({
               .caption = "IDC_CHECK_HTTPMAN", .names = kOffOn}),
     WebBlock({.name = "network.web.controller_port", .address = 836, .kind = Kind::U16,
               .caption = "IDC_STATIC_HTTPMAN_KAVROPORT"}),
+    // Its own caption where settings are listed one by one (the comparison): "Monitoring server port".
     WebBlock({.name = "network.web.server_port", .address = 838, .kind = Kind::U16,
-              .caption = "IDC_STATIC_HTTPMAN_HOST"}),
+              .caption = "IDC_STATIC_TCPMAN_PORT"}),
     WebBlock({.name = "network.web.server", .address = 840, .kind = Kind::Text, .bytes = 60,
               .caption = "IDC_STATIC_HTTPMAN_HOST", .portField = "network.web.server_port"}),
     WebBlock({.name = "network.web.path", .address = 900, .kind = Kind::Text, .bytes = 64,
