@@ -141,6 +141,9 @@ TEST_F(PackageInstall, TheInstalledUtilityConnectsAndShowsEveryPage) {
 
     setenv("ZEP_DATA_ROOT", (Root() / "data").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Its own runtime folder (mkdtemp made the root 0700): a utility already running for this user,
+    // another clone's tests or a developer's window, would otherwise take the address and this one end.
+    setenv("XDG_RUNTIME_DIR", Root().c_str(), 1);
     const std::string pictures = (Root() / "pages").string();
     test::ChildProcess utility(InstalledProgram("zep"), {"--screenshots=" + pictures, "/ip=" + address});
     EXPECT_EQ(utility.Wait(), 0) << utility.Err();
