@@ -4,6 +4,8 @@
 
 #include "support/PageTest.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QSpinBox>
 
 #include <map>
@@ -42,6 +44,22 @@ TEST_F(StartupPageTest, RefreshFillsEveryControlFromTheImage) {
     EXPECT_TRUE(Checked(2191));
     EXPECT_TRUE(Enabled(2192));
     EXPECT_TRUE(link.sent.empty()); // filling the controls writes nothing back
+}
+
+TEST_F(StartupPageTest, AScreenReadersToggleWritesTheBoxAsAClickDoes) {
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(W<QAbstractButton>(1811));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(Checked(1811));
+    EXPECT_EQ(link.image[At(1)], 0b1110'0100);
+    EXPECT_THAT(link.Frames(), testing::ElementsAre(WriteRequestFrame(1, {0b1110'0100})));
+    // A refresh sets the box again without a word to the console.
+    link.sent.clear();
+    link.image[At(1)] = 0b1110'0101;
+    P().Refresh();
+    EXPECT_TRUE(Checked(1811));
+    EXPECT_TRUE(link.sent.empty());
 }
 
 TEST_F(StartupPageTest, StartModeTwoChangesOnlyItsBitsAndSendsOneByte) {

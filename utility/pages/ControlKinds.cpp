@@ -145,6 +145,10 @@ void CaptionButton(SettingsPanel&, const ControlDef& def, QWidget* widget) {
 void ListenToClicks(SettingsPanel&, const ControlDef&, QWidget* widget, const std::function<void()>& edited) {
     QObject::connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::clicked, widget, edited);
 }
+// A check box is also ticked without a click: a screen reader's "toggle" action, the keyboard.
+void ListenToToggles(SettingsPanel&, const ControlDef&, QWidget* widget, const std::function<void()>& edited) {
+    QObject::connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::toggled, widget, edited);
+}
 void ListenToTyping(SettingsPanel&, const ControlDef&, QWidget* widget, const std::function<void()>& edited) {
     QObject::connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, widget, edited);
 }
@@ -167,7 +171,7 @@ const SettingsPanel::KindOps& SettingsPanel::OpsOf(ControlKind kind) {
          .caption = CaptionLabel},
         {.kind = ControlKind::CheckBox,
          .create = [](SettingsPanel& panel, const ControlDef&) -> QWidget* { return new QCheckBox(&panel); },
-         .listen = ListenToClicks,
+         .listen = ListenToToggles,
          .caption = CaptionButton,
          .fill =
              [](SettingsPanel& panel, const ControlDef& def, QWidget* widget) {
