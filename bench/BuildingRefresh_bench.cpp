@@ -1,9 +1,11 @@
 // The Building window's Refresh All over 32 simulated consoles and one address where nothing
 // answers, against the refresh of a list with one console, in the same run: each console is asked by
 // a zep-cli of its own, all at once, so the building should take about as long as one room, and the
-// dead address (given up after its time-out) should hold up no live row.
+// dead address (given up after its time-out) should hold up no live row. Then every console is backed
+// up at once, and each backup is compared with that console's memory.
 //   build/default/bench/buildingrefresh_bench
 
+#include "protocol/ConfigFile.h"
 #include "simulator/ConsoleFleet.h"
 #include "utility/Language.h"
 #include "utility/building/BuildingWindow.h"
@@ -16,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -81,6 +84,37 @@ Times Refresh(const std::string& list, int liveRows) {
     return times;
 }
 
+// Backs up every console of the list into the folder; how many backups hold exactly what their
+// console's memory holds, and how long it took.
+int ExactBackups(zep::sim::ConsoleFleet& fleet, const std::string& list, const std::string& folder, double& ms) {
+    zep::BuildingWindow window(nullptr, QStringLiteral(ZEP_BIN_DIR "/zep-cli"), Silent());
+    window.OpenList(QString::fromStdString(list));
+    window.SetBackupFolder(QString::fromStdString(folder));
+    std::vector<int> rows(kConsoles);
+    std::iota(rows.begin(), rows.end(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    window.BackUp(rows);
+    if (!QTest::qWaitFor([&] { return !window.Busy(); }, 120'000)) return 0;
+    ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    int exact = 0;
+    for (int row = 0; row < kConsoles; ++row) {
+        zep::SettingsImage image{};
+        const QString path = window.Table().Status(row).newestBackup.path;
+        if (path.isEmpty() ||
+            zep::ApplyConfigurationFile(std::filesystem::path(path.toStdString()), "", &image).status !=
+                zep::ConfigReadStatus::Applied)
+            continue;
+        const std::vector<uint8_t> memory = fleet.Console(static_cast<size_t>(row)).Memory().Snapshot();
+        bool same = true;
+        for (const zep::ConfigRegion& region : zep::kExportRegions)
+            same = same && std::equal(memory.begin() + region.address, memory.begin() + region.address + region.length,
+                                      zep::ImageBytesAt(image, region.address, region.length));
+        exact += same ? 1 : 0;
+    }
+    return exact;
+}
+
 void RefreshOfABuilding(benchmark::State& state) {
     zep::sim::ConsoleFleet fleet;
     std::string error;
@@ -113,8 +147,12 @@ void RefreshOfABuilding(benchmark::State& state) {
         ++runs;
         state.SetIterationTime((single.allMs + all.allMs) / 1000);
     }
+    double backupMs = 0;
+    const int exact = ExactBackups(fleet, building, (dir / "backups").string(), backupMs);
     std::filesystem::remove_all(dir);
     if (!ok) state.SkipWithError("a refresh did not finish");
+    state.counters["exact_backups"] = exact;
+    state.counters["backups_ms"] = backupMs;
     state.counters["one_console_ms"] = oneMs / runs;
     state.counters["building_live_ms"] = liveMs / runs;
     state.counters["building_over_one"] = liveMs / oneMs;
