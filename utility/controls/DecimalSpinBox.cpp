@@ -48,6 +48,8 @@ void DecimalSpinBox::SetBuddy(QLineEdit* buddy) {
     }
     buddy_ = buddy;
     if (buddy_) {
+        // The arrows stand beside the edit as one control: exactly its height, never a taller column.
+        setFixedHeight(buddy_->sizeHint().height());
         buddy_->installEventFilter(this);
         connect(buddy_, &QLineEdit::textChanged, this, [this] { emit valueChanged(GetPos()); });
     }
