@@ -157,6 +157,15 @@ std::vector<RequiredLanguageKey> ListedKeys() {
 
         // Setting values
         {"IDS_MSG_SECOND_START_CONNECT", Format("s")},
+        {"IDS_TLK3300_SYSTEM", Text()},
+        {"IDS_TLK3300_MODE", Text()},
+        {"IDS_TLK3300_VOLUME", Text()},
+        {"IDS_TLK3300_HDMI", Text()},
+        {"IDS_TLK3300_PROJECTORS", Text()},
+        {"IDS_TLK3300_MOTORS", Text()},
+        {"IDS_TLK3300_POWER", Text()},
+        {"IDS_TLK3300_INPUT", Text()},
+        {"IDS_TLK3300_PICTURE", Text()},
         {"IDC_BUTTON_BUILDING", Text()},
         {"IDS_BUILDING_TITLE", Text()},
         {"IDS_BUILDING_LIST", Text()},

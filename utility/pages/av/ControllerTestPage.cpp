@@ -110,9 +110,15 @@ ControlDef LiveRadio(int id) {
 
 std::vector<ControlDef> Tlk3300Controls() {
     std::vector<ControlDef> controls{PageHeader(kHeader, "IDC_PAGETLK3300_HEADER")};
-    for (int id : {kSystemTitle, kModeTitle, kVolumeTitle, kHdmiTitle, kProjectorTitle, kMotorTitle})
-        controls.push_back(Caption(id, {}));
-    for (int id : {kPowerColumn, kInputColumn, kPictureColumn}) controls.push_back(Caption(id, {}, TextRole::Normal));
+    // Group and column titles speak the user's language; the buttons keep the legends of the pad.
+    for (const auto& [id, key] : {std::pair{kSystemTitle, "IDS_TLK3300_SYSTEM"}, std::pair{kModeTitle, "IDS_TLK3300_MODE"},
+                                  std::pair{kVolumeTitle, "IDS_TLK3300_VOLUME"}, std::pair{kHdmiTitle, "IDS_TLK3300_HDMI"},
+                                  std::pair{kProjectorTitle, "IDS_TLK3300_PROJECTORS"},
+                                  std::pair{kMotorTitle, "IDS_TLK3300_MOTORS"}})
+        controls.push_back(Caption(id, key));
+    for (const auto& [id, key] : {std::pair{kPowerColumn, "IDS_TLK3300_POWER"}, std::pair{kInputColumn, "IDS_TLK3300_INPUT"},
+                                  std::pair{kPictureColumn, "IDS_TLK3300_PICTURE"}})
+        controls.push_back(Caption(id, key, TextRole::Normal));
     for (int id : kSystem) controls.push_back(LiveRadio(id));
     for (int id : kModes) controls.push_back(LiveRadio(id));
     for (const VolumeRow& row : kVolumes) {
@@ -143,10 +149,7 @@ ControllerTestPage::ControllerTestPage(ConsoleFunctions& function, QWidget* pare
     : SettingsPage(function, Tlk3300Controls(), parent) {
     // The panel's own captions.
     const std::pair<int, const char*> captions[] = {
-        {kSystemTitle, "SYSTEM"},      {kSystem[0], "SYSTEM OFF"},   {kSystem[1], "START MODE #1 ON"},
-        {kSystem[2], "START MODE #2 ON"}, {kModeTitle, "MODE"},      {kVolumeTitle, "VOLUME"},
-        {kHdmiTitle, "HDMI"},          {kProjectorTitle, "PROJECTORS"}, {kPowerColumn, "POWER"},
-        {kInputColumn, "INPUT"},       {kPictureColumn, "PICTURE"},  {kMotorTitle, "MOTORS"}};
+        {kSystem[0], "SYSTEM OFF"}, {kSystem[1], "START MODE #1 ON"}, {kSystem[2], "START MODE #2 ON"}};
     for (const auto& [id, text] : captions) SetText(id, QString::fromLatin1(text));
     for (size_t m = 0; m < kModes.size(); ++m) SetText(kModes[m], QStringLiteral("MODE #%1").arg(m + 1));
     for (const VolumeRow& row : kVolumes) {
