@@ -1,7 +1,7 @@
 #include "cli/DeviceListRun.h"
 
 #include "cli/ArgumentCheck.h"
-#include "cli/ChildProgram.h"
+#include "common/ChildProgram.h"
 
 #include "common/DeviceList.h"
 

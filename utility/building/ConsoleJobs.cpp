@@ -1,16 +1,16 @@
 #include "utility/building/ConsoleJobs.h"
 
+#include "common/ChildProgram.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace zep {
 namespace {
-
-constexpr int kEndedBySignal = -100;
 
 // zep-cli writes a progress line every few percent when asked: the rows show it.
 constexpr const char* kProgressStep = "5";
@@ -29,18 +29,18 @@ QString WithoutCommandPrefix(QString line) {
 
 QString ZepCliPath() { return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zep-cli")); }
 
-ConsoleJobs::ConsoleJobs(QString program, QObject* parent) : QObject(parent), program_(std::move(program)) {}
+ConsoleJobs::ConsoleJobs(QString program, QObject* parent)
+    : QObject(parent), program_(std::move(program)), reaper_(new QTimer(this)) {
+    reaper_->setInterval(10);
+    connect(reaper_, &QTimer::timeout, this, &ConsoleJobs::ReapEnded);
+}
 
 ConsoleJobs::~ConsoleJobs() {
-    waiting_.clear();
+    // The notifiers go before their streams are closed; a program still running is then sent
+    // SIGTERM and waited for (ChildProgram's destructor).
     for (auto& [tag, run] : running_) {
-        run.process->disconnect(this);
-        run.process->terminate();
-    }
-    for (auto& [tag, run] : running_) {
-        if (!run.process->waitForFinished(2000)) run.process->kill();
-        run.process->waitForFinished(500);
-        delete run.process;
+        delete run.output;
+        delete run.errors;
     }
 }
 
@@ -67,64 +67,99 @@ void ConsoleJobs::CancelAll() {
     // zep-cli ends cleanly on SIGTERM: an upload stops between blocks, the console is told goodbye.
     for (auto& [tag, run] : running_) {
         run.cancelled = true;
-        run.process->terminate();
+        run.program->Terminate();
     }
     if (!Busy()) emit allDone();
 }
 
 void ConsoleJobs::StartWaiting() {
+    bool notStarted = false;
     while (static_cast<int>(running_.size()) < limit_ && !waiting_.empty()) {
         auto [tag, arguments] = std::move(waiting_.front());
         waiting_.pop_front();
-        auto* process = new QProcess(this);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ZEP_CLI_PROGRESS_STEP"), QString::fromLatin1(kProgressStep));
-        process->setProcessEnvironment(environment);
-        process->setProgram(program_);
-        process->setArguments(arguments);
-        process->setStandardInputFile(QProcess::nullDevice());
-        running_[tag].process = process;
-        connect(process, &QProcess::readyReadStandardError, this, [this, tag] { ReadErrors(tag); });
-        connect(process, &QProcess::finished, this, [this, tag](int code, QProcess::ExitStatus status) {
-            Finish(tag, status == QProcess::CrashExit ? kEndedBySignal : code);
-        });
-        connect(process, &QProcess::errorOccurred, this, [this, tag](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart) Finish(tag, kNotStarted);
-        });
+        auto program = std::make_unique<ChildProgram>();
+        std::vector<std::string> argv;
+        for (const QString& argument : arguments) argv.push_back(argument.toStdString());
         emit started(tag);
-        process->start();
+        if (!program->Start(program_.toStdString(), argv, {std::string("ZEP_CLI_PROGRESS_STEP=") + kProgressStep})) {
+            emit finished(tag, kNotStarted, {}, {});
+            notStarted = true;
+            continue;
+        }
+        Running& run = running_[tag];
+        run.program = std::move(program);
+        run.output = new QSocketNotifier(run.program->OutFd(), QSocketNotifier::Read, this);
+        run.errors = new QSocketNotifier(run.program->ErrFd(), QSocketNotifier::Read, this);
+        connect(run.output, &QSocketNotifier::activated, this, [this, tag] { Read(tag, false); });
+        connect(run.errors, &QSocketNotifier::activated, this, [this, tag] { Read(tag, true); });
     }
+    if (notStarted && !Busy()) emit allDone();
 }
 
-void ConsoleJobs::ReadErrors(int tag) {
+void ConsoleJobs::Read(int tag, bool errors) {
     const auto found = running_.find(tag);
     if (found == running_.end()) return;
     Running& run = found->second;
-    run.errors += run.process->readAllStandardError();
-    for (qsizetype end = run.errors.indexOf('\n'); end >= 0; end = run.errors.indexOf('\n')) {
-        const QString line = WithoutCommandPrefix(QString::fromUtf8(run.errors.left(end)));
-        run.errors.remove(0, end + 1);
+    QSocketNotifier*& notifier = errors ? run.errors : run.output;
+    if (notifier == nullptr) return;
+    if (errors) run.program->ReadErr();
+    else run.program->ReadOut();
+    if ((errors ? run.program->ErrFd() : run.program->OutFd()) < 0) {
+        // The stream has ended (the program closed it, or exited).
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        notifier = nullptr;
+    }
+    if (errors) TakeLines(run, tag, run.errors == nullptr);
+    if (run.output == nullptr && run.errors == nullptr) {
+        reaper_->start();
+        ReapEnded();
+    }
+}
+
+void ConsoleJobs::TakeLines(Running& run, int tag, bool toTheEnd) {
+    const std::string& text = run.program->errors;
+    while (run.errorsTaken < text.size()) {
+        size_t end = text.find('\n', run.errorsTaken);
+        if (end == std::string::npos) {
+            if (!toTheEnd) return;
+            end = text.size();
+        }
+        const QString line = WithoutCommandPrefix(
+            QString::fromUtf8(text.data() + run.errorsTaken, static_cast<qsizetype>(end - run.errorsTaken)));
+        run.errorsTaken = std::min(end + 1, text.size());
         if (line.isEmpty()) continue;
         run.lastLine = line;
         emit progressLine(tag, line);
     }
 }
 
+void ConsoleJobs::ReapEnded() {
+    std::vector<std::pair<int, int>> ended;
+    for (auto& [tag, run] : running_) {
+        if (run.output != nullptr || run.errors != nullptr) continue;
+        if (const std::optional<int> code = run.program->Reap()) ended.emplace_back(tag, *code);
+    }
+    for (const auto& [tag, code] : ended) Finish(tag, code);
+    const bool awaiting = std::any_of(running_.begin(), running_.end(), [](const auto& entry) {
+        return entry.second.output == nullptr && entry.second.errors == nullptr;
+    });
+    if (!awaiting) reaper_->stop();
+}
+
 void ConsoleJobs::Finish(int tag, int exitCode) {
     const auto found = running_.find(tag);
     if (found == running_.end()) return;
-    ReadErrors(tag);
-    Running run = found->second;
+    Running run = std::move(found->second);
     running_.erase(found);
-    if (!run.errors.trimmed().isEmpty()) run.lastLine = WithoutCommandPrefix(QString::fromUtf8(run.errors));
-    const QByteArray output = run.process->readAllStandardOutput();
-    run.process->disconnect(this);
-    run.process->deleteLater();
-    // A run that ended on its own before the cancel reached it keeps its result.
-    constexpr int kExitTerminated = 143; // zep-cli's exit after SIGTERM
-    const bool ended = exitCode == kEndedBySignal || exitCode == kExitTerminated;
-    const int code = run.cancelled && ended ? kCancelled : exitCode == kEndedBySignal ? kNotStarted : exitCode;
-    emit finished(tag, code, output, run.lastLine);
+    // A run that ended on its own before the cancel reached it keeps its result. ChildProgram gives
+    // 128 + the signal for a program a signal ended.
+    constexpr int kExitTerminated = 143; // SIGTERM, or zep-cli's own exit after it
+    const bool signalled = exitCode > 128 && exitCode != kExitTerminated;
+    const int code = run.cancelled && (exitCode == kExitTerminated || signalled) ? kCancelled
+                     : signalled                                                   ? kNotStarted
+                                                                                   : exitCode;
+    emit finished(tag, code, QByteArray::fromStdString(run.program->output), run.lastLine);
     StartWaiting();
     if (!Busy()) emit allDone();
 }

@@ -10,10 +10,14 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 
-class QProcess;
+class QSocketNotifier;
+class QTimer;
 
 namespace zep {
+
+class ChildProgram;
 
 class ConsoleJobs : public QObject {
     Q_OBJECT
@@ -52,19 +56,25 @@ signals:
 
 private:
     struct Running {
-        QProcess* process = nullptr;
-        QByteArray errors; // not yet a whole line
+        std::unique_ptr<ChildProgram> program;
+        QSocketNotifier* output = nullptr; // null once the stream has ended
+        QSocketNotifier* errors = nullptr;
+        size_t errorsTaken = 0; // of the program's standard error, the part already cut into lines
         QString lastLine;
         bool cancelled = false;
     };
     void StartWaiting();
-    void ReadErrors(int tag);
+    void Read(int tag, bool errors);
+    void TakeLines(Running& run, int tag, bool toTheEnd);
+    // Ends the runs whose streams have ended and whose program has exited.
+    void ReapEnded();
     void Finish(int tag, int exitCode);
 
     QString program_;
     int limit_ = kDefaultLimit;
     std::deque<std::pair<int, QStringList>> waiting_;
     std::map<int, Running> running_;
+    QTimer* reaper_ = nullptr; // looks for exited programs while a run's streams have ended
 };
 
 // The zep-cli beside the running program (the build's bin folder, /usr/bin when installed).

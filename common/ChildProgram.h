@@ -1,13 +1,15 @@
 #pragma once
 // One program run as a child with its standard output and error read back through pipes and its
-// standard input on /dev/null: what zep-cli --list runs for each console.
+// standard input on /dev/null: what zep-cli --list and the utility's Building window run for each
+// console. posix_spawn, not fork: a program with threads (the utility) never runs code of its own in
+// the child.
 
 #include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-namespace zep::cli {
+namespace zep {
 
 class ChildProgram {
 public:
@@ -43,4 +45,4 @@ private:
     std::optional<int> exitCode_;
 };
 
-} // namespace zep::cli
+} // namespace zep

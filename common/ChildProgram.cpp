@@ -1,4 +1,4 @@
-#include "cli/ChildProgram.h"
+#include "common/ChildProgram.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace zep::cli {
+namespace zep {
 
 ChildProgram::~ChildProgram() {
     if (pid_ > 0 && !exitCode_) {
@@ -102,4 +102,4 @@ void ChildProgram::Terminate() {
     if (pid_ > 0 && !exitCode_) kill(pid_, SIGTERM);
 }
 
-} // namespace zep::cli
+} // namespace zep
