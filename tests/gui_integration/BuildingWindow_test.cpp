@@ -132,9 +132,13 @@ TEST_F(BuildingWindowTest, ARefreshFillsEveryRowAndADeadConsoleHoldsUpNoOther) {
 }
 
 TEST_F(BuildingWindowTest, BackupsAreExactAndAChangedConsoleSaysHowManySettingsDiffer) {
-    OpenWindow(WriteList());
+    // A fourth row of the same site and room as the first (the same console listed twice).
+    OpenWindow(WriteList("SIM,ROOM 01,127.0.0.1:" + std::to_string(fleet.FirstPort()) + "\n"));
     window->BackUp(AllRows());
     ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(Row(3).state, ConsoleState::Answers) << Row(3).detail.toStdString();
+    EXPECT_EQ(QDir(backups).entryList({QStringLiteral("SIM-ROOM_01 *.cfg")}, QDir::Files).size(), 2)
+        << "each row a file of its own";
     for (int row = 0; row < 3; ++row) {
         ASSERT_EQ(Row(row).state, ConsoleState::Answers) << Row(row).detail.toStdString();
         ASSERT_FALSE(Row(row).newestBackup.path.isEmpty());

@@ -95,6 +95,9 @@ TEST(ConsoleBackups, NamesAreNeverReusedAndTheNewestIsFound) {
     Touch(first);
     const QString second = NewBackupPath(dir, "NORTH", "ROOM 1", noon);
     EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("NORTH-ROOM_1 2026-12-14 12-00-00 (2).cfg"));
+    // A name given to a backup still being written is not given twice.
+    EXPECT_EQ(QFileInfo(NewBackupPath(dir, "NORTH", "ROOM 1", noon, {first, second})).fileName(),
+              QStringLiteral("NORTH-ROOM_1 2026-12-14 12-00-00 (3).cfg"));
     Touch(second);
     EXPECT_EQ(NewestBackup(dir, "NORTH", "ROOM 1").path, second);
 

@@ -574,22 +574,23 @@ void BuildingWindow::BeginBatch(Work work, int rows) {
 void BuildingWindow::RefreshAll() {
     if (Busy()) return;
     ScanBackups();
-    int asked = 0;
-    BeginBatch(Work::Refresh, 0);
+    // The batch is counted before anything starts: a run that cannot start ends at once.
+    std::vector<int> asked;
     for (int row = 0; row < table_->rowCount(); ++row) {
         if (Address(row).isEmpty()) continue;
-        if (InMainWindow(row)) {
-            ShowMainWindowConsole(row);
-            continue;
-        }
+        if (InMainWindow(row)) ShowMainWindowConsole(row);
+        else asked.push_back(row);
+    }
+    BeginBatch(Work::Refresh, static_cast<int>(asked.size()));
+    ShowStatus([count = static_cast<int>(asked.size())] {
+        return LangFormat("IDS_BUILDING_STATUS_REFRESHING", 0, count);
+    });
+    for (const int row : asked) {
         QStringList command{QStringLiteral("--json"), QStringLiteral("info")};
         const QString backup = table_->Status(row).newestBackup.path;
         if (!backup.isEmpty()) command << backup;
         Start(row, command, {Work::Refresh, backup, {}, {}});
-        ++asked;
     }
-    BeginBatch(Work::Refresh, asked);
-    ShowStatus([asked] { return LangFormat("IDS_BUILDING_STATUS_REFRESHING", 0, asked); });
     UpdateButtons();
 }
 
@@ -605,48 +606,58 @@ void BuildingWindow::BackUp(const std::vector<int>& rows) {
         dialogs_.error(this, LangFormat("IDS_BUILDING_MSG_SAVE_FAILED", backupFolder_));
         return;
     }
-    int started = 0;
     const QDateTime now = QDateTime::currentDateTime();
+    std::vector<int> asked;
     for (const int row : rows) {
         if (Address(row).isEmpty()) continue;
-        const DeviceListDocument::Console& console = table_->Document().At(row);
-        const QString path = NewBackupPath(backupFolder_, console.site, console.room, now);
-        if (InMainWindow(row)) {
-            // The main window holds this console: its settings are saved from there, not read twice.
-            if (ExportConfiguration(form_->Function(), std::filesystem::path(path.toStdU16String())) !=
-                ExportStatus::Written) {
-                dialogs_.error(this, LangFormat("IDS_BUILDING_MSG_SAVE_FAILED", path));
-                continue;
-            }
-            ScanBackup(row);
-            table_->Update(row, [](ConsoleStatus& status) { status.differences = 0; });
+        if (!InMainWindow(row)) {
+            asked.push_back(row);
             continue;
         }
-        Start(row, {QStringLiteral("export"), path}, {Work::Backup, path, {}, {}});
-        ++started;
+        // The main window holds this console: its settings are saved from there, not read twice.
+        const DeviceListDocument::Console& console = table_->Document().At(row);
+        const QString path = NewBackupPath(backupFolder_, console.site, console.room, now);
+        if (ExportConfiguration(form_->Function(), std::filesystem::path(path.toStdU16String())) !=
+            ExportStatus::Written) {
+            dialogs_.error(this, LangFormat("IDS_BUILDING_MSG_SAVE_FAILED", path));
+            continue;
+        }
+        ScanBackup(row);
+        table_->Update(row, [](ConsoleStatus& status) { status.differences = 0; });
     }
-    BeginBatch(Work::Backup, started);
-    UpdateButtons();
-    if (started == 0) {
+    BeginBatch(Work::Backup, static_cast<int>(asked.size()));
+    if (asked.empty()) {
         ShowStatus([folder = backupFolder_] { return LangFormat("IDS_BUILDING_STATUS_BACKED_UP", 0, 0, folder); });
+        UpdateButtons();
         emit workDone();
+        return;
     }
+    QStringList reserved; // two rows of the same site and room still get a file each
+    for (const int row : asked) {
+        const DeviceListDocument::Console& console = table_->Document().At(row);
+        const QString path = NewBackupPath(backupFolder_, console.site, console.room, now, reserved);
+        reserved << path;
+        Start(row, {QStringLiteral("export"), path}, {Work::Backup, path, {}, {}});
+    }
+    UpdateButtons();
 }
 
 void BuildingWindow::UpdateFirmware(const std::vector<int>& rows, const QString& package) {
     if (Busy() || backupFolder_.isEmpty() || !MakeDirectoryPath(backupFolder_.toStdString())) return;
+    // The console open in the main window is updated there, on its update page.
+    std::vector<int> asked;
+    for (const int row : rows)
+        if (!Address(row).isEmpty() && !InMainWindow(row)) asked.push_back(row);
+    BeginBatch(Work::Upload, static_cast<int>(asked.size()));
     const QDateTime now = QDateTime::currentDateTime();
-    int started = 0;
-    for (const int row : rows) {
-        // The console open in the main window is updated there, on its update page.
-        if (Address(row).isEmpty() || InMainWindow(row)) continue;
+    QStringList reserved;
+    for (const int row : asked) {
         const DeviceListDocument::Console& console = table_->Document().At(row);
-        const QString backup = NewBackupPath(backupFolder_, console.site, console.room, now);
+        const QString backup = NewBackupPath(backupFolder_, console.site, console.room, now, reserved);
+        reserved << backup;
         // The settings first: no console is updated whose settings could not be saved.
         Start(row, {QStringLiteral("export"), backup}, {Work::UpdateBackup, backup, package, {}});
-        ++started;
     }
-    BeginBatch(Work::Upload, started);
     UpdateButtons();
 }
 

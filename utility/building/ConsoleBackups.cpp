@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace zep {
 namespace {
@@ -41,10 +42,12 @@ ConsoleBackup NewestBackup(const QString& folder, const QString& site, const QSt
     return newest;
 }
 
-QString NewBackupPath(const QString& folder, const QString& site, const QString& room, const QDateTime& now) {
+QString NewBackupPath(const QString& folder, const QString& site, const QString& room, const QDateTime& now,
+                      const QStringList& reserved) {
     const QString base = Stem(site, room) + u' ' + now.toString(QString::fromLatin1(kTimeFormat));
     QString path = QDir(folder).filePath(base + QStringLiteral(".cfg"));
-    for (int n = 2; QFileInfo::exists(path); ++n) path = QDir(folder).filePath(base + QStringLiteral(" (%1).cfg").arg(n));
+    for (int n = 2; QFileInfo::exists(path) || reserved.contains(path); ++n)
+        path = QDir(folder).filePath(base + QStringLiteral(" (%1).cfg").arg(n));
     return path;
 }
 

@@ -15,8 +15,10 @@ struct ConsoleBackup {
 // The newest backup of the console in the folder (by the time its name gives).
 ConsoleBackup NewestBackup(const QString& folder, const QString& site, const QString& room);
 
-// A file name in the folder for a backup taken now that no file has yet: "... (2).cfg" and on when
-// two are taken within a second.
-QString NewBackupPath(const QString& folder, const QString& site, const QString& room, const QDateTime& now);
+// A file name in the folder for a backup taken now that no file has yet and that is not among
+// `reserved` (names given to backups still being written): "... (2).cfg" and on when two are taken
+// within a second, or two rows of the list share a site and room.
+QString NewBackupPath(const QString& folder, const QString& site, const QString& room, const QDateTime& now,
+                      const QStringList& reserved = {});
 
 } // namespace zep
