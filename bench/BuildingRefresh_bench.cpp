@@ -7,6 +7,7 @@
 
 #include "protocol/ConfigFile.h"
 #include "simulator/ConsoleFleet.h"
+#include "tests/support/LoopbackPeer.h"
 #include "utility/Language.h"
 #include "utility/building/BuildingWindow.h"
 
@@ -19,34 +20,11 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kConsoles = 32;
-
-// A loopback port where nothing answers, held open for the run.
-class DeadPort {
-public:
-    DeadPort() {
-        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~DeadPort() { close(fd_); }
-    int Port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 zep::BuildingWindow::Dialogs Silent() {
     zep::BuildingWindow::Dialogs dialogs;
@@ -122,7 +100,7 @@ void RefreshOfABuilding(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    DeadPort dead;
+    zep::test::LoopbackPeer dead; // a loopback port where nothing answers
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zep-building-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

@@ -9,6 +9,7 @@
 //   - how long after the flood the utility is idle again (the first 100 ms with < 2 % of a core).
 // A timed scenario, run by hand: build/default/bench/flood_bench [SECONDS [RATE]]
 
+#include "ProcStat.h"
 #include "WindowUnderTest.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/SimulatedConsole.h"
@@ -49,21 +50,7 @@ double CpuSecondsWithout(const std::set<long>& leftOut) {
         if (task->d_name[0] == '.') continue;
         const long tid = std::atol(task->d_name);
         if (leftOut.count(tid)) continue;
-        std::ifstream stat(std::string("/proc/self/task/") + task->d_name + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // Fields after the command name in parentheses: state is field 3, utime 14, stime 15.
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::string field;
-        unsigned long long utime = 0, stime = 0;
-        for (int index = 3; fields >> field; ++index) {
-            if (index == 14) utime = std::stoull(field);
-            if (index == 15) {
-                stime = std::stoull(field);
-                break;
-            }
-        }
-        total += static_cast<double>(utime + stime) / ticks;
+        total += static_cast<double>(bench::CpuTicksOf(std::string("/proc/self/task/") + task->d_name + "/stat")) / ticks;
     }
     closedir(tasks);
     return total;

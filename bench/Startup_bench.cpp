@@ -13,6 +13,8 @@
 // zep to start in place of the one built here (an older build kept with its language folder, say).
 // A timed scenario, run by hand: build/default/bench/startup_bench [RUNS [ZEP]]
 
+#include "ProcStat.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -44,25 +46,8 @@ long long MonotonicNs() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// CPU ticks the process used so far (utime + stime of /proc/PID/stat).
-unsigned long long CpuTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14) utime = std::stoull(field);
-        if (index == 15) {
-            stime = std::stoull(field);
-            break;
-        }
-    }
-    return utime + stime;
-}
+// CPU ticks the process used so far.
+unsigned long long CpuTicks(pid_t pid) { return zep::bench::CpuTicksOf("/proc/" + std::to_string(pid) + "/stat"); }
 
 double ResidentMegabytes(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

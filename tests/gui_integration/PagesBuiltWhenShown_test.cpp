@@ -26,19 +26,6 @@ constexpr const char* kLiftCaption = "IDC_CHECK_PROJOFF_MOTOR2";
 
 class PagesBuiltWhenShown : public MainFormTest {
 protected:
-    // Stores a setting's value (in zep-cli's text form) in the console's memory.
-    void Seed(const std::string& name, const std::string& value) {
-        const schema::FieldRef ref = schema::Find(name);
-        ASSERT_TRUE(ref) << name;
-        SettingsImage image{};
-        const size_t at = schema::ImageOffset(ref);
-        const std::vector<uint8_t> bytes = console->Memory().Read(ref.Address(), ref->Size());
-        std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
-        std::string error;
-        ASSERT_TRUE(schema::Parse(image.data(), ref, value, error)) << name << ": " << error;
-        console->Memory().Write(ref.Address(), image.data() + at, ref->Size());
-    }
-
     // Every frame the console received so far.
     size_t FramesReceived() {
         std::lock_guard guard(logLock);

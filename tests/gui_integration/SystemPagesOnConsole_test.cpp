@@ -40,18 +40,6 @@ protected:
         StartConsole();
     }
 
-    // Stores a setting's value (in zep-cli's text form) in the console's memory.
-    void Seed(const std::string& name, const std::string& value) {
-        const schema::FieldRef ref = schema::Find(name);
-        ASSERT_TRUE(ref) << name;
-        SettingsImage image{};
-        const size_t at = schema::ImageOffset(ref);
-        const std::vector<uint8_t> bytes = console->Memory().Read(ref.Address(), ref->Size());
-        std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
-        std::string error;
-        ASSERT_TRUE(schema::Parse(image.data(), ref, value, error)) << name << ": " << error;
-        console->Memory().Write(ref.Address(), image.data() + at, ref->Size());
-    }
     // A raw number in the console's memory, also one outside the setting's range.
     void SeedRaw(const std::string& name, uint32_t raw) {
         const schema::FieldRef ref = schema::Find(name);

@@ -2,6 +2,8 @@
 // The utility's real main form in a program folder of its own (language files, device list), with a
 // simulated console on a loopback port, for offscreen widget tests.
 
+#include "protocol/schema/FieldCodec.h"
+#include "protocol/schema/Schema.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/SimulatedConsole.h"
 #include "simulator/UdpConsoleServer.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -64,6 +67,19 @@ protected:
     }
 
     std::string Address() const { return "127.0.0.1:" + std::to_string(server->Port()); }
+
+    // Stores a setting's value (in zep-cli's text form) in the console's memory.
+    void Seed(const std::string& name, const std::string& value) {
+        const schema::FieldRef ref = schema::Find(name);
+        ASSERT_TRUE(ref) << name;
+        SettingsImage image{};
+        const size_t at = schema::ImageOffset(ref);
+        const std::vector<uint8_t> bytes = console->Memory().Read(ref.Address(), ref->Size());
+        std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+        std::string error;
+        ASSERT_TRUE(schema::Parse(image.data(), ref, value, error)) << name << ": " << error;
+        console->Memory().Write(ref.Address(), image.data() + at, ref->Size());
+    }
 
     void CreateForm() {
         form = std::make_unique<MainForm>(app, function, serial, udp);

@@ -56,6 +56,14 @@ bool SplitProgress(const QString& line, QString& what, int& percent) {
     return true;
 }
 
+// A path or a status: selectable, and never what decides the window's width.
+QLabel* SelectableText(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
 QString VersionText(const uint8_t version[4]) {
     return QStringLiteral("%1.%2.%3.%4").arg(version[0]).arg(version[1]).arg(version[2]).arg(version[3]);
 }
@@ -175,9 +183,7 @@ void BuildingWindow::BuildLayout() {
 
     auto* listRow = new QHBoxLayout;
     listLabel_ = new QLabel(this);
-    listPathLabel_ = new QLabel(this);
-    listPathLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    listPathLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    listPathLabel_ = SelectableText(this);
     openList_ = new QPushButton(this);
     saveList_ = new QPushButton(this);
     listRow->addWidget(listLabel_);
@@ -188,9 +194,7 @@ void BuildingWindow::BuildLayout() {
 
     auto* folderRow = new QHBoxLayout;
     folderLabel_ = new QLabel(this);
-    folderPathLabel_ = new QLabel(this);
-    folderPathLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    folderPathLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    folderPathLabel_ = SelectableText(this);
     chooseFolder_ = new QPushButton(this);
     jobsLabel_ = new QLabel(this);
     jobLimit_ = new QSpinBox(this);
@@ -245,9 +249,7 @@ void BuildingWindow::BuildLayout() {
     layout->addLayout(listEditRow);
 
     auto* statusRow = new QHBoxLayout;
-    status_ = new QLabel(this);
-    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    status_ = SelectableText(this);
     progress_ = new QProgressBar(this);
     progress_->setMaximumWidth(220);
     progress_->setVisible(false);
@@ -472,11 +474,9 @@ bool BuildingWindow::SaveTableAsCsv(const QString& path) {
 }
 
 void BuildingWindow::closeEvent(QCloseEvent* event) {
-    if (table_->Document().Edited()) {
-        if (dialogs_.question(this, LangText("IDS_BUILDING_MSG_UNSAVED")) && !SaveList()) {
-            event->ignore();
-            return;
-        }
+    if (!AskToSaveList()) {
+        event->ignore();
+        return;
     }
     Cancel();
     event->accept();
