@@ -76,6 +76,7 @@ bool PtyConsoleServer::LineAtServedRate() const {
 
 bool PtyConsoleServer::SendUnsolicited(uint8_t replyCode) {
     if (master_ < 0) return false;
+    std::lock_guard order(outputLock_);
     SendOutputs(service_.Unsolicited(replyCode), {});
     return true;
 }
@@ -101,7 +102,6 @@ void PtyConsoleServer::SendOutputs(const std::vector<Output>& outputs, std::stop
             waitForStop_.wait_for(guard, stop, output.delay, [] { return false; });
             if (stop.stop_requested()) return;
         }
-        std::lock_guard guard(sendLock_);
         WriteAll(output.bytes, stop);
     }
 }
@@ -118,6 +118,7 @@ void PtyConsoleServer::Serve(std::stop_token stop) {
             continue;
         }
         if (!LineAtServedRate()) continue; // at the wrong rate the console hears only noise
+        std::lock_guard order(outputLock_);
         SendOutputs(service_.Receive(chunk, static_cast<size_t>(n)), stop);
     }
 }

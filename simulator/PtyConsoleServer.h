@@ -43,7 +43,9 @@ private:
     std::string slavePath_;
     uint32_t baudRate_ = 0;
     unsigned servedSpeed_ = 0; // termios speed code of baudRate_
-    std::mutex sendLock_;
+    // Held from composing outputs until they are sent: a reply composed from the old state must not
+    // overtake an unsolicited report of a newer one (the console itself does one thing at a time).
+    std::mutex outputLock_;
     std::mutex waitLock_;
     std::condition_variable_any waitForStop_;
     std::jthread thread_;

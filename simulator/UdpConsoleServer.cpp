@@ -20,6 +20,7 @@ bool UdpConsoleServer::SendUnsolicited(uint8_t replyCode) {
         if (!hasPeer_) return false;
         peer = lastPeer_;
     }
+    std::lock_guard order(outputLock_);
     SendOutputs(service_.Unsolicited(replyCode), peer, {});
     return true;
 }
@@ -31,7 +32,6 @@ void UdpConsoleServer::SendOutputs(const std::vector<Output>& outputs, const soc
             waitForStop_.wait_for(guard, stop, output.delay, [] { return false; });
             if (stop.stop_requested()) return;
         }
-        std::lock_guard guard(sendLock_);
         ::sendto(Socket(), output.bytes.data(), output.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                  sizeof to);
     }
@@ -44,6 +44,7 @@ void UdpConsoleServer::OnDatagram(const uint8_t* bytes, size_t n, const sockaddr
         lastPeer_ = sender;
         hasPeer_ = true;
     }
+    std::lock_guard order(outputLock_);
     SendOutputs(service_.Receive(bytes, n), sender, stop);
 }
 

@@ -31,7 +31,9 @@ private:
     std::mutex peerLock_;
     bool hasPeer_ = false;
     sockaddr_in lastPeer_{};
-    std::mutex sendLock_; // one datagram at a time, replies and unsolicited alike
+    // Held from composing outputs until they are sent: a reply composed from the old state must not
+    // overtake an unsolicited report of a newer one (the console itself does one thing at a time).
+    std::mutex outputLock_;
     std::mutex waitLock_;
     std::condition_variable_any waitForStop_;
 };
