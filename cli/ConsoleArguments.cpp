@@ -17,8 +17,6 @@ namespace {
 
 constexpr size_t kMaxPortDigits = 5;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // True when the path is a terminal line: a character device that answers as a tty. "/dev/null",
 // files and folders are not.
 bool CheckSerialDevice(const std::string& path, const std::string& shownAs, std::string& message) {
@@ -57,6 +55,8 @@ bool CheckPortMap(std::string& message) {
 }
 
 } // namespace
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 bool CheckConsoleAddress(const std::string& text, std::string& message) {
     if (text.empty()) {

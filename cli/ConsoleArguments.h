@@ -16,4 +16,7 @@ bool CheckConsoleAddress(const std::string& text, std::string& message);
 // entries that cannot be read.
 int SerialPortNumber(const std::string& port, std::string& message);
 
+// The text in double quotes, as the messages show what the user gave.
+std::string Quoted(const std::string& text);
+
 } // namespace zep::cli

@@ -19,6 +19,10 @@
 
 namespace zep::cli {
 
+// How long a command waits for its writes to be answered: three tries of a write's 1000 ms, with
+// room for a keep-alive queued in between.
+inline constexpr auto kWriteWait = std::chrono::seconds(10);
+
 class ConsoleConnection : private ConnectionObserver {
 public:
     using ProgressSink = std::function<void(int percent)>;

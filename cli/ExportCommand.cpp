@@ -2,6 +2,7 @@
 // configuration file, the same file the utility's export button writes.
 
 #include "cli/CliCommand.h"
+#include "cli/ConsoleArguments.h"
 #include "cli/ConsoleConnection.h"
 #include "cli/StatusLine.h"
 
@@ -16,13 +17,6 @@
 
 namespace zep::cli {
 namespace {
-
-std::string Quoted(const std::string& text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted.append(1, '"').append(text).append(1, '"');
-    return quoted;
-}
 
 // Whether the file can be saved where it is asked for, known before a minute goes into reading the
 // console: its folder must exist and take new files (the file is written beside its place and then

@@ -20,8 +20,6 @@
 namespace zep::cli {
 namespace {
 
-// Three tries of 500 ms, with room for a keep-alive queued in between.
-constexpr auto kWriteWait = std::chrono::seconds(10);
 
 bool ParseYesNo(const std::string& text, std::optional<bool>& answer) {
     if (text == "yes") answer = true;

@@ -18,8 +18,6 @@
 namespace zep::cli {
 namespace {
 
-// Three tries of a page write's 1000 ms, with room for a keep-alive queued in between.
-constexpr auto kWriteWait = std::chrono::seconds(10);
 constexpr uint32_t kSetWriteTimeoutMs = 1000;
 
 int RunSet(const Arguments& given) {

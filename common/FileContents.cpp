@@ -14,7 +14,7 @@
 namespace zep {
 namespace {
 
-constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kFileReadChunk = 64 * 1024;
 constexpr mode_t kNewFileMode = 0666; // less the umask, as any program creates its files
 constexpr int kTemporaryNameTries = 100;
 
@@ -128,7 +128,7 @@ RegularFileRead ReadRegularFile(const std::filesystem::path& path, size_t maxByt
     }
     std::string bytes;
     bytes.reserve(static_cast<size_t>(info.st_size));
-    char chunk[kReadChunk];
+    char chunk[kFileReadChunk];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;

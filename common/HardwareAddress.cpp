@@ -1,20 +1,10 @@
 #include "common/HardwareAddress.h"
+#include "common/HexDigit.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace zep {
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-} // namespace
-
 bool ParseHaid(std::string_view text, HardwareAddress& address) {
     address.fill(0);
     size_t index = 0;

@@ -1,6 +1,7 @@
 #include "protocol/ByteText.h"
 
 #include "common/TextConversion.h"
+#include "common/HexDigit.h"
 
 namespace zep {
 namespace {
@@ -13,13 +14,6 @@ bool SameLetters(std::u16string_view token, std::string_view word) {
         if (c != static_cast<unsigned char>(word[i])) return false;
     }
     return true;
-}
-
-int HexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    return -1;
 }
 
 // A two-character token: its leading hexadecimal digits, 0 when there are none.
@@ -40,7 +34,7 @@ uint8_t CommandChecksum(const std::vector<uint8_t>& bytes) {
     return static_cast<uint8_t>(sum & 0x7F);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 } // namespace
 
@@ -90,7 +84,7 @@ std::string FormatByteText(std::span<const uint8_t> bytes, ByteTextMode mode) {
 }
 
 std::string ProtocolFileValue(std::string_view text) {
-    const bool blankAtEnd = !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()));
+    const bool blankAtEnd = !text.empty() && (IsBlankChar(text.front()) || IsBlankChar(text.back()));
     const bool quoted = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
     if (blankAtEnd || quoted) return "\"" + std::string(text) + "\"";
     return std::string(text);

@@ -35,7 +35,7 @@ std::string_view WithoutCarriageReturn(std::string_view line) {
     return line;
 }
 
-bool IsBlank(std::string_view line) { return line.find_first_not_of(kBlanks) == std::string_view::npos; }
+bool IsBlankLine(std::string_view line) { return line.find_first_not_of(kBlanks) == std::string_view::npos; }
 
 // A damaged line as the user is shown it: without its line end, shortened when long.
 std::string ShownLine(std::string_view line) {
@@ -129,7 +129,7 @@ ConfigReadResult ApplyConfiguration(std::string_view text, std::string_view unit
     while (lines.Next(line)) {
         ++number;
         if (WithoutCarriageReturn(line).size() > kMaxConfigLineCharacters) return damaged(HexRecordFault::TooLong);
-        if (IsBlank(line)) continue;
+        if (IsBlankLine(line)) continue;
         if (reader.Ended()) return damaged(HexRecordFault::AfterEndRecord);
         HexRecordFault fault = HexRecordFault::None;
         const int n = reader.Read(line, address, data, &fault);

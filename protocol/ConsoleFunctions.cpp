@@ -5,6 +5,7 @@
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SettingsMap.h"
+#include "common/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,24 +13,6 @@
 #include <vector>
 
 namespace zep {
-namespace {
-
-void PutU16(uint8_t* at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutU32(uint8_t* at, uint32_t value) {
-    PutU16(at, value);
-    PutU16(at + 2, value >> 16);
-}
-
-uint32_t GetU16(const uint8_t* at) { return at[0] | (uint32_t{at[1]} << 8); }
-uint32_t GetU32(const uint8_t* at) { return GetU16(at) | (GetU16(at + 2) << 16); }
-
-
-} // namespace
-
 ConsoleFunctions::ConsoleFunctions()
     : sleep_([](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }) {
     moduleQueue_.Clear();

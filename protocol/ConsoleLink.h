@@ -31,6 +31,9 @@ public:
     virtual void OnRxTimeout(uint8_t messageNumber, uint64_t wParam) = 0;
 };
 
+// How long a link waits for the answer to its keep-alive.
+constexpr uint32_t kKeepAliveTimeoutMs = 1000;
+
 // Offline: no console at all, a configuration file edited in its place (protocol/OfflineLink.h).
 enum class LinkKind { Serial, Udp, Offline };
 

@@ -16,7 +16,7 @@
 namespace zep {
 namespace {
 
-constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kPackageReadChunk = 64 * 1024;
 // The methods this reader unpacks itself; minizip hands out any other (bzip2 = 12 when built without
 // it) as its raw compressed bytes without checking them.
 constexpr uLong kMethodStored = 0;
@@ -105,7 +105,7 @@ FirmwarePackageStatus UnpackCurrentEntry(unzFile archive, const std::string& pat
     }
 
     FirmwarePackageStatus status = FirmwarePackageStatus::Loaded;
-    std::vector<char> chunk(kReadChunk);
+    std::vector<char> chunk(kPackageReadChunk);
     size_t total = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
     for (;;) {

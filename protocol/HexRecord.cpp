@@ -1,4 +1,5 @@
 #include "protocol/HexRecord.h"
+#include "common/HexDigit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,13 +14,6 @@ constexpr size_t kBytesPerRecord = 16;
 // ":", count, address, type and checksum: the digits of a record besides its data.
 constexpr size_t kRecordOverhead = 11;
 constexpr const char* kLineEndAndBlanks = " \t\r\n";
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // The byte written as two hexadecimal digits at `at`, or -1 when the line is too short there or
 // holds anything else.

@@ -23,6 +23,8 @@ constexpr size_t kMotors = 3;      // bits 4-5 motor 1, bits 6-7 motor 2
 constexpr size_t kProjector2 = 7;  // bit 0 on, bits 1-2 input, bit 3 cut
 constexpr size_t kHdmiRoutes = 11; // 16 bits, low byte first: 3 bits per HDMI output #1..#3
 constexpr size_t kLevels = 16;     // reply 0x83: the current channel, then the levels of channels 1..6
+constexpr size_t kDoors = 24;      // 6 bytes, reply 0x89
+constexpr size_t kLights = 30;     // 9 records of 2 bytes (18 bytes), reply 0x88
 } // namespace record
 
 // How a motor moves; the values are the console's own two bits.

@@ -20,10 +20,8 @@ constexpr uint32_t kDnsServers = 0x023;   // ... then the two DNS servers
 // Device record positions (image offset 850 + index).
 constexpr size_t kRecModule = 0;         // bit 7: the extension module is at fault
 constexpr size_t kRecMonitoring = 23;    // reply 0x84
-constexpr size_t kRecDoors = 24;         // 6 bytes, reply 0x89
-constexpr size_t kRecDoorFaults = kRecDoors + 1; // bits 0/1 fault of door 1/2, bits 2/3 its kind
-constexpr size_t kRecLights = 30;        // 9 records of 2 bytes, reply 0x88
-constexpr size_t kRecLightFaults = kRecLights + 1; // record 0 byte 1
+constexpr size_t kRecDoorFaults = record::kDoors + 1; // bits 0/1 fault of door 1/2, bits 2/3 its kind
+constexpr size_t kRecLightFaults = record::kLights + 1; // record 0 byte 1
 constexpr size_t kRecInUse = 48;         // address, gateway, subnet mask, DNS 1, DNS 2 in use
 
 // What the simulated network's DHCP server hands out.
@@ -63,14 +61,14 @@ void FillAddressesInUse(DeviceRecordBytes& record, const ConsoleMemory& memory) 
 
 bool SwitchOutput(DeviceRecordBytes& record, uint8_t number, uint8_t value) {
     if (number < 1 || number > 8) return false;
-    record[kRecLights + 2u * number] = value & 0x3F; // six outputs per box
+    record[record::kLights + 2u * number] = value & 0x3F; // six outputs per box
     return true;
 }
 
 void SetDoorLocks(DeviceRecordBytes& record, uint8_t mask, uint8_t state) {
     for (int door = 0; door < 2; ++door) {
         if (!(mask & (1u << door))) continue;
-        uint8_t& byte = record[kRecDoors + 2 + 2u * static_cast<size_t>(door)];
+        uint8_t& byte = record[record::kDoors + 2 + 2u * static_cast<size_t>(door)];
         byte = WithBit(byte, 1, state & (1u << door));
     }
 }

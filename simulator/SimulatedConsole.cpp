@@ -5,6 +5,7 @@
 #include "protocol/SettingsMap.h"
 #include "simulator/ProjectorPeer.h"
 #include "simulator/ReportedState.h"
+#include "common/LittleEndian.h"
 
 #include <algorithm>
 #include <ctime>
@@ -12,10 +13,7 @@
 namespace zep::sim {
 namespace {
 
-uint32_t GetU16(const uint8_t* at) { return at[0] | (uint32_t{at[1]} << 8); }
-uint32_t GetU32(const uint8_t* at) { return GetU16(at) | (GetU16(at + 2) << 16); }
-
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
@@ -25,8 +23,6 @@ constexpr size_t kRecStatus = 14;    // frame byte 17 of 0x81 / 0x82
 constexpr size_t kRecModel = 15;
 constexpr size_t kRecLevels = record::kLevels; // 7 bytes, reply 0x83 (level of channel c at 16 + c)
 constexpr size_t kRecStatusByte = 23; // reply 0x84
-constexpr size_t kRecDoors = 24;     // 6 bytes, reply 0x89
-constexpr size_t kRecLights = 30;    // 18 bytes, reply 0x88
 
 } // namespace
 
@@ -271,7 +267,7 @@ Frame SimulatedConsole::FlashDataReply(uint8_t unit, const uint8_t* frame) {
     const std::optional<uint32_t> next = flash_.Data(unit, GetU32(frame + 3), frame + 9, GetU16(frame + 7));
     if (!next) return {};
     std::vector<uint8_t> payload;
-    PutU32(payload, *next); // the offset wanted next (the same one to ask again)
+    AppendU32(payload, *next); // the offset wanted next (the same one to ask again)
     payload.push_back(0);
     payload.push_back(0);
     return Reply(unit, 0x8E, payload);
@@ -294,12 +290,12 @@ Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_
     switch (code) {
     case kReqOutput:
         if (SwitchOutput(record_, p[0], p[2])) {
-            extra.push_back(Reply(unit, 0x88, {record_.begin() + kRecLights, record_.begin() + kRecLights + 18}));
+            extra.push_back(Reply(unit, 0x88, {record_.begin() + record::kLights, record_.begin() + record::kLights + 18}));
         }
         break;
     case kReqDoorLock:
         SetDoorLocks(record_, p[0], p[1]);
-        extra.push_back(Reply(unit, 0x89, {record_.begin() + kRecDoors, record_.begin() + kRecDoors + 6}));
+        extra.push_back(Reply(unit, 0x89, {record_.begin() + record::kDoors, record_.begin() + record::kDoors + 6}));
         break;
     default:
         for (const uint8_t status : Report(ApplyOperation(code, {p, length - kFrameOverhead})))
@@ -347,8 +343,8 @@ Frame SimulatedConsole::StatusFrameLocked(uint8_t unit, uint8_t replyCode) const
     case 0x81: return Reply(unit, 0x81, at(0, 16));
     case 0x83: return Reply(unit, 0x83, at(kRecLevels, 7));
     case 0x84: return Reply(unit, 0x84, at(kRecStatusByte, 1));
-    case 0x88: return Reply(unit, 0x88, at(kRecLights, 18));
-    case 0x89: return Reply(unit, 0x89, at(kRecDoors, 6));
+    case 0x88: return Reply(unit, 0x88, at(record::kLights, 18));
+    case 0x89: return Reply(unit, 0x89, at(record::kDoors, 6));
     case 0xB0: {
         // What projector 1 answered on the console's serial port.
         const std::vector<uint8_t> answer{'P', 'W', 'R', '=', '1', '\r'};

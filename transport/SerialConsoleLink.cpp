@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kLinkPollPeriod{10};
 constexpr std::chrono::milliseconds kKeepAliveInterval{3000};
-constexpr uint32_t kKeepAliveTimeoutMs = 1000;
 constexpr uint32_t kGoodbyeTimeoutMs = 1000;
 constexpr uint32_t kHelloTimeoutMs = 1000;
 

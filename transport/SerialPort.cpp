@@ -22,9 +22,9 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr size_t kRecordHeaderSize = sizeof(TransmitRecordHeader);
-constexpr size_t kReadChunk = 1024;
+constexpr size_t kSerialReadChunk = 1024;
 constexpr milliseconds kUnwaitedRecordPause{100}; // a record without time-out is removed after this
-constexpr milliseconds kWatcherPause{10};
+constexpr milliseconds kSerialWatcherPause{10};
 constexpr milliseconds kDirectionSettle{5};
 constexpr milliseconds kHangupPause{50};          // the device hung up (adapter gone, pty peer closed)
 constexpr milliseconds kWriteRoomWait{10};        // a full output queue is looked at again after this
@@ -408,12 +408,12 @@ void SerialPort::TimeoutLoop(std::stop_token stop) {
         if (!replied && expected != 0 && window_)
             window_->Send(Messages().serialTimeout, static_cast<uint64_t>(portNumber), expected, stop);
         txDoneEvent_.Set();
-        SleepUnlessStopped(kWatcherPause, stop);
+        SleepUnlessStopped(kSerialWatcherPause, stop);
     }
 }
 
 void SerialPort::ReaderLoop(std::stop_token stop) {
-    uint8_t chunk[kReadChunk];
+    uint8_t chunk[kSerialReadChunk];
     while (!stop.stop_requested()) {
         pollfd waits[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         const int ready = ::poll(waits, 2, -1);
@@ -430,8 +430,8 @@ void SerialPort::ReaderLoop(std::stop_token stop) {
             continue;
         }
         int waiting = 0;
-        if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting <= 0) waiting = static_cast<int>(kReadChunk);
-        const size_t wanted = std::min(static_cast<size_t>(waiting), kReadChunk);
+        if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting <= 0) waiting = static_cast<int>(kSerialReadChunk);
+        const size_t wanted = std::min(static_cast<size_t>(waiting), kSerialReadChunk);
         const ssize_t received = ::read(fd_, chunk, wanted);
         if (received < 0) {
             if (errno != EAGAIN && errno != EINTR) {

@@ -4,6 +4,7 @@
 #include "common/ThreadName.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
+#include "common/LittleEndian.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
@@ -16,16 +17,7 @@ namespace {
 
 constexpr auto kWorkerTurnPause = std::chrono::milliseconds(10);
 constexpr auto kUnawaitedRecordPause = std::chrono::milliseconds(100);
-constexpr auto kWatcherPause = std::chrono::milliseconds(1);
-constexpr uint32_t kKeepAliveTimeoutMs = 1000;
-
-void PutU32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* at) {
-    return at[0] | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) | (uint32_t{at[3]} << 24);
-}
+constexpr auto kUdpWatcherPause = std::chrono::milliseconds(1);
 
 int64_t SteadySeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -302,7 +294,7 @@ void UdpConsoleLink::TimeoutWatcher(std::stop_token stop) {
         if (!answered && !replyReceived && notifyTarget != nullptr)
             notifyTarget->Send(Messages().udpTimeout, timeoutWParam_, pendingMessage_.load(), stop);
         txDoneEvent_.Set();
-        SleepUnlessStopped(kWatcherPause, stop);
+        SleepUnlessStopped(kUdpWatcherPause, stop);
     }
 }
 

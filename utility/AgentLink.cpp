@@ -8,6 +8,7 @@
 #include "protocol/schema/Schema.h"
 #include "utility/Language.h"
 #include "utility/UtilityApp.h"
+#include "common/qt/LocalPath.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -30,10 +31,6 @@ HardwareAddress MacOf(const uint8_t* image, schema::FieldRef field) {
     const std::span<const uint8_t> bytes = schema::GetBytes(image, field);
     std::copy_n(bytes.begin(), std::min(bytes.size(), mac.size()), mac.begin());
     return mac;
-}
-
-std::string LocalPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "common/DebugLog.h"
 #include "common/IniFile.h"
 #include "common/LanguageFile.h"
+#include "common/qt/LocalPath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,8 +25,6 @@ constexpr const char* kLanguageKey = "Language";
 // Set on the user-interface thread, read by lookups from any thread.
 QMutex currentFileLock;
 QString currentFile;
-
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The translation of Qt's own texts installed for the chosen language (owned by the application).
 QTranslator* qtTranslator = nullptr;
@@ -52,7 +51,7 @@ QString CurrentLanguageFile() {
 }
 
 QString LanguageFolder(const QString& programFolder) {
-    const QString resources = QFile::decodeName(QByteArray::fromStdString(ResourceFolder(LocalPath(programFolder))));
+    const QString resources = FromLocalPath(ResourceFolder(LocalPath(programFolder)));
     return QDir(resources).filePath(QStringLiteral("language/utility")) + QLatin1Char('/');
 }
 
@@ -147,6 +146,8 @@ bool UseQtTranslations(const QString& language) {
     qtTranslator = translator;
     return true;
 }
+
+std::string LangTextUtf8(std::string_view key) { return LangText(std::string(key).c_str()).toStdString(); }
 
 QString LangText(const char* key) {
     const QString file = CurrentLanguageFile();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <tuple>
 
@@ -66,6 +67,8 @@ bool UseQtTranslations(const QString& language);
 
 // The value of key with "\n" turned into line feeds and then "\r" into carriage returns.
 QString LangText(const char* key);
+// The same as UTF-8, for the schema's value names, which take a translator of std::strings.
+std::string LangTextUtf8(std::string_view key);
 // A message-box or file-dialog value: the message (or filter) is everything before the last line
 // feed, the caption (or default extension) everything after it. Without a line feed, or when the
 // only one is the first character, the whole text is the message and the caption is empty.

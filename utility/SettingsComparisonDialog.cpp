@@ -18,8 +18,6 @@
 namespace zep {
 namespace {
 
-std::string Translate(std::string_view key) { return LangText(std::string(key).c_str()).toStdString(); }
-
 // A control's caption as a label in a table: no mnemonic, no closing colon.
 QString PlainCaption(QString caption) {
     caption.remove(QLatin1Char('&'));
@@ -56,8 +54,8 @@ std::vector<SettingDifference> DescribeDifferences(const uint8_t* console, const
         const char* tabKey = PageContainer::TabLabelKeyOf(fullName);
         differences.push_back({tabKey ? LangText(tabKey) : QString(), SettingLabel(ref, fullName),
                                QString::fromStdString(fullName),
-                               QString::fromStdString(schema::ShownValue(console, ref, Translate)),
-                               QString::fromStdString(schema::ShownValue(file, ref, Translate))});
+                               QString::fromStdString(schema::ShownValue(console, ref, LangTextUtf8)),
+                               QString::fromStdString(schema::ShownValue(file, ref, LangTextUtf8))});
     }
     return differences;
 }

@@ -3,6 +3,7 @@
 #include "common/DataPaths.h"
 #include "common/IniFile.h"
 #include "utility/Language.h"
+#include "common/qt/LocalPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,17 @@ namespace {
 
 constexpr size_t kSettingMaxChars = 1023;
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
 } // namespace
 
 bool UtilityApp::InitEnvironment(const QString& executablePath) {
     const QFileInfo executable(executablePath);
     m_programPath = executable.absoluteFilePath();
     m_programFolder = QDir::cleanPath(executable.absolutePath());
-    m_resourceFolder = QFile::decodeName(QByteArray::fromStdString(ResourceFolder(LocalPath(m_programFolder))));
+    m_resourceFolder = FromLocalPath(ResourceFolder(LocalPath(m_programFolder)));
     m_executableName = executable.completeBaseName();
     m_programSettingsFile = m_resourceFolder + QLatin1Char('/') + m_executableName + QStringLiteral(".ini");
 
-    m_dataFolder = QFile::decodeName(QByteArray::fromStdString(DataFolder()));
+    m_dataFolder = FromLocalPath(DataFolder());
     m_languageChoiceFile = m_dataFolder.isEmpty() ? QString() : m_dataFolder + m_executableName + QStringLiteral(".ini");
     if (!m_dataFolder.isEmpty()) MakeDirectoryPath(LocalPath(m_dataFolder));
 

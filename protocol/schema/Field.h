@@ -145,4 +145,8 @@ struct FieldRef {
     constexpr bool operator==(const FieldRef&) const = default;
 };
 
+// Element `element` of an array field.
+constexpr FieldRef Element(const Field* array, int element) { return {array, static_cast<uint16_t>(element)}; }
+constexpr FieldRef Element(FieldRef array, int element) { return Element(array.field, element); }
+
 } // namespace zep::schema

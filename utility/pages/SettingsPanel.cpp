@@ -25,8 +25,6 @@
 namespace zep {
 namespace {
 
-std::string Translate(std::string_view key) { return LangText(std::string(key).c_str()).toStdString(); }
-
 // The item of a drop-down that shows a value the console holds but the list does not offer.
 constexpr int kOutsideItemRole = Qt::UserRole + 1;
 // The console's value a marked control shows, so a language change can say it again.
@@ -265,7 +263,7 @@ void SettingsPanel::NameControl(const ControlDef& def, QWidget* widget) {
 std::vector<std::pair<int, QString>> SettingsPanel::ComboItems(const ControlDef& def) const {
     std::vector<std::pair<int, QString>> items;
     if (!def.IsBound()) return items;
-    for (const auto& [value, name] : schema::ValueNames(def.field, Translate))
+    for (const auto& [value, name] : schema::ValueNames(def.field, LangTextUtf8))
         items.emplace_back(static_cast<int>(value), QString::fromStdString(name));
     return items;
 }

@@ -3,6 +3,7 @@
 #include "protocol/schema/Schema.h"
 #include "utility/AccessibleNames.h"
 #include "utility/Language.h"
+#include "protocol/FrameCodec.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,8 +23,6 @@ constexpr int kFirstHeader = 2513;
 constexpr int kHeaderCount = 5;
 constexpr const char* kHeadersKey = "IDC_STATIC_COMMCONF_COLUMNS";
 
-constexpr int kUnitMain = 0x11;
-constexpr int kUnitModule = 0x12;
 constexpr int kPortWithoutControl = 6; // column 6 stands for port 7, which has no check box
 
 constexpr ConsoleSerialPortsPanel::Ports kMainPorts{{1, 3, 2, 5, 6, 4, 7, 8},
@@ -49,7 +48,7 @@ constexpr FieldRef kUnitKind = Ref("status.unit_kind");
 
 const PortFields& FieldsOfPort(int port) { return kPortFields[port - 1]; }
 
-int RowOf(int id) { return (id - ConsoleSerialPortsPanel::RowBase(0)) / 20; }
+int PortRowOf(int id) { return (id - ConsoleSerialPortsPanel::RowBase(0)) / 20; }
 int OffsetInRow(int id) { return (id - ConsoleSerialPortsPanel::RowBase(0)) % 20; }
 
 std::vector<ControlDef> SerialPortControls() {
@@ -75,8 +74,8 @@ std::vector<ControlDef> SerialPortControls() {
 } // namespace
 
 const ConsoleSerialPortsPanel::Ports* ConsoleSerialPortsPanel::PortsOf(int unitKind) {
-    if (unitKind == kUnitMain) return &kMainPorts;
-    if (unitKind == kUnitModule) return &kModulePorts;
+    if (unitKind == kUnitFirst) return &kMainPorts;
+    if (unitKind == kUnitSecond) return &kModulePorts;
     return nullptr;
 }
 
@@ -174,7 +173,7 @@ void ConsoleSerialPortsPanel::OnRefresh(int) {
 QString ConsoleSerialPortsPanel::AccessibleNameOf(const ControlDef& def) const {
     const int column = OffsetInRow(def.id) - 1;
     if (def.kind != ControlKind::ComboBox || column < 0 || column > 3) return {};
-    const auto* row = controlAs<QLabel>(RowBase(RowOf(def.id)));
+    const auto* row = controlAs<QLabel>(RowBase(PortRowOf(def.id)));
     const auto* header = controlAs<QLabel>(kFirstHeader + column);
     const QString port = row != nullptr ? NameFromLabel(row->text()) : QString();
     const QString heading = header != nullptr ? NameFromLabel(header->text()) : QString();
@@ -194,12 +193,12 @@ void ConsoleSerialPortsPanel::OnNoConsole() {
 
 void ConsoleSerialPortsPanel::OnClicked(int id) {
     if (!MayWrite() || OffsetInRow(id) != 5) return;
-    ApplyRow(RowOf(id));
+    ApplyRow(PortRowOf(id));
 }
 
 void ConsoleSerialPortsPanel::OnUserChange(int id) {
     const int c = OffsetInRow(id) - 10;
-    if (c >= 0 && c < kColumns) ClickConnection(RowOf(id), c);
+    if (c >= 0 && c < kColumns) ClickConnection(PortRowOf(id), c);
 }
 
 void ConsoleSerialPortsPanel::ApplyRow(int r) {

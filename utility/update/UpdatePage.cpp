@@ -11,6 +11,7 @@
 #include "utility/Language.h"
 #include "utility/controls/TextProgressBar.h"
 #include "utility/update/ConsoleSerialPortsPanel.h"
+#include "protocol/FrameCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +30,7 @@ namespace {
 
 using schema::Ref;
 
-constexpr int kHeader = 2012;
+constexpr int kUpdateHeader = 2012;
 constexpr int kInformationFrame = 10001;
 constexpr int kInformation = 10003;
 constexpr int kUpdateCheck = 10011;
@@ -41,12 +42,10 @@ constexpr int kFactoryClear = 10017;
 constexpr int kFactoryShipping = 10018;
 constexpr int kFactoryState = 10020; // what the indicator shows, in words
 
-constexpr int kUnitMain = 0x11;
-constexpr int kUnitModule = 0x12;
 
 std::vector<ControlDef> UpdateControls() {
     return {
-        PageHeader(kHeader, "IDC_PAGEUPDATE_HEADER"),
+        PageHeader(kUpdateHeader, "IDC_PAGEUPDATE_HEADER"),
         Caption(10002, "IDC_STATIC_SYSINFO1", TextRole::SectionTitle),
         Caption(kInformation, {}, TextRole::Instruction),
         LampControl(UpdatePage::kFactoryIndicator),
@@ -135,7 +134,7 @@ UpdatePage::~UpdatePage() { upload_.Stop(); }
 void UpdatePage::BuildLayout() {
     auto* page = new QVBoxLayout(this);
     page->setSpacing(6);
-    page->addWidget(control(kHeader));
+    page->addWidget(control(kUpdateHeader));
 
     // The unit, its firmware and its stored factory set.
     page->addWidget(control(10002));
@@ -221,14 +220,14 @@ void UpdatePage::OnNoConsole() {
 void UpdatePage::ShowUnitControls() {
     const int64_t unit = FieldValue(Ref("status.unit_kind"));
     const ConsoleFacts console = Function().Facts();
-    if (unit == kUnitMain) {
+    if (unit == kUnitFirst) {
         // The HDMI board's firmware, on the models that have one that takes updates.
         const std::optional<FirmwareVersion> hdmiFrom = console.Model().hdmiFirmwareFrom;
         Show(kHdmiFrame, hdmiFrom && console.HasFirmware(*hdmiFrom));
     }
     // The main unit keeps a user factory set from a firmware on (a console too old for settings,
     // whose unit byte is never read, has none either).
-    const bool factorySet = unit != kUnitModule && console.HasFirmware(firmware::kUserFactorySet);
+    const bool factorySet = unit != kUnitSecond && console.HasFirmware(firmware::kUserFactorySet);
     for (int id : {kFactoryIndicator, kFactoryState, kFactorySave, kFactoryClear, kFactoryShipping}) Show(id, factorySet);
     // The serial-port panel exists only for a unit that says which kind it is.
     Show(ConsoleSerialPortsPanel::kFrame, unit != 0);

@@ -52,7 +52,7 @@ constexpr int kEqualiserGraphic = 5082;
 constexpr int kMuteBox = 5081;
 constexpr int kLiveLevelText = 5085;
 
-constexpr int kTrackBarHeight = 170;
+constexpr int kChannelTrackHeight = 170;
 
 bool IsMic(int channel) { return channel == ChannelPanel::kMic1 || channel == ChannelPanel::kMic2; }
 
@@ -113,7 +113,7 @@ void ChannelPanel::BuildLayout() {
         slider->setTickPosition(QSlider::TicksBothSides);
         slider->setTickInterval(level.tickInterval);
         slider->setPageStep(level.tickInterval);
-        slider->setFixedHeight(kTrackBarHeight); // the same on every channel, whatever its options
+        slider->setFixedHeight(kChannelTrackHeight); // the same on every channel, whatever its options
         controlAs<QSpinBox>(level.label + 2)->setMinimumWidth(56);
         grid->addWidget(control(level.label), 0, column, Qt::AlignHCenter);
         grid->addWidget(slider, 1, column, Qt::AlignHCenter);

@@ -24,12 +24,12 @@ using schema::Get;
 constexpr const schema::Field* kSystemPower = Get("status.system.power");
 constexpr const schema::Field* kStartMode = Get("status.system.start_mode");
 constexpr const schema::Field* kMode = Get("status.mode");
-constexpr const schema::Field* kVolume = Get("status.{}.volume"); // elements: sources 0..3, MIC #1, MIC #2
-constexpr const schema::Field* kMute = Get("status.{}.mute");
+constexpr const schema::Field* kStatusVolume = Get("status.{}.volume"); // elements: sources 0..3, MIC #1, MIC #2
+constexpr const schema::Field* kStatusMute = Get("status.{}.mute");
 constexpr uint16_t kMic1 = 4;
 constexpr uint16_t kMic2 = 5;
 
-constexpr int kHeader = 23001;
+constexpr int kTestHeader = 23001;
 constexpr std::array<int, 3> kSystem{23004, 23005, 23006}; // SYSTEM OFF, START MODE #1 ON, #2 ON
 constexpr std::array<int, 4> kModes{23009, 23010, 23011, 23012};
 
@@ -69,7 +69,7 @@ struct ProjectorRow {
     int cut;
     int show;
 };
-constexpr ProjectorRow kProjectors[] = {{23039, "ALL", 0, 23040, 23041, 23044, 23048, 23049},
+constexpr ProjectorRow kProjectorRows[] = {{23039, "ALL", 0, 23040, 23041, 23044, 23048, 23049},
                                         {23050, "PROJECTOR #1", 1, 23051, 23052, 23054, 23059, 23060},
                                         {23061, "PROJECTOR #2", 2, 23062, 23063, 23065, 23070, 23071}};
 // The status of projector 1 and 2: power, input 0..3, picture cut.
@@ -109,7 +109,7 @@ ControlDef LiveRadio(int id) {
 }
 
 std::vector<ControlDef> Tlk3300Controls() {
-    std::vector<ControlDef> controls{PageHeader(kHeader, "IDC_PAGETLK3300_HEADER")};
+    std::vector<ControlDef> controls{PageHeader(kTestHeader, "IDC_PAGETLK3300_HEADER")};
     // Group and column titles speak the user's language; the buttons keep the legends of the pad.
     for (const auto& [id, key] : {std::pair{kSystemTitle, "IDS_TLK3300_SYSTEM"}, std::pair{kModeTitle, "IDS_TLK3300_MODE"},
                                   std::pair{kVolumeTitle, "IDS_TLK3300_VOLUME"}, std::pair{kHdmiTitle, "IDS_TLK3300_HDMI"},
@@ -131,7 +131,7 @@ std::vector<ControlDef> Tlk3300Controls() {
         controls.push_back(Caption(row.label, {}, TextRole::Normal));
         for (int input = 0; input < 4; ++input) controls.push_back(LiveRadio(row.first + input));
     }
-    for (const ProjectorRow& row : kProjectors) {
+    for (const ProjectorRow& row : kProjectorRows) {
         controls.push_back(Caption(row.label, {}, TextRole::Normal));
         for (int id : {row.off, row.on, row.cut, row.show}) controls.push_back(LiveRadio(id));
         for (int input = 0; input < 4; ++input) controls.push_back(LiveRadio(row.input1 + input));
@@ -165,7 +165,7 @@ ControllerTestPage::ControllerTestPage(ConsoleFunctions& function, QWidget* pare
         SetText(row.label, QString::fromLatin1(row.text));
         for (int input = 0; input < 4; ++input) SetText(row.first + input, QStringLiteral("IN #%1").arg(input + 1));
     }
-    for (const ProjectorRow& row : kProjectors) {
+    for (const ProjectorRow& row : kProjectorRows) {
         SetText(row.label, QString::fromLatin1(row.text));
         SetText(row.off, QStringLiteral("OFF"));
         SetText(row.on, QStringLiteral("ON"));
@@ -188,7 +188,7 @@ void ControllerTestPage::MakeRadioGroups() {
     // to no field, so each row of them is a group of its own.
     std::vector<std::vector<int>> groups{{kSystem.begin(), kSystem.end()}, {kModes.begin(), kModes.end()}};
     for (const HdmiRow& row : kHdmi) groups.push_back({row.first, row.first + 1, row.first + 2, row.first + 3});
-    for (const ProjectorRow& row : kProjectors) {
+    for (const ProjectorRow& row : kProjectorRows) {
         groups.push_back({row.off, row.on});
         groups.push_back({row.input1, row.input1 + 1, row.input1 + 2, row.input1 + 3});
         groups.push_back({row.cut, row.show});
@@ -203,7 +203,7 @@ void ControllerTestPage::MakeRadioGroups() {
 void ControllerTestPage::BuildLayout() {
     auto* page = new QVBoxLayout(this);
     page->setSpacing(8);
-    page->addWidget(control(kHeader));
+    page->addWidget(control(kTestHeader));
 
     // A titled group: its caption above a frame holding `content`.
     auto group = [this](int title, QLayout* content) {
@@ -263,7 +263,7 @@ void ControllerTestPage::BuildLayout() {
     projectors->addWidget(control(kInputColumn), 0, 3, 1, 4);
     projectors->addWidget(control(kPictureColumn), 0, 7, 1, 2);
     for (int r = 0; r < 3; ++r) {
-        const ProjectorRow& row = kProjectors[r];
+        const ProjectorRow& row = kProjectorRows[r];
         projectors->addWidget(control(row.label), r + 1, 0);
         projectors->addWidget(control(row.off), r + 1, 1);
         projectors->addWidget(control(row.on), r + 1, 2);
@@ -303,7 +303,7 @@ void ControllerTestPage::OnRefresh(int) {
     const bool on[2] = {value(kProjectorPower[0]) != 0, value(kProjectorPower[1]) != 0};
     const int64_t input[2] = {value(kProjectorInput[0]), value(kProjectorInput[1])};
     const bool cut[2] = {value(kProjectorCut[0]) != 0, value(kProjectorCut[1]) != 0};
-    for (const ProjectorRow& row : kProjectors) {
+    for (const ProjectorRow& row : kProjectorRows) {
         // All projectors: on when either is, on an input when both are, cut when either is.
         const size_t p = static_cast<size_t>(std::max(row.target - 1, 0));
         const bool all = row.target == 0;
@@ -338,9 +338,9 @@ void ControllerTestPage::RefreshLevels() {
     // The source volume is the current source's: channel 1..4 from the operating mode.
     const uint16_t elements[] = {static_cast<uint16_t>(FieldValue({kMode})), kMic1, kMic2};
     for (size_t r = 0; r < std::size(kVolumes); ++r) {
-        const int64_t volume = FieldValue({kVolume, elements[r]});
+        const int64_t volume = FieldValue({kStatusVolume, elements[r]});
         SetNumber(kVolumes[r].edit, static_cast<int>(volume)); // above 99: shown as it is, marked
-        SetChecked(kVolumes[r].mute, FieldValue({kMute, elements[r]}) != 0);
+        SetChecked(kVolumes[r].mute, FieldValue({kStatusMute, elements[r]}) != 0);
     }
 }
 
@@ -354,7 +354,7 @@ void ControllerTestPage::EnableForSystemPower(bool systemOn) {
         Enable(row.mute, systemOn);
     }
     for (const HdmiRow& row : kHdmi) EnableRange(row.first, row.first + 3, systemOn);
-    for (const ProjectorRow& row : kProjectors) {
+    for (const ProjectorRow& row : kProjectorRows) {
         for (int id : {row.off, row.on, row.cut, row.show}) Enable(id, systemOn);
         EnableRange(row.input1, row.input1 + 3, systemOn);
     }
@@ -385,7 +385,7 @@ void ControllerTestPage::OnUserChange(int id) {
             return;
         }
     }
-    for (const ProjectorRow& row : kProjectors) {
+    for (const ProjectorRow& row : kProjectorRows) {
         if (id == row.off || id == row.on) console.ProjectorPower(row.target, id == row.on ? 1 : 0);
         else if (id == row.cut || id == row.show) console.ProjectorCommand(row.target, id == row.cut ? 0x21 : 0x22);
         else if (id >= row.input1 && id < row.input1 + 4)

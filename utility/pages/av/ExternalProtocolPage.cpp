@@ -25,9 +25,9 @@ namespace {
 
 using schema::Get;
 
-constexpr int kHeader = 5201;
+constexpr int kProtocolHeader = 5201;
 constexpr int kDataHelp = 5202; // how data is typed, beside the document button
-constexpr int kColumnTitles[] = {5203, 5204, 5205, 5206, 5207}; // port, trigger, data, serial settings, test
+constexpr int kProtocolColumnTitles[] = {5203, 5204, 5205, 5206, 5207}; // port, trigger, data, serial settings, test
 
 // Offsets of a row's controls from its first number.
 enum RowOffset { kTitle = 0, kPort, kTrigger, kData, kBaud, kDataBits, kStopBits, kParity, kTest };
@@ -54,17 +54,17 @@ struct Port {
 constexpr Port kFirstUnitPorts[] = {{"RS485", 1}, {"RS232", 3}, {"PROJ", 6}, {"PAD", 2}, {"SYSTEM", 0}};
 constexpr Port kOtherUnitPorts[] = {{"MASTER", 3}, {"RS232/485", 5}, {"D1(RS232)", 1}, {"D2(RS232)", 4}, {"SYSTEM", 0}};
 
-int RowOf(int id) { return (id - ExternalProtocolPage::RowControl(0, 0)) / 10; }
+int ProtocolRowOf(int id) { return (id - ExternalProtocolPage::RowControl(0, 0)) / 10; }
 int OffsetOf(int id) { return (id - ExternalProtocolPage::RowControl(0, 0)) % 10; }
 
 std::vector<ControlDef> ProtocolControls(int protocolIndex) {
     std::vector<ControlDef> controls{
-        PageHeader(kHeader, "IDC_PAGEPROTOCOL_HEADER"),
-        Caption(kColumnTitles[0], "IDC_STATIC_PROTOCOL_PORT"),
-        Caption(kColumnTitles[1], "IDC_STATIC_PROTOCOL_FUNCMAP"),
-        Caption(kColumnTitles[2], "IDC_STATIC_PROTOCOL_DATA"),
-        Caption(kColumnTitles[3], "IDC_STATIC_PROTOCOL_COMM"),
-        Caption(kColumnTitles[4], "IDC_STATIC_PROTOCOL_TEST"),
+        PageHeader(kProtocolHeader, "IDC_PAGEPROTOCOL_HEADER"),
+        Caption(kProtocolColumnTitles[0], "IDC_STATIC_PROTOCOL_PORT"),
+        Caption(kProtocolColumnTitles[1], "IDC_STATIC_PROTOCOL_FUNCMAP"),
+        Caption(kProtocolColumnTitles[2], "IDC_STATIC_PROTOCOL_DATA"),
+        Caption(kProtocolColumnTitles[3], "IDC_STATIC_PROTOCOL_COMM"),
+        Caption(kProtocolColumnTitles[4], "IDC_STATIC_PROTOCOL_TEST"),
         Caption(kDataHelp, "IDC_STATIC_PROTOCOL_DATAHELP", TextRole::Note),
         Button(ExternalProtocolPage::kDocumentButton, "IDC_BUTTON_PROTOCOL_FILEOPEN")};
     for (int row = 0; row < ExternalProtocolPage::kRows; ++row) {
@@ -115,15 +115,15 @@ ExternalProtocolPage::ExternalProtocolPage(ConsoleFunctions& function, int proto
 void ExternalProtocolPage::BuildLayout() {
     auto* page = new QVBoxLayout(this);
     page->setSpacing(8);
-    page->addWidget(control(kHeader));
+    page->addWidget(control(kProtocolHeader));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
-    grid->addWidget(control(kColumnTitles[0]), 0, kPort);
-    grid->addWidget(control(kColumnTitles[1]), 0, kTrigger);
-    grid->addWidget(control(kColumnTitles[2]), 0, kData);
-    grid->addWidget(control(kColumnTitles[3]), 0, kBaud, 1, 4);
-    grid->addWidget(control(kColumnTitles[4]), 0, kTest);
+    grid->addWidget(control(kProtocolColumnTitles[0]), 0, kPort);
+    grid->addWidget(control(kProtocolColumnTitles[1]), 0, kTrigger);
+    grid->addWidget(control(kProtocolColumnTitles[2]), 0, kData);
+    grid->addWidget(control(kProtocolColumnTitles[3]), 0, kBaud, 1, 4);
+    grid->addWidget(control(kProtocolColumnTitles[4]), 0, kTest);
     for (int row = 0; row < kRows; ++row) {
         for (int offset = kTitle; offset <= kTest; ++offset) grid->addWidget(control(RowControl(row, offset)), row + 1, offset);
         controlAs<QPushButton>(RowControl(row, kTest))->setFixedWidth(36);
@@ -184,7 +184,7 @@ void ExternalProtocolPage::OnRefresh(int) {
 
 void ExternalProtocolPage::OnUserChange(int id) {
     const int offset = OffsetOf(id);
-    if (offset == kPort || (offset >= kBaud && offset <= kParity)) ApplyRow(RowOf(id));
+    if (offset == kPort || (offset >= kBaud && offset <= kParity)) ApplyRow(ProtocolRowOf(id));
 }
 
 void ExternalProtocolPage::OnClicked(int id) {
@@ -193,7 +193,7 @@ void ExternalProtocolPage::OnClicked(int id) {
         return;
     }
     if (OffsetOf(id) != kTest || !MayWrite()) return;
-    const int row = RowOf(id);
+    const int row = ProtocolRowOf(id);
     ApplyRow(row);
     Function().SendSimple(kProtocolTestMessage, static_cast<uint8_t>(Entry(row) + 1));
 }

@@ -11,19 +11,19 @@
 namespace zep {
 namespace {
 
-constexpr const schema::Field* kBandsOfMic[] = {schema::Get("sound.mic1.geq.{}"), schema::Get("sound.mic2.geq.{}")};
+constexpr const schema::Field* kGeqBandsOfMic[] = {schema::Get("sound.mic1.geq.{}"), schema::Get("sound.mic2.geq.{}")};
 
-constexpr int kTitleId = 5100;
+constexpr int kGeqTitle = 5100;
 constexpr int kFirstLabel = 5101;
 constexpr int kFirstSlider = 5111;
 constexpr int kFirstGain = 5121; // the band's gain in dB under its track bar
 constexpr int kTickInterval = 5;
-constexpr int kTrackBarHeight = 140;
+constexpr int kGeqTrackHeight = 140;
 
-schema::FieldRef BandField(int mic, int band) { return {kBandsOfMic[mic], static_cast<uint16_t>(band)}; }
+schema::FieldRef BandField(int mic, int band) { return {kGeqBandsOfMic[mic], static_cast<uint16_t>(band)}; }
 
 std::vector<ControlDef> GraphicControls(int mic) {
-    std::vector<ControlDef> controls{Caption(kTitleId, "IDC_SUBGEQ_STATIC_BAND", TextRole::SectionTitle)};
+    std::vector<ControlDef> controls{Caption(kGeqTitle, "IDC_SUBGEQ_STATIC_BAND", TextRole::SectionTitle)};
     for (int band = 0; band < GraphicEqPanel::kBands; ++band) {
         const schema::FieldRef field = BandField(mic, band);
         controls.push_back(Caption(kFirstLabel + band, field->CaptionOf(field.element), TextRole::Normal));
@@ -43,7 +43,7 @@ GraphicEqPanel::GraphicEqPanel(ConsoleFunctions& function, int mic, QWidget* par
 void GraphicEqPanel::BuildLayout() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(control(kTitleId));
+    outer->addWidget(control(kGeqTitle));
     QFrame* frame = GroupFrame(this);
     auto* grid = new QGridLayout(frame);
     grid->setHorizontalSpacing(12);
@@ -52,7 +52,7 @@ void GraphicEqPanel::BuildLayout() {
         slider->setTickPosition(QSlider::TicksBothSides);
         slider->setTickInterval(kTickInterval);
         slider->setPageStep(kTickInterval);
-        slider->setFixedHeight(kTrackBarHeight);
+        slider->setFixedHeight(kGeqTrackHeight);
         auto* gain = controlAs<QLabel>(kFirstGain + band);
         gain->setAlignment(Qt::AlignCenter);
         gain->setWordWrap(false);

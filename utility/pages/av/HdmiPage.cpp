@@ -21,13 +21,13 @@ using F = ModelFeature;
 
 using schema::Ref;
 
-constexpr int kHeader = 10105;
+constexpr int kHdmiHeader = 10105;
 // Front button lamp.
 constexpr int kLampFrame = 2281, kLampLabel = 2282, kLampOn = 2283, kLampOff = 2284;
 // Matrix: column titles OUT #1..#4 and AUDIO, row titles MODE #1..#4, then per mode the video lists of
 // outputs #1..#4 and the audio list, five numbers apart.
 constexpr int kMatrixFrame = 10201, kMatrixLabel = 10212;
-constexpr int kColumnTitles = 10203, kOut4Title = 10206, kRowTitles = 10208;
+constexpr int kHdmiColumnTitles = 10203, kOut4Title = 10206, kRowTitles = 10208;
 constexpr int VideoList(int mode, int output) { return 10214 + 5 * mode + output; }
 constexpr int AudioList(int mode) { return 10218 + 5 * mode; }
 // Audio on the HDMI outputs.
@@ -54,8 +54,6 @@ std::pair<std::string, std::string> MatrixResolutionKeys(const ConsoleModel& mod
     return {"IDC_STATIC_HDMI4_EDID_" + suffix, "IDC_RADIO_HDMI4_EDID_" + suffix};
 }
 
-std::string Translate(std::string_view key) { return LangText(std::string(key).c_str()).toStdString(); }
-
 // Part `index` of a "|"-separated language entry, or `fallback` when the entry has no such part.
 QString Part(const char* key, int index, const QString& fallback = {}) {
     const QStringList parts = LangText(key).split(QLatin1Char('|'));
@@ -67,7 +65,7 @@ std::vector<std::pair<int, QString>> ValueListItems(std::string_view key) {
     std::vector<std::pair<int, QString>> items;
     if (key.empty()) return items;
     const schema::Field list{.valueList = key};
-    for (const auto& [value, name] : schema::ValueNames({&list}, Translate))
+    for (const auto& [value, name] : schema::ValueNames({&list}, LangTextUtf8))
         items.emplace_back(static_cast<int>(value), QString::fromStdString(name));
     return items;
 }
@@ -85,7 +83,7 @@ std::vector<ControlDef> HdmiControls() {
     constexpr schema::FieldRef resolution = Ref("hdmi.resolution");
     constexpr schema::FieldRef audio = Ref("hdmi.audio");
     std::vector<ControlDef> controls{
-        PageHeader(kHeader, "IDC_PAGEHDMI4_HEADER"),
+        PageHeader(kHdmiHeader, "IDC_PAGEHDMI4_HEADER"),
         Caption(kLampLabel, "IDC_STATIC_FRONT_LEDONOFF"),
         Radio(kLampOn, Ref("hdmi.front_lamp"), 0),
         Radio(kLampOff, Ref("hdmi.front_lamp"), 1),
@@ -109,7 +107,7 @@ std::vector<ControlDef> HdmiControls() {
         Caption(kOsdLabel, "IDC_STATIC_HDMI_OSD"),
         List(kOsdList, Ref("hdmi.osd")),
     };
-    for (int i = 0; i < 5; ++i) controls.push_back(Caption(kColumnTitles + i, {}, TextRole::Normal));
+    for (int i = 0; i < 5; ++i) controls.push_back(Caption(kHdmiColumnTitles + i, {}, TextRole::Normal));
     for (int mode = 0; mode < 4; ++mode) {
         controls.push_back(Caption(kRowTitles + mode, {}, TextRole::Normal));
         for (int output = 0; output < 4; ++output)
@@ -146,13 +144,13 @@ void HdmiPage::BuildLayout() {
     };
     auto* page = new QVBoxLayout(this);
     page->setSpacing(8);
-    page->addWidget(control(kHeader));
+    page->addWidget(control(kHdmiHeader));
 
     // The matrix: outputs across, modes down.
     auto [matrixGroup, matrixBox] = group(kMatrixFrame, kMatrixLabel);
     auto* matrix = new QGridLayout;
     matrix->setHorizontalSpacing(12);
-    for (int i = 0; i < 5; ++i) matrix->addWidget(control(kColumnTitles + i), 0, 1 + i, Qt::AlignCenter);
+    for (int i = 0; i < 5; ++i) matrix->addWidget(control(kHdmiColumnTitles + i), 0, 1 + i, Qt::AlignCenter);
     for (int mode = 0; mode < 4; ++mode) {
         matrix->addWidget(control(kRowTitles + mode), mode + 1, 0);
         for (int output = 0; output < 4; ++output) matrix->addWidget(control(VideoList(mode, output)), mode + 1, 1 + output);
@@ -213,7 +211,7 @@ void HdmiPage::LoadCaptions() {
     SettingsPanel::LoadCaptions();
     static const char* const kColumnDefaults[] = {"OUT #1", "OUT #2", "OUT #3", "OUT #4", "AUDIO"};
     for (int i = 0; i < 5; ++i)
-        SetText(kColumnTitles + i, Part("IDC_STATIC_HDMI4_MODE01", i, QString::fromLatin1(kColumnDefaults[i])));
+        SetText(kHdmiColumnTitles + i, Part("IDC_STATIC_HDMI4_MODE01", i, QString::fromLatin1(kColumnDefaults[i])));
     for (int mode = 0; mode < 4; ++mode)
         SetText(kRowTitles + mode, Part("IDC_STATIC_HDMI4_MODE10", mode, QStringLiteral("MODE #%1").arg(mode + 1)));
     ShowResolutionTexts();
@@ -274,7 +272,7 @@ void HdmiPage::OnRefresh(int) {
     // Matrix.
     Enable(kMatrixFrame, matrix);
     Enable(kMatrixLabel, matrix);
-    for (int i = 0; i < 5; ++i) Enable(kColumnTitles + i, kColumnTitles + i == kOut4Title ? model.Has(F::FourthOutput) : matrix);
+    for (int i = 0; i < 5; ++i) Enable(kHdmiColumnTitles + i, kHdmiColumnTitles + i == kOut4Title ? model.Has(F::FourthOutput) : matrix);
     for (int mode = 0; mode < 4; ++mode) {
         Enable(kRowTitles + mode, matrix);
         for (int output = 0; output < 4; ++output) {

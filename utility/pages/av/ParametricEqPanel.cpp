@@ -24,18 +24,18 @@ struct BandFields {
     const schema::Field* q;
     const schema::Field* gain;
 };
-constexpr BandFields kBandsOfMic[] = {
+constexpr BandFields kPeqBandsOfMic[] = {
     {schema::Get("sound.mic1.peq{}.frequency"), schema::Get("sound.mic1.peq{}.q"), schema::Get("sound.mic1.peq{}.gain")},
     {schema::Get("sound.mic2.peq{}.frequency"), schema::Get("sound.mic2.peq{}.q"), schema::Get("sound.mic2.peq{}.gain")},
 };
 
-constexpr int kTitleId = 7001;
+constexpr int kPeqTitle = 7001;
 constexpr int kHintId = 7006;
 constexpr int kBandColumnWidth = 40;
 constexpr int kColumns = 4;
 
 std::vector<ControlDef> ParametricControls() {
-    return {Caption(kTitleId, "IDC_SUBPEQ_STATIC_BAND", TextRole::SectionTitle),
+    return {Caption(kPeqTitle, "IDC_SUBPEQ_STATIC_BAND", TextRole::SectionTitle),
             Button(ParametricEqPanel::kDefaultAllId, "IDC_SUBPEQ_BUTTON_DEFAULT"),
             Button(ParametricEqPanel::kFlattenAllId, "IDC_SUBPEQ_BUTTON_FLATTEN"),
             Caption(kHintId, "IDC_SUBPEQ_STATIC_HINT", TextRole::Note)};
@@ -91,7 +91,7 @@ void ParametricEqPanel::BuildLayout() {
     auto* panel = new QHBoxLayout(this);
     panel->setContentsMargins(0, 0, 0, 0);
     auto* left = new QVBoxLayout;
-    left->addWidget(control(kTitleId));
+    left->addWidget(control(kPeqTitle));
     left->addWidget(list_);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(control(kDefaultAllId));
@@ -126,7 +126,7 @@ void ParametricEqPanel::FillHeader() {
 }
 
 PeqBand ParametricEqPanel::StoredBand(int n) const {
-    const BandFields& fields = kBandsOfMic[mic_];
+    const BandFields& fields = kPeqBandsOfMic[mic_];
     const auto element = static_cast<uint16_t>(n);
     PeqBand band;
     band.frequency = static_cast<uint16_t>(FieldValue({fields.frequency, element}));
@@ -218,7 +218,7 @@ void ParametricEqPanel::OnClicked(int id) {
 
 bool ParametricEqPanel::ChangeBand(int n, std::optional<uint16_t> frequency, std::optional<int8_t> gain,
                          std::optional<uint8_t> q, uint32_t timeoutMs) {
-    const BandFields& fields = kBandsOfMic[mic_];
+    const BandFields& fields = kPeqBandsOfMic[mic_];
     const auto element = static_cast<uint16_t>(n);
     const FieldRef frequencyField{fields.frequency, element};
     const FieldRef qField{fields.q, element};

@@ -63,16 +63,8 @@ constexpr schema::FieldRef kModeFields[4] = {Ref("projector1.ir.input.pc"), Ref(
                                              Ref("projector1.ir.input.aux1"),
                                              Ref("projector1.ir.input.aux2")};
 
-schema::FieldRef Element(const schema::Field* field, int function) {
-    return {field, static_cast<uint16_t>(function)};
-}
-
-std::string Translate(std::string_view key) {
-    return LangText(std::string(key).c_str()).toStdString();
-}
-
 QString NameOf(const schema::Field* field, int64_t value) {
-    return QString::fromStdString(schema::NameOfValue({field}, value, Translate));
+    return QString::fromStdString(schema::NameOfValue({field}, value, LangTextUtf8));
 }
 
 ControlDef PageCombo(int id) {

@@ -17,7 +17,7 @@ namespace {
 
 using schema::Ref;
 
-constexpr int kHeader = 2701;
+constexpr int kProjectorHeader = 2701;
 constexpr int kNameFrame = 2702;
 constexpr int kNameLabel = 2703;
 constexpr int kName = 2704;
@@ -45,7 +45,7 @@ constexpr schema::FieldRef kPortFlag = Ref("projector2.port_flag");
 std::vector<ControlDef> ProjectorControls(int index) {
     const ProjectorFields& fields = kProjectors[index];
     return {
-        PageHeader(kHeader, "IDC_PAGEPROJ_HEADER"),
+        PageHeader(kProjectorHeader, "IDC_PAGEPROJ_HEADER"),
         Caption(kNameLabel, "IDC_STATIC_PROJ_NAME", TextRole::Normal),
         // Written when the user leaves the name (or presses Enter), never half typed.
         TextField(kName, fields.name).Timing(WriteTiming::WhenLeft, kClickWriteTimeoutMs),
@@ -75,7 +75,7 @@ ProjectorPage::ProjectorPage(ConsoleFunctions& function, int projectorIndex, QWi
 void ProjectorPage::BuildLayout() {
     auto* page = new QVBoxLayout(this);
     page->setSpacing(8);
-    page->addWidget(control(kHeader));
+    page->addWidget(control(kProjectorHeader));
 
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::StyledPanel);
@@ -136,7 +136,7 @@ void ProjectorPage::OnRefresh(int) {
     if (IsSecond()) {
         // Projector 2 needs the firmware that has it; its panel still shows what the console holds.
         const bool supported = Has(kProjectors[1].name);
-        SetText(kHeader, LangText(supported ? "IDC_PAGEPROJ_HEADER" : "IDC_PAGEPROJ_HEADER_FW"));
+        SetText(kProjectorHeader, LangText(supported ? "IDC_PAGEPROJ_HEADER" : "IDC_PAGEPROJ_HEADER_FW"));
         EnableRange(kNameLabel, kExport, supported);
     }
     FillCombo(kMethodList);

@@ -18,7 +18,7 @@ using schema::Ref;
 constexpr int kHeaderId = 5001;
 constexpr int kLastSource = 3;           // channels 0-3 are the sources the console switches between
 constexpr uint8_t kSourceModeCode = 0x10; // SelectMode code of source channel 0
-constexpr int kEqualiserGraphic = 0;
+constexpr int kEqualiserGraphicValue = 0;
 constexpr const char* kButtonKeys[SoundPage::kChannels] = {
     "IDC_CHECK_SOUNDSET01", "IDC_CHECK_SOUNDSET02", "IDC_CHECK_SOUNDSET03",
     "IDC_CHECK_SOUNDSET04", "IDC_CHECK_SOUNDSET05", "IDC_CHECK_SOUNDSET06"};
@@ -140,7 +140,7 @@ void SoundPage::ShowPanels(int channel, bool firstBand) {
         if (shown) panel->Refresh();
         panel->setVisible(shown);
     }
-    const bool graphic = FieldValue(Ref("sound.mic.equaliser")) == kEqualiserGraphic;
+    const bool graphic = FieldValue(Ref("sound.mic.equaliser")) == kEqualiserGraphicValue;
     for (int mic = 0; mic < 2; ++mic) {
         const bool thisMic = channel == ChannelPanel::kMic1 + mic;
         GraphicEqPanel* geq = graphic_[static_cast<size_t>(mic)];

@@ -92,7 +92,6 @@ constexpr FieldRef kSwitchOptions[4] = {Ref("ext.switch{}.option1"), Ref("ext.sw
                                         Ref("ext.switch{}.option3"), Ref("ext.switch{}.option4")};
 
 constexpr FieldRef LightBox(int k) { return {Ref("ext.light{}.box").field, static_cast<uint16_t>(k)}; }
-constexpr FieldRef Element(FieldRef array, int k) { return {array.field, static_cast<uint16_t>(k)}; }
 
 std::vector<ControlDef> ExtControls() {
     std::vector<ControlDef> controls{

@@ -30,7 +30,7 @@ using schema::Ref;
 constexpr int kStartMode2 = 14;
 constexpr int kSourceRadio = 2207;   // + d + source 0..4
 constexpr int kPowerOnPc = 2213;     // + d
-constexpr int kProjector2 = 2216;    // + d
+constexpr int kStartProjector2 = 2216;    // + d
 constexpr int kMultiview = 2217;     // + d
 
 constexpr int kShutdownProjector2 = 2238;
@@ -75,7 +75,6 @@ ControlDef WolHereCheck() {
 }
 
 // Element `element` of an array field.
-constexpr schema::FieldRef Element(schema::FieldRef array, uint16_t element) { return {array.field, element}; }
 
 void AddStartModeControls(std::vector<ControlDef>& controls, uint16_t mode) {
     const int d = mode * kStartMode2;
@@ -92,7 +91,7 @@ void AddStartModeControls(std::vector<ControlDef>& controls, uint16_t mode) {
     controls.push_back(Check(kPowerOnPc + d, Element(Ref("power.start{}.pc"), mode)));
     controls.push_back(Check(2214 + d, Element(Ref("power.start{}.projector"), mode)));
     controls.push_back(Check(2215 + d, Element(Ref("power.start{}.pd_contact"), mode)));
-    controls.push_back(Check(kProjector2 + d, Element(Ref("power.start{}.projector2"), mode)));
+    controls.push_back(Check(kStartProjector2 + d, Element(Ref("power.start{}.projector2"), mode)));
     controls.push_back(Check(kMultiview + d, Element(Ref("power.start{}.multiview"), mode)));
 }
 
@@ -209,7 +208,7 @@ void PowerPage::BuildLayout() {
         for (int source = 0; source <= 4; ++source)
             sources->addWidget(control(kSourceRadio + d + source), 1 + source / 3, source % 3);
         sources->addWidget(control(2212 + d), 3, 0, 1, 3);
-        const int powerOn[] = {kPowerOnPc + d, 2214 + d, 2215 + d, kProjector2 + d, kMultiview + d};
+        const int powerOn[] = {kPowerOnPc + d, 2214 + d, 2215 + d, kStartProjector2 + d, kMultiview + d};
         for (int i = 0; i < 5; ++i) sources->addWidget(control(powerOn[i]), 4 + i / 3, i % 3);
         sources->setColumnStretch(3, 1);
         column->addLayout(sources);
@@ -311,8 +310,8 @@ void PowerPage::OnRefresh(int) {
     Show(kMultiview, multiview);
     Show(kMultiview + kStartMode2, multiview);
     Show(kHdmiAlwaysOn, Lacks(kHdmiAlwaysOn) != schema::Lack::Model);
-    const bool projector2 = Has(kProjector2);
-    for (const int id : {kProjector2, kProjector2 + kStartMode2, kShutdownProjector2}) Enable(id, projector2);
+    const bool projector2 = Has(kStartProjector2);
+    for (const int id : {kStartProjector2, kStartProjector2 + kStartMode2, kShutdownProjector2}) Enable(id, projector2);
     Enable(kHdmiAlwaysOn, Has(kHdmiAlwaysOn));
     // Setting up WOL over the network needs the user's word that this PC is the one to wake.
     Show(kWolHere, OverTheNetwork());

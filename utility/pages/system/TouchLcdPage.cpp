@@ -60,7 +60,6 @@ constexpr std::array<ScheduleRow, 3> kOnRows{{{1851, 1852, 1853, 1861, 1862, 186
                                               {1870, 1871, 1872, 1873, 1874, 1875}}};
 
 // Element `element` of an array field.
-constexpr schema::FieldRef Element(schema::FieldRef array, uint16_t element) { return {array.field, element}; }
 
 struct ScheduleFields {
     schema::FieldRef time, system, extProtocol, lights, doors;
