@@ -1,7 +1,7 @@
 #include "protocol/ByteText.h"
 
-#include "common/TextConversion.h"
 #include "common/HexDigit.h"
+#include "common/TextConversion.h"
 
 namespace zep {
 namespace {

@@ -1,11 +1,11 @@
 #include "protocol/ConsoleFunctions.h"
 
 #include "common/DebugLog.h"
+#include "common/LittleEndian.h"
 #include "common/TextConversion.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SettingsMap.h"
-#include "common/LittleEndian.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "protocol/HexRecord.h"
 #include "common/HexDigit.h"
+#include "protocol/HexRecord.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,11 +1,11 @@
 #include "simulator/SimulatedConsole.h"
 
+#include "common/LittleEndian.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SettingsMap.h"
 #include "simulator/ProjectorPeer.h"
 #include "simulator/ReportedState.h"
-#include "common/LittleEndian.h"
 
 #include <algorithm>
 #include <ctime>
@@ -290,7 +290,8 @@ Frame SimulatedConsole::OperationReply(uint8_t unit, const uint8_t* frame, size_
     switch (code) {
     case kReqOutput:
         if (SwitchOutput(record_, p[0], p[2])) {
-            extra.push_back(Reply(unit, 0x88, {record_.begin() + record::kLights, record_.begin() + record::kLights + 18}));
+            const auto lights = record_.begin() + record::kLights;
+            extra.push_back(Reply(unit, 0x88, {lights, lights + 18}));
         }
         break;
     case kReqDoorLock:

@@ -3,12 +3,12 @@
 #include "common/DebugLog.h"
 #include "common/IniFile.h"
 #include "common/qt/LocalEndpoint.h"
+#include "common/qt/LocalPath.h"
 #include "protocol/ConsoleFunctions.h"
 #include "protocol/schema/FieldCodec.h"
 #include "protocol/schema/Schema.h"
 #include "utility/Language.h"
 #include "utility/UtilityApp.h"
-#include "common/qt/LocalPath.h"
 
 #include <QFile>
 #include <QMessageBox>

@@ -2,8 +2,8 @@
 
 #include "common/DataPaths.h"
 #include "common/IniFile.h"
-#include "utility/Language.h"
 #include "common/qt/LocalPath.h"
+#include "utility/Language.h"
 
 #include <QDir>
 #include <QFile>

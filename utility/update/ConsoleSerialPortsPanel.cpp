@@ -1,9 +1,9 @@
 #include "utility/update/ConsoleSerialPortsPanel.h"
 
+#include "protocol/FrameCodec.h"
 #include "protocol/schema/Schema.h"
 #include "utility/AccessibleNames.h"
 #include "utility/Language.h"
-#include "protocol/FrameCodec.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,13 +5,13 @@
 #include "protocol/ConfigFile.h"
 #include "protocol/ConsoleFunctions.h"
 #include "protocol/FirmwarePackage.h"
+#include "protocol/FrameCodec.h"
 #include "protocol/SettingsBackup.h"
 #include "protocol/schema/Schema.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
 #include "utility/controls/TextProgressBar.h"
 #include "utility/update/ConsoleSerialPortsPanel.h"
-#include "protocol/FrameCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -272,7 +272,8 @@ void HdmiPage::OnRefresh(int) {
     // Matrix.
     Enable(kMatrixFrame, matrix);
     Enable(kMatrixLabel, matrix);
-    for (int i = 0; i < 5; ++i) Enable(kHdmiColumnTitles + i, kHdmiColumnTitles + i == kOut4Title ? model.Has(F::FourthOutput) : matrix);
+    for (int i = 0; i < 5; ++i)
+        Enable(kHdmiColumnTitles + i, kHdmiColumnTitles + i == kOut4Title ? model.Has(F::FourthOutput) : matrix);
     for (int mode = 0; mode < 4; ++mode) {
         Enable(kRowTitles + mode, matrix);
         for (int output = 0; output < 4; ++output) {
