@@ -20,8 +20,16 @@ public:
         {
             std::lock_guard guard(lock_);
             signalled_ = true;
+            lastSet_ = std::chrono::steady_clock::now();
         }
         changed_.notify_all();
+    }
+
+    // When it was last set: a link paces its next record from the moment the answer came, not from
+    // when its worker noticed.
+    std::chrono::steady_clock::time_point LastSet() const {
+        std::lock_guard guard(lock_);
+        return lastSet_;
     }
 
     void Reset() {
@@ -78,12 +86,18 @@ private:
     mutable std::mutex lock_;
     std::condition_variable changed_;
     bool signalled_;
+    std::chrono::steady_clock::time_point lastSet_{};
 };
 
 // Sleeps for the duration unless the stop is requested first (then returns at once).
 inline void SleepUnlessStopped(std::chrono::milliseconds duration, const std::stop_token& stop) {
     ManualResetEvent never;
     never.WaitFor(duration, stop);
+}
+
+inline void SleepUntilUnlessStopped(std::chrono::steady_clock::time_point until, const std::stop_token& stop) {
+    ManualResetEvent never;
+    never.WaitUntil(until, stop);
 }
 
 } // namespace zep

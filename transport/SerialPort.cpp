@@ -73,6 +73,7 @@ int SerialPort::Create(NotifyTarget* window) {
     try {
         txWorker_ = std::jthread([this](std::stop_token stop) {
             NameThisThread("serial-tx");
+            WakeOnTime();
             TransmitLoop(stop);
         });
         timeoutWatcher_ = std::jthread([this](std::stop_token stop) {
@@ -364,6 +365,7 @@ void SerialPort::TransmitLoop(std::stop_token stop) {
         }
         LineSettings remembered{};
         bool switched = false;
+        std::chrono::steady_clock::time_point sent;
         {
             std::lock_guard guard(settingsLock_);
             replyTimeoutMs_ = header.timeoutMs;
@@ -378,6 +380,7 @@ void SerialPort::TransmitLoop(std::stop_token stop) {
             request_.replyReceived->store(false);
             request_.replyEvent->Reset();
             txDoneEvent_.Reset();
+            sent = std::chrono::steady_clock::now();
             Write(reinterpret_cast<const uint8_t*>(frame.data()), frame.size());
             if (header.timeoutMs != 0) timeoutStartEvent_.Set();
         }
@@ -387,14 +390,17 @@ void SerialPort::TransmitLoop(std::stop_token stop) {
             txDoneEvent_.WaitFor(kUnwaitedRecordPause, stop);
         }
         if (stop.stop_requested()) break;
+        const bool answered = request_.replyReceived->load();
+        const auto turnEnded = answered ? AnswerTime(sent, request_.replyEvent->LastSet(), arrivals_)
+                                        : std::chrono::steady_clock::now();
         // An unanswered record stays at the front and goes out again on the next turn.
-        if (request_.replyReceived->load() || header.timeoutMs == 0)
-            RemoveRecord(generation, kRecordHeaderSize + header.length);
+        if (answered || header.timeoutMs == 0) RemoveRecord(generation, kRecordHeaderSize + header.length);
         if (switched) {
             std::lock_guard guard(settingsLock_);
             SetLineSettings(remembered);
         }
-        SleepUnlessStopped(pollPeriod, stop); // the console's pacing after each record
+        // The console's pacing after each record, counted from its answer (transport/AnswerTime.h).
+        SleepUntilUnlessStopped(turnEnded + pollPeriod, stop);
     }
 }
 
@@ -444,6 +450,7 @@ void SerialPort::ReaderLoop(std::stop_token stop) {
             SleepUnlessStopped(kHangupPause, stop);
             continue;
         }
+        arrivals_.Stamp();
         rxBuffer.Append(chunk, static_cast<size_t>(received));
         if (window_)
             window_->Send(Messages().serialBytesReceived, static_cast<uint64_t>(portNumber),

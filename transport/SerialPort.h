@@ -7,6 +7,7 @@
 #include "common/LockedByteQueue.h"
 #include "common/ManualResetEvent.h"
 #include "common/NotifyTarget.h"
+#include "transport/AnswerTime.h"
 
 #include <atomic>
 #include <chrono>
@@ -166,6 +167,7 @@ private:
     ManualResetEvent txDoneEvent_;
     ManualResetEvent timeoutStartEvent_;
     std::atomic<uint32_t> replyTimeoutMs_{0};
+    ArrivalStamp arrivals_; // the console's bytes, for the pause after each answer
     std::recursive_mutex settingsLock_;
     std::mutex writeLock_;
     ManualResetEvent recordQueued_;

@@ -1,10 +1,10 @@
 #include "transport/UdpConsoleLink.h"
 
 #include "common/DebugLog.h"
+#include "common/LittleEndian.h"
 #include "common/ThreadName.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FrameCodec.h"
-#include "common/LittleEndian.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
@@ -89,6 +89,7 @@ int UdpConsoleLink::StartWorkers() {
     try {
         txWorker_ = std::jthread([this](std::stop_token stop) {
             NameThisThread("udp-tx");
+            WakeOnTime();
             TransmitWorker(stop);
         });
         timeoutWatcher_ = std::jthread([this](std::stop_token stop) {
@@ -174,6 +175,7 @@ void UdpConsoleLink::QueueKeepAlive() {
 bool UdpConsoleLink::OnReceiveData(const uint8_t* /*bytes*/, size_t n) {
     const sockaddr_in from = From();
     if (SameEndpoint(from, Peer())) {
+        arrivals_.Stamp();
         if (Size() + n <= kReceiveBound) return false; // the console's: into the receive buffer
         ++overflowedDatagrams_;
         return true;
@@ -217,9 +219,11 @@ void UdpConsoleLink::TransmitWorker(std::stop_token stop) {
         workQueued_.Reset(); // before looking: whatever is queued from here on ends the wait below
         const int64_t now = NowSeconds();
         ++workerTurns_;
-        if (SendNextRecord(stop)) {
+        auto turnEnded = std::chrono::steady_clock::now();
+        if (SendNextRecord(stop, turnEnded)) {
             lastActivity = now;
-            SleepUnlessStopped(kWorkerTurnPause, stop); // the console's pacing after each record
+            // The console's pacing after each record, counted from its answer (transport/AnswerTime.h).
+            SleepUntilUnlessStopped(turnEnded + kWorkerTurnPause, stop);
         } else if (keepAliveOn_ && now - lastActivity > kKeepAliveIdleSeconds) {
             QueueKeepAlive(); // goes out on the next turn
             lastActivity = now;
@@ -241,7 +245,8 @@ void UdpConsoleLink::WaitForWork(int64_t lastActivity, const std::stop_token& st
     }
 }
 
-bool UdpConsoleLink::SendNextRecord(const std::stop_token& stop) {
+bool UdpConsoleLink::SendNextRecord(const std::stop_token& stop,
+                                    std::chrono::steady_clock::time_point& turnEnded) {
     std::vector<uint8_t> frame;
     uint32_t timeoutMs = 0;
     uint8_t messageNumber = 0;
@@ -270,6 +275,7 @@ bool UdpConsoleLink::SendNextRecord(const std::stop_token& stop) {
     // Reset before sending: on loopback the reply can be back before the watcher starts waiting.
     replyEvent.Reset();
     txDoneEvent_.Reset();
+    const auto sent = std::chrono::steady_clock::now();
     Send(frame.data(), static_cast<int>(frame.size()));
     if (timeoutMs != 0) {
         timeoutStartEvent_.Set();
@@ -277,6 +283,8 @@ bool UdpConsoleLink::SendNextRecord(const std::stop_token& stop) {
     } else {
         txDoneEvent_.WaitFor(kUnawaitedRecordPause, stop);
     }
+    turnEnded =
+        replyReceived ? AnswerTime(sent, replyEvent.LastSet(), arrivals_) : std::chrono::steady_clock::now();
     if (replyReceived || timeoutMs == 0) {
         std::lock_guard guard(queueLock_);
         // A record discarded meanwhile (disconnect) is gone already; never remove its successor.

@@ -10,6 +10,7 @@
 
 #include "common/LockedByteQueue.h"
 #include "protocol/ConsoleLink.h"
+#include "transport/AnswerTime.h"
 #include "transport/UdpSocket.h"
 
 #include <atomic>
@@ -86,7 +87,9 @@ private:
     void TransmitWorker(std::stop_token stop);
     void WaitForWork(int64_t lastActivity, const std::stop_token& stop);
     void TimeoutWatcher(std::stop_token stop);
-    bool SendNextRecord(const std::stop_token& stop);
+    // Sends the front record and waits for its answer or time-out; false when nothing is queued.
+    // `turnEnded` is when the answer came (or the wait ended without one).
+    bool SendNextRecord(const std::stop_token& stop, std::chrono::steady_clock::time_point& turnEnded);
     void QueueKeepAlive();
     void SendGoodbye();
     int64_t NowSeconds() const;
@@ -111,6 +114,7 @@ private:
 
     std::atomic<uint64_t> droppedDatagrams_{0};
     std::atomic<uint64_t> overflowedDatagrams_{0};
+    ArrivalStamp arrivals_; // the console's datagrams, for the pause after each answer
     // A "bytes received" notification is on its way to the owner: the next datagrams ride on it.
     std::atomic<bool> drainPosted_{false};
 

@@ -8,6 +8,7 @@
 #include "common/DebugLog.h"
 #include "protocol/CommandCatalogue.h"
 #include "simulator/PtyConsoleServer.h"
+#include "support/ConsoleLogReading.h"
 #include "support/PtyPeer.h"
 #include "transport/PortList.h"
 #include "transport/SerialConsoleLink.h"
@@ -29,6 +30,7 @@ protected:
         service->SetLog([this](const std::string& line) {
             std::lock_guard guard(logLock);
             log.push_back(line);
+            logTimes.push_back(std::chrono::steady_clock::now());
         });
         server = std::make_unique<sim::PtyConsoleServer>(*service);
         std::string error;
@@ -96,6 +98,7 @@ protected:
     std::unique_ptr<sim::PtyConsoleServer> server;
     std::mutex logLock;
     std::vector<std::string> log;
+    std::vector<std::chrono::steady_clock::time_point> logTimes; // when each line was logged
 
     RecordingObserver observer;
     HeadlessHost host;
@@ -123,6 +126,10 @@ TEST_F(ConnectionOverSerial, SearchFindsTheConsoleAtItsRateAndReadsEverySetting)
     EXPECT_EQ(CountLogged("rx  ", "FA 11 0A"), kReadAllEntries);
     ExpectImageMatchesConsole();
     EXPECT_EQ(observer.progress.back(), 100);
+
+    // The console is given its 10 ms after every answer before the next request.
+    std::lock_guard guard(logLock);
+    EXPECT_GE(ShortestPauseBeforeRequests(log, logTimes), 10ms);
 }
 
 TEST_F(ConnectionOverSerial, DroppedRequestsAreSentAgainAndTheReadAllCompletes) {

@@ -7,6 +7,7 @@
 #include "protocol/ConfigTransfer.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/SettingsMap.h"
+#include "support/ConsoleLogReading.h"
 #include "support/LoopbackPeer.h"
 
 #include <filesystem>
@@ -57,6 +58,11 @@ TEST_F(ConnectionOverUdp, ConnectsIdentifiesAndReadsEverySettingInOrder) {
     EXPECT_TRUE(std::is_sorted(observer.progress.begin(), observer.progress.end()));
     EXPECT_EQ(observer.progress.back(), 100);
     EXPECT_EQ(observer.events.front(), "answered");
+
+    // The console is given its 10 ms after every answer before the next request, however quickly
+    // the answer reached the link's worker.
+    std::lock_guard guard(logLock);
+    EXPECT_GE(ShortestPauseBeforeRequests(log, logTimes), 10ms);
 }
 
 TEST_F(ConnectionOverUdp, SecondUnitIsIdentifiedAfterTheFirst) {

@@ -4,8 +4,11 @@
 
 #include "support/ChildProcess.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -26,6 +29,20 @@ inline std::vector<std::pair<uint32_t, size_t>> WritesInLog(const std::vector<st
         writes.emplace_back(b[0] | (b[1] << 8) | (b[2] << 16) | (b[3] << 24), b[4] | (b[5] << 8));
     }
     return writes;
+}
+
+// The shortest time from the console's last frame before a request to that request, over the whole
+// log ("tx  " and "rx  " lines with the time each was logged). A frame is logged just before it is
+// sent and a request as it arrives, so the pause the link kept after an answer is at least this.
+inline std::chrono::steady_clock::duration ShortestPauseBeforeRequests(
+    const std::vector<std::string>& log, const std::vector<std::chrono::steady_clock::time_point>& times) {
+    auto shortest = std::chrono::steady_clock::duration::max();
+    std::optional<std::chrono::steady_clock::time_point> answered;
+    for (size_t i = 0; i < log.size() && i < times.size(); ++i) {
+        if (log[i].rfind("tx  ", 0) == 0) answered = times[i];
+        if (log[i].rfind("rx  ", 0) == 0 && answered) shortest = std::min(shortest, times[i] - *answered);
+    }
+    return shortest;
 }
 
 struct CliRun {

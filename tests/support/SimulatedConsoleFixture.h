@@ -56,6 +56,7 @@ protected:
         service->SetLog([this](const std::string& line) {
             std::lock_guard guard(logLock);
             log.push_back(line);
+            logTimes.push_back(std::chrono::steady_clock::now());
         });
         server = std::make_unique<sim::UdpConsoleServer>(*service);
         std::string error;
@@ -138,6 +139,7 @@ protected:
 
     std::mutex logLock; // the console's log outlives the console's thread
     std::vector<std::string> log;
+    std::vector<std::chrono::steady_clock::time_point> logTimes; // when each line was logged
     sim::ConsoleConfig config;
     std::unique_ptr<sim::SimulatedConsole> console;
     std::unique_ptr<sim::ConsoleService> service;

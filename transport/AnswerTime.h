@@ -1,0 +1,36 @@
+#pragma once
+// The links pause after each answered record before they send the next, as the console expects.
+// The pause counts from when the answer arrived, not from when the transmit worker heard of it: the
+// answer passes the reader thread and the window thread (which parses it) first, and those hops
+// would otherwise lengthen every turn of a read-all, an import or an upload.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <sys/prctl.h>
+
+namespace zep {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// Stamped by a link's reader with every arrival of the console's bytes.
+class ArrivalStamp {
+public:
+    void Stamp() { last_.store(std::chrono::steady_clock::now().time_since_epoch().count()); }
+    SteadyTime Last() const { return SteadyTime(std::chrono::steady_clock::duration(last_.load())); }
+
+private:
+    std::atomic<std::chrono::steady_clock::rep> last_{0};
+};
+
+// Called on a transmit worker: its wake-ups come when asked, not up to the kernel's default timer
+// slack (50 µs) later, which also lengthened every turn.
+inline void WakeOnTime() { prctl(PR_SET_TIMERSLACK, 1UL); }
+
+// The record left at `sent` and its answer was taken (parsed) at `taken`: the answer arrived with
+// the last bytes before `taken`, or earlier. Never before the record left.
+inline SteadyTime AnswerTime(SteadyTime sent, SteadyTime taken, const ArrivalStamp& arrivals) {
+    return std::max(sent, std::min(taken, arrivals.Last()));
+}
+
+} // namespace zep
