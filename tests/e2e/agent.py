@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Scenario: the installed kavro-wol on the classroom PC. The simulated console asks it to shut the
 PC down; a real pointer click (xdotool) on the countdown popup cancels, 20 times over, and nothing is
-switched off. Then a countdown that runs out asks for the power-off exactly once.
+switched off. The console withdraws a request while the popup shows: the popup closes by itself.
+Then a countdown that runs out asks for the power-off exactly once.
 
 The power-off is the agent's replaceable one (ZEP_AGENT_POWER_OFF=log prints "KAVRO-WOL: power-off
 requested"); the session also points the system bus at nothing, so even a real request would go
@@ -98,6 +99,14 @@ with e2e.Session("agent") as s:
             wait_polls(sim, 1, "the agent's poll that sees the request withdrawn")
             if agent.power_offs() != 0:
                 raise e2e.Failure("the agent asked for the power-off although its popup was clicked")
+
+    with s.step("the console withdraws its request while the popup shows: the popup closes by itself"):
+        sim.command("agent shutdown")
+        e2e.wait_until(agent.popup, 5, "the countdown popup")
+        sim.command("agent cancel")
+        e2e.wait_until(lambda: agent.popup() is None, 6, "the popup to close once a poll sees the request withdrawn")
+        if agent.power_offs() != 0:
+            raise e2e.Failure("the agent asked for the power-off although the console withdrew its request")
 
     with s.step("no power-off after the clicks, even once the 30 s countdown would have ended"):
         # Each round's countdown was stopped by its click; the first one started more than 30 s ago

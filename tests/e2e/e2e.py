@@ -160,11 +160,13 @@ class Simulator:
         self.process = session.spawn("zep-console-sim", command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         deadline = time.monotonic() + DEFAULT_TIMEOUT
         first = _read_line(self.process.stdout, deadline) or ""
-        match = re.match(r"zep-console-sim listening on udp (127\.0\.0\.1:(\d+))", first)
+        match = re.match(r"zep-console-sim listening on (?:udp (127\.0\.0\.1:(\d+))|pty (/\S+))", first)
         if not match:
             raise Failure(f"zep-console-sim did not start: {first!r}")
+        # On UDP: the address to connect to. On a pseudo-terminal (--pty): the device path.
         self.address = match.group(1)
-        self.port = int(match.group(2))
+        self.port = int(match.group(2)) if match.group(2) else None
+        self.pty = match.group(3)
         self.agent_port = None
         if agent:
             second = _read_line(self.process.stdout, deadline) or ""
@@ -172,7 +174,7 @@ class Simulator:
             if not match:
                 raise Failure(f"zep-console-sim did not open its agent side: {second!r}")
             self.agent_port = int(match.group(1))
-        log(f"simulator on {self.address}" + (f", agent side on port {self.agent_port}" if agent else ""))
+        log(f"simulator on {self.address or self.pty}" + (f", agent side on port {self.agent_port}" if agent else ""))
 
     def command(self, line):
         self.process.stdin.write((line + "\n").encode())
@@ -420,9 +422,11 @@ class Session:
             return {"QT_QPA_PLATFORM": "wayland", "DISPLAY": "", "QT_IM_MODULE": "none"}
         return {"QT_QPA_PLATFORM": "xcb"}
 
-    def start_zep(self, *arguments):
+    def start_zep(self, *arguments, env_extra=None):
         """The installed utility; returns its AT-SPI application once its window shows."""
-        process = self.spawn("zep", [self.program("zep"), *arguments], env_extra=self.qt_environment())
+        env = self.qt_environment()
+        env.update(env_extra or {})
+        process = self.spawn("zep", [self.program("zep"), *arguments], env_extra=env)
         self.zep_process = process
         return self.application("zep", process)
 

@@ -11,8 +11,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <unistd.h>
 
 namespace zep::test {
@@ -30,9 +33,9 @@ std::string SlotText(std::string start, size_t size) {
 class SettingsCommands : public SimulatedConsoleTest {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("zep-settings-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-'); // a case of EverySetting: one folder
+        dir = std::filesystem::temp_directory_path() / ("zep-settings-" + std::to_string(getpid()) + "-" + test);
         std::filesystem::create_directories(dir);
         // A four-output matrix console: it has the HDMI routing and audio the cases set.
         config.identity.modelByte = kMatrixModelByte;
@@ -70,15 +73,20 @@ protected:
     std::filesystem::path dir;
 };
 
-TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
-    struct Case {
-        std::string name;
-        std::string value;
-        std::string shown;            // what get prints afterwards
-        uint32_t address;             // where the console keeps it
-        std::vector<uint8_t> memory;  // ... and what it holds there
-    };
-    const std::vector<Case> cases{
+// One setting of each kind: set through zep-cli, then read back with get. Each case is a test of its
+// own, so that CTest spreads the zep-cli runs (each reads the whole console) over the cores.
+struct SettingCase {
+    std::string name;
+    std::string value;
+    std::string shown;            // what get prints afterwards
+    uint32_t address;             // where the console keeps it
+    std::vector<uint8_t> memory;  // ... and what it holds there
+};
+// The setting's name in the test's name (CTest lists it), not its bytes.
+void PrintTo(const SettingCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<SettingCase> SettingCases() {
+    return {
         {"startup.power_on_state", "2", "2 (Start mode #2)", 1, {}},
         {"startup.power_on_state", "standby", "0 (Standby)", 1, {}},
         {"power.card_time", "1.3", "1.3", 0x070, {0x14, 0x05}},
@@ -129,35 +137,47 @@ TEST_F(SettingsCommands, SetWritesTheSettingsBlockAndGetReadsItBack) {
         {"ext.switch2.mode", "projector input", "5 (Projector input)", 0x0EC, {}},
         {"ext.light3.box", "7", "7", 0x0E3, {}},
     };
-    for (const Case& c : cases) {
-        const std::vector<uint8_t> before = Memory(0, 0x5000);
-        ClearLog();
-        const Result set = Cli({"set", c.name, c.value});
-        ASSERT_EQ(set.exitCode, 0) << c.name << ": " << set.err;
-        // Exactly the block the page writes for the setting, and nothing else.
-        const schema::BlockWrite write = schema::WriteOf(schema::Find(c.name));
-        EXPECT_THAT(WritesInLog(Log()), testing::ElementsAre(std::pair<uint32_t, size_t>{write.address, write.length}))
-            << c.name;
-        if (!c.memory.empty()) {
-            EXPECT_EQ(Memory(c.address, c.memory.size()), c.memory) << c.name;
-        }
-        // Bytes of the write that are not the setting's (or its port's) went back as the console had them.
-        const std::vector<uint8_t> after = Memory(0, 0x5000);
-        const auto owned = [&](uint32_t a) {
-            const schema::FieldRef setting = schema::Find(c.name);
-            for (const schema::FieldRef ref : {setting, schema::Find(setting->portField)})
-                if (ref && a >= ref.Address() && a < ref.Address() + ref->Size()) return true;
-            return false;
-        };
-        for (uint32_t a = write.address; a < write.address + write.length; ++a) {
-            if (owned(a)) continue;
-            EXPECT_EQ(after[a], before[a]) << c.name << " changed 0x" << std::hex << a;
-        }
-        const Result get = Cli({"get", c.name});
-        ASSERT_EQ(get.exitCode, 0) << get.err;
-        EXPECT_EQ(get.out, c.shown + "\n") << c.name;
-    }
 }
+
+class EverySetting : public SettingsCommands, public testing::WithParamInterface<SettingCase> {};
+
+TEST_P(EverySetting, SetWritesTheSettingsBlockAndGetReadsItBack) {
+    const SettingCase& c = GetParam();
+    const std::vector<uint8_t> before = Memory(0, 0x5000);
+    ClearLog();
+    const Result set = Cli({"set", c.name, c.value});
+    ASSERT_EQ(set.exitCode, 0) << c.name << ": " << set.err;
+    // Exactly the block the page writes for the setting, and nothing else.
+    const schema::BlockWrite write = schema::WriteOf(schema::Find(c.name));
+    EXPECT_THAT(WritesInLog(Log()), testing::ElementsAre(std::pair<uint32_t, size_t>{write.address, write.length}))
+        << c.name;
+    if (!c.memory.empty()) {
+        EXPECT_EQ(Memory(c.address, c.memory.size()), c.memory) << c.name;
+    }
+    // Bytes of the write that are not the setting's (or its port's) went back as the console had them.
+    const std::vector<uint8_t> after = Memory(0, 0x5000);
+    const auto owned = [&](uint32_t a) {
+        const schema::FieldRef setting = schema::Find(c.name);
+        for (const schema::FieldRef ref : {setting, schema::Find(setting->portField)})
+            if (ref && a >= ref.Address() && a < ref.Address() + ref->Size()) return true;
+        return false;
+    };
+    for (uint32_t a = write.address; a < write.address + write.length; ++a) {
+        if (owned(a)) continue;
+        EXPECT_EQ(after[a], before[a]) << c.name << " changed 0x" << std::hex << a;
+    }
+    const Result get = Cli({"get", c.name});
+    ASSERT_EQ(get.exitCode, 0) << get.err;
+    EXPECT_EQ(get.out, c.shown + "\n") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, EverySetting, testing::ValuesIn(SettingCases()),
+                         [](const testing::TestParamInfo<SettingCase>& param) {
+                             std::string name = std::to_string(param.index) + "_" + param.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 TEST_F(SettingsCommands, ATimeKeepsItsSwitchBits) {
     Poke(0x0A2, {0x00, 0b0111'1000}); // OFF row 2: all four switches, 00:00

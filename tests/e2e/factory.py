@@ -1,0 +1,55 @@
+#!/usr/bin/python3
+"""Scenario: Factory Reset from the main window, connected to the simulated console. A setting is
+changed first; the reset is asked about, carried out by the console, and every setting is read
+again: the console holds its factory values and the page shows them."""
+
+import os
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+
+BEEP = "Beep when a pad button is pressed"
+
+
+def press_in_dialog(session, app, title, button, timeout=5):
+    """A message box (an 'alert' on the accessibility bus): press one of its buttons."""
+    dialog = e2e.find(app, "alert", title, timeout=timeout)
+    session.click(e2e.find(dialog, "push button", button, timeout=3))
+    e2e.wait_until(lambda: e2e.gone(dialog), 5, f"the dialog {title!r} to close")
+
+
+with e2e.Session("factory") as s:
+    sim = s.simulator(["--name", "E2E-ROOM-103"])
+    factory = sim.memory()
+    app = s.start_zep(f"/ip={sim.address}")
+    export = e2e.find(app, "push button", "Export All Settings")
+    e2e.wait_until(lambda: e2e.enabled(export), 15, "the read-all")
+
+    with s.step("Start-up: tick the pad beep: the console's byte changes"):
+        s.click(e2e.find(app, "page tab", "Start-up"))
+        beep = e2e.find(app, "check box", BEEP)
+        s.click(beep)
+        changed = sim.wait_memory(factory, {0x001: factory[0x001] ^ 0x01}, what="pad beep toggled")
+
+    with s.step("Factory Reset, answered No: nothing is sent"):
+        s.click(e2e.find(app, "push button", "Factory Reset"))
+        press_in_dialog(s, app, "Factory Reset", "No")
+        e2e.settle(0.5)
+        if any(line.startswith("rx   FA 11 40 02") for line in sim.log_lines()):
+            raise e2e.Failure("the factory reset went to the console although the question was answered No")
+        if changed.diff(sim.memory()):
+            raise e2e.Failure(f"No wrote to the console: {e2e.describe_diff(changed.diff(sim.memory()))}")
+
+    with s.step("Factory Reset, answered Yes: the console resets, every setting is read again"):
+        s.click(e2e.find(app, "push button", "Factory Reset"))
+        press_in_dialog(s, app, "Factory Reset", "Yes")
+        press_in_dialog(s, app, "Factory Settings", "OK", timeout=20)
+        e2e.wait_until(lambda: not factory.diff(sim.memory()), 10, "the console's factory values")
+        e2e.wait_until(lambda: e2e.enabled(export), 15, "the second read-all")
+        e2e.wait_until(lambda: e2e.checked(beep) == bool(factory[0x001] & 0x01), 5,
+                       "the pad beep box showing the factory value")
+        resets = [line for line in sim.log_lines() if line.startswith("rx   FA 11 40 02")]
+        if len(resets) != 1:
+            raise e2e.Failure(f"the console received {len(resets)} factory resets, not one")
