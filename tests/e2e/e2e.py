@@ -515,6 +515,23 @@ class Session:
     def type(self, text):
         self.xdotool("type", "--delay", 10, text)
 
+    def choose_file(self, app, path):
+        """Qt's own file dialog (no desktop theme here): the focus is in its file-name field; a person
+        types the path and presses Return."""
+        dialog = find(app, "dialog", None, timeout=5)
+        field = find(dialog, "text", None, where=focused, timeout=3)
+        self.key("ctrl+a")
+        self.type(path)
+        wait_until(lambda: text(field) == path, 3, "the typed path in the file-name field")
+        self.key("Return")
+        wait_until(lambda: gone(dialog), 5, "the file dialog to close")
+
+    def answer(self, app, title, button, timeout=5):
+        """A message box (an 'alert' on the accessibility bus) titled so: press one of its buttons."""
+        box = find(app, "alert", title, timeout=timeout)
+        self.click(find(box, "push button", button, timeout=3))
+        wait_until(lambda: gone(box), 5, f"the message box {title!r} to close")
+
     def close_window(self, process):
         """What the window manager does for the close button: WM_DELETE_WINDOW to the program's
         top-level window (no window manager runs here)."""

@@ -13,13 +13,6 @@ import e2e  # noqa: E402
 BEEP = "Beep when a pad button is pressed"
 
 
-def press_in_dialog(session, app, title, button, timeout=5):
-    """A message box (an 'alert' on the accessibility bus): press one of its buttons."""
-    dialog = e2e.find(app, "alert", title, timeout=timeout)
-    session.click(e2e.find(dialog, "push button", button, timeout=3))
-    e2e.wait_until(lambda: e2e.gone(dialog), 5, f"the dialog {title!r} to close")
-
-
 with e2e.Session("factory") as s:
     sim = s.simulator(["--name", "E2E-ROOM-103"])
     factory = sim.memory()
@@ -35,7 +28,7 @@ with e2e.Session("factory") as s:
 
     with s.step("Factory Reset, answered No: nothing is sent"):
         s.click(e2e.find(app, "push button", "Factory Reset"))
-        press_in_dialog(s, app, "Factory Reset", "No")
+        s.answer(app, "Factory Reset", "No")
         e2e.settle(0.5)
         if any(line.startswith("rx   FA 11 40 02") for line in sim.log_lines()):
             raise e2e.Failure("the factory reset went to the console although the question was answered No")
@@ -44,8 +37,8 @@ with e2e.Session("factory") as s:
 
     with s.step("Factory Reset, answered Yes: the console resets, every setting is read again"):
         s.click(e2e.find(app, "push button", "Factory Reset"))
-        press_in_dialog(s, app, "Factory Reset", "Yes")
-        press_in_dialog(s, app, "Factory Settings", "OK", timeout=20)
+        s.answer(app, "Factory Reset", "Yes")
+        s.answer(app, "Factory Settings", "OK", timeout=20)
         e2e.wait_until(lambda: not factory.diff(sim.memory()), 10, "the console's factory values")
         e2e.wait_until(lambda: e2e.enabled(export), 15, "the second read-all")
         e2e.wait_until(lambda: e2e.checked(beep) == bool(factory[0x001] & 0x01), 5,

@@ -17,18 +17,6 @@ BEEP = "Beep when a pad button is pressed"
 DELAY = "Amplifier delay after SYSTEM ON"
 
 
-def choose_file(session, app, path):
-    """Qt's own file dialog (no desktop theme here): the focus is in its file-name field; a person
-    types the path and presses Return."""
-    dialog = e2e.find(app, "dialog", None, timeout=5)
-    field = e2e.find(dialog, "text", None, where=e2e.focused, timeout=3)
-    session.key("ctrl+a")
-    session.type(path)
-    e2e.wait_until(lambda: e2e.text(field) == path, 3, "the typed path in the file-name field")
-    session.key("Return")
-    e2e.wait_until(lambda: e2e.gone(dialog), 5, "the file dialog to close")
-
-
 with e2e.Session("files") as s:
     sim = s.simulator(["--name", UNIT])
     app = s.start_zep(f"/ip={sim.address}")
@@ -39,7 +27,7 @@ with e2e.Session("files") as s:
 
     with s.step("Export All Settings into a file: the file, and a picture of every page beside it"):
         s.click(export)
-        choose_file(s, app, saved)
+        s.choose_file(app, saved)
         pictures = lambda: sorted(glob.glob(os.path.join(s.tmp, "room 102 (*).png")))  # noqa: E731
         e2e.wait_until(lambda: os.path.exists(saved) and len(pictures()) == 18, 20,
                        "the file and 18 page pictures beside it")
@@ -65,7 +53,7 @@ with e2e.Session("files") as s:
 
     with s.step("Compare with File: the two settings that differ, nothing written"):
         s.click(e2e.find(app, "push button", "Compare with File..."))
-        choose_file(s, app, saved)
+        s.choose_file(app, saved)
         dialog = e2e.find(app, "dialog", "Compare with File", timeout=5)
         table = e2e.find(dialog, "table", None, timeout=3).queryTable()
         rows = [[e2e.text(table.getAccessibleAt(r, c)) for c in range(table.nColumns)] for r in range(table.nRows)]
@@ -80,7 +68,7 @@ with e2e.Session("files") as s:
 
     with s.step("Import All Settings from the file: asked first, then the console holds the file's values"):
         s.click(e2e.find(app, "push button", "Import All Settings"))
-        choose_file(s, app, saved)
+        s.choose_file(app, saved)
         question = e2e.find(app, "dialog", "Import Settings", timeout=5)
         table = e2e.find(question, "table", None, timeout=3)
         if table.queryTable().nRows != 2:
