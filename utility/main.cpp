@@ -18,6 +18,7 @@
 #include "utility/PageScreenshots.h"
 #include "utility/SecondStart.h"
 #include "utility/UtilityApp.h"
+#include "utility/controls/RoomyButtonStyle.h"
 #include "utility/controls/ScreenCapture.h"
 
 #include <QApplication>
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
     UtilityApp app;
     if (!app.InitEnvironment(QCoreApplication::applicationFilePath())) return 1;
     QApplication::setFont(app.normalFont());
+    UseRoomyButtonStyle();
 
     ConsoleFunctions function;
     SerialConsoleLink serial;

@@ -13,6 +13,7 @@
 #include "transport/UdpConsoleLink.h"
 #include "utility/MainForm.h"
 #include "utility/UtilityApp.h"
+#include "utility/controls/RoomyButtonStyle.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -34,6 +35,7 @@ class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApp();
+        UseRoomyButtonStyle(); // as the utility draws its windows
         namespace fs = std::filesystem;
         // The program folder: language files as installed, and room for a device list.
         const char* bin = std::getenv("ZEP_BIN_DIR");

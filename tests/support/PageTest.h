@@ -19,6 +19,7 @@
 #include "support/RecordingLink.h"
 #include "support/TempFolder.h"
 #include "utility/Language.h"
+#include "utility/controls/RoomyButtonStyle.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -42,6 +43,7 @@ protected:
 
     void SetUp() override {
         TestApp();
+        UseRoomyButtonStyle(); // as the utility draws its windows
         UseInstalledLanguage("English");
         oldDataRoot_ = qgetenv("ZEP_DATA_ROOT");
         qputenv("ZEP_DATA_ROOT", QByteArray::fromStdString(data.path()));
