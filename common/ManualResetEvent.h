@@ -89,15 +89,14 @@ private:
     std::chrono::steady_clock::time_point lastSet_{};
 };
 
-// Sleeps for the duration unless the stop is requested first (then returns at once).
-inline void SleepUnlessStopped(std::chrono::milliseconds duration, const std::stop_token& stop) {
-    ManualResetEvent never;
-    never.WaitFor(duration, stop);
-}
-
+// Sleeps until then, or for the duration, unless the stop is requested first (then returns at once).
 inline void SleepUntilUnlessStopped(std::chrono::steady_clock::time_point until, const std::stop_token& stop) {
     ManualResetEvent never;
     never.WaitUntil(until, stop);
+}
+
+inline void SleepUnlessStopped(std::chrono::milliseconds duration, const std::stop_token& stop) {
+    SleepUntilUnlessStopped(std::chrono::steady_clock::now() + duration, stop);
 }
 
 } // namespace zep

@@ -19,19 +19,13 @@ with e2e.Session("connect") as s:
 
     with s.step("start the installed zep: its window shows, not connected"):
         app = s.start_zep()
-        field = e2e.find_connection_field(app)
-        connect = e2e.find(app, "push button", "Connect/Disconnect")
+        e2e.find_connection_field(app)
         export = e2e.find(app, "push button", "Export All Settings")
         if e2e.enabled(export):
             raise e2e.Failure("Export All Settings is enabled before any console was read")
 
     with s.step(f"type {sim.address} into the connection field and press Connect/Disconnect"):
-        s.click(field, 0.3)
-        s.key("ctrl+a")
-        s.type(sim.address)
-        e2e.wait_until(lambda: sim.address in e2e.text(field) or sim.address in field.name, 3,
-                       "the typed address in the field")
-        s.click(connect)
+        s.type_address_and_connect(app, sim.address)
 
     with s.step("the read-all ends: every page holds the console's settings"):
         e2e.wait_until(lambda: e2e.enabled(export), 15, "Export All Settings to be enabled after the read-all")

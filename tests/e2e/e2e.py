@@ -526,6 +526,16 @@ class Session:
         self.key("Return")
         wait_until(lambda: gone(dialog), 5, "the file dialog to close")
 
+    def type_address_and_connect(self, app, address):
+        """Into the connection field as a person does (select what is there, type over it), then
+        Connect/Disconnect."""
+        field = find_connection_field(app)
+        self.click(field, 0.3)
+        self.key("ctrl+a")
+        self.type(address)
+        wait_until(lambda: address in text(field) or address in field.name, 3, f"{address} in the connection field")
+        self.click(find(app, "push button", "Connect/Disconnect"))
+
     def answer(self, app, title, button, timeout=5):
         """A message box (an 'alert' on the accessibility bus) titled so: press one of its buttons."""
         box = find(app, "alert", title, timeout=timeout)

@@ -48,13 +48,7 @@ with e2e.Session("offline") as s:
             raise e2e.Failure(f"offline editing wrote to the console: {e2e.describe_diff(memory.diff(sim.memory()))}")
 
     with s.step("connect: asked to write the offline settings, shown the one change, Import writes it"):
-        field = e2e.find_connection_field(app)
-        s.click(field, 0.3)
-        s.key("ctrl+a")
-        s.type(sim.address)
-        e2e.wait_until(lambda: sim.address in e2e.text(field) or sim.address in field.name, 3,
-                       "the typed address in the field")
-        s.click(e2e.find(app, "push button", "Connect/Disconnect"))
+        s.type_address_and_connect(app, sim.address)
         s.answer(app, "Write Offline Settings", "Yes", timeout=20)
         question = e2e.find(app, "dialog", "Import Settings", timeout=5)
         rows = e2e.find(question, "table", None, timeout=3).queryTable().nRows

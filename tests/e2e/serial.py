@@ -21,16 +21,11 @@ with e2e.Session("serial") as s:
 
     with s.step("start the installed zep with the console's line as COM7"):
         app = s.start_zep(env_extra=ports)
-        field = e2e.find_connection_field(app)
         connect = e2e.find(app, "push button", "Connect/Disconnect")
         export = e2e.find(app, "push button", "Export All Settings")
 
     with s.step("type COM7 and press Connect/Disconnect: the rate is found and every setting read"):
-        s.click(field, 0.3)
-        s.key("ctrl+a")
-        s.type("COM7")
-        e2e.wait_until(lambda: "COM7" in e2e.text(field) or "COM7" in field.name, 3, "COM7 in the field")
-        s.click(connect)
+        s.type_address_and_connect(app, "COM7")
         e2e.wait_until(lambda: e2e.enabled(export), 30, "Export All Settings to be enabled after the read-all")
         s.click(e2e.find(app, "page tab", "Update"))
         e2e.find(app, None, re.compile(re.escape(UNIT)), timeout=5)
