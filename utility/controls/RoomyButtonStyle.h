@@ -8,7 +8,7 @@ namespace zep {
 
 class RoomyButtonStyle : public QProxyStyle {
 public:
-    static constexpr int kExtraWidth = 12; // six pixels more on each side of the text
+    static constexpr int kExtraWidth = 10; // five pixels more on each side of the text
 
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
                            const QWidget* widget) const override;
