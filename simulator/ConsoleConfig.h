@@ -47,6 +47,9 @@ struct ConsoleConfig {
     // calendar has (hour 25, month 13), as a console with a failing clock chip reports it.
     std::optional<std::array<uint8_t, 7>> clockFields;
     bool acceptFirmware = true;      // the answer to the end of a firmware upload
+    // A refused upload leaves the settings at their factory values, as a unit that erased its
+    // settings memory before its install failed.
+    bool refusedFirmwareErasesSettings = false;
     FlashModes flash;
     FaultPlan faults;
 };

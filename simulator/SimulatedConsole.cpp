@@ -129,7 +129,13 @@ std::vector<Frame> SimulatedConsole::HandleRequest(const uint8_t* frame, size_t 
         case kReqFlashData:
             if (Frame reply = FlashDataReply(unit, frame); !reply.empty()) replies.push_back(std::move(reply));
             break;
-        case kReqFlashStart: replies.push_back(FlashEndReply(unit, frame)); break;
+        case kReqFlashStart:
+            replies.push_back(FlashEndReply(unit, frame));
+            if (config_.refusedFirmwareErasesSettings && replies.back().size() > 3 && replies.back()[3] != 0) {
+                memory_.Restore(factorySet_);
+                notifyWrite = writeObserver_;
+            }
+            break;
         case kReqSystemCommand:
             replies.push_back(SystemCommandReply(unit, frame[3]));
             // A change of the stored user factory set shows in the status record at once.

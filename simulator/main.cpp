@@ -70,6 +70,8 @@ void PrintHelp() {
         "                        for hour 25) until the clock is set. RTC enable starts a clock that has\n"
         "                        none; RTC initialise resets it to 2000-01-01 00:00:00\n"
         "  --reject-firmware     answer the end of a firmware upload with failure\n"
+        "  --reject-erases       with --reject-firmware: the refused upload leaves the settings at\n"
+        "                        their factory values\n"
         "  --flash-repeat N      ask for every firmware block again N times before taking it\n"
         "  --flash-unaligned     once, ask for a firmware offset in the middle of the block just taken\n"
         "  --flash-silent-after N  answer only the first N firmware blocks, then nothing\n"
@@ -189,6 +191,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
         }
         if (flag("--reject-firmware")) {
             options.config.acceptFirmware = false;
+            continue;
+        }
+        if (flag("--reject-erases")) {
+            options.config.refusedFirmwareErasesSettings = true;
             continue;
         }
         if (flag("--flash-unaligned")) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <tuple>
 
 namespace zep::sim {
 namespace {
@@ -169,6 +170,25 @@ TEST(SimulatedConsole, FirmwareUploadAsksForTheNextOffsetAndReportsTheResult) {
         EXPECT_EQ(console.FirmwareBytesReceived(), 600u);
         EXPECT_EQ(Ask(console, Request({0x0F, 0x58, 0x02, 0, 0})).front()[3], accept ? 0 : 1);
         EXPECT_NE(Ask(console, Request({0x0F, 0x57, 0x02, 0, 0})).front()[3], 0) << "wrong size never installs";
+    }
+}
+
+// A unit that erased its settings before its install failed: the settings are back at their factory
+// values after a refused upload, and only then.
+TEST(SimulatedConsole, ARefusedUploadErasesTheSettingsOnlyWhereTheUnitDoesSo) {
+    const uint8_t changed = 0x5A;
+    for (const auto& [accept, erases, expected] : {std::tuple{false, true, uint8_t{0}}, std::tuple{false, false, changed},
+                                                   std::tuple{true, true, changed}}) {
+        ConsoleConfig config;
+        config.acceptFirmware = accept;
+        config.refusedFirmwareErasesSettings = erases;
+        SimulatedConsole console(config);
+        console.Memory().Write(0x300, &changed, 1);
+        std::vector<uint8_t> block{0x0E, 0, 0, 0, 0, 16, 0};
+        block.resize(block.size() + 16, 0x77);
+        Ask(console, Request(block));
+        EXPECT_EQ(Ask(console, Request({0x0F, 16, 0, 0, 0})).front()[3], accept ? 0 : 1);
+        EXPECT_EQ(console.Memory().Read(0x300, 1).front(), expected) << "accept " << accept << ", erases " << erases;
     }
 }
 
