@@ -308,6 +308,11 @@ void UpdatePage::EnableConsoleCommands() {
     emit uploadRunning(!idle);
 }
 
+// The package's path is named for what it holds, not after the instruction printed above it.
+QString UpdatePage::AccessibleNameOf(const ControlDef& def) const {
+    return def.id == kPathEdit ? LangText("IDS_ACC_FIRMWARE_PACKAGE") : QString();
+}
+
 void UpdatePage::Browse() {
     const FileDialogTexts texts = FileDialogTextsOf("IDS_FILTER_FWFILE");
     const QString path = dialogs.openPackage(this, FileDialogFolder({FirmwareFolder()}), texts.filter);

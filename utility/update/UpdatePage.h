@@ -87,6 +87,7 @@ signals:
 
 protected:
     void OnRefresh(int section) override;
+    QString AccessibleNameOf(const ControlDef& def) const override;
     void OnNoConsole() override;
     void OnClicked(int id) override;
 
