@@ -402,6 +402,19 @@ class Session:
     def program(self, name):
         return os.path.join(self.root, "usr/bin", name)
 
+    def texts(self, language):
+        """The installed utility's texts in that language, {key: text}: what a person reads, so a
+        scenario finds a control in any language by its key. A message box's title is its text's
+        last line (title_of)."""
+        path = os.path.join(self.root, "usr/share/zep/language/utility", f"{language}.ini")
+        found = {}
+        with open(path, encoding="utf-8-sig") as file:
+            for line in file:
+                key, equals, value = line.rstrip("\r\n").partition("=")
+                if equals and not key.startswith((";", "[")):
+                    found[key.strip()] = value.replace("\\n", "\n")
+        return found
+
     def spawn(self, name, command, env_extra=None, **popen):
         env = dict(self.env)
         env.update(env_extra or {})
@@ -709,6 +722,11 @@ def find(root, role=None, name=None, timeout=DEFAULT_TIMEOUT, only_showing=True,
         return matches[index] if len(matches) > index else None
 
     return wait_until(look, timeout, what, every=0.1)
+
+
+def title_of(message):
+    """A message text's title: its last line."""
+    return message.rsplit("\n", 1)[-1]
 
 
 def find_combo(root, shown, timeout=DEFAULT_TIMEOUT):
