@@ -3,6 +3,7 @@
 #include "utility/Language.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -20,14 +21,19 @@ constexpr const char* kNameKey = "zepAccessibleNameKey";
 constexpr const char* kDescriptionKey = "zepAccessibleDescriptionKey";
 constexpr const char* kNameNumber = "zepAccessibleNameNumber";
 
+// The object name of a drop-down list's label that is never shown.
+constexpr const char* kUnshownLabel = "zep_unshown_list_label";
+
 // How far a group's caption is looked for above the first control of a row or framed group.
 constexpr int kGroupLevels = 2;
 
 void ApplyKeys(QWidget* widget) {
     const QByteArray name = widget->property(kNameKey).toByteArray();
     const int number = widget->property(kNameNumber).toInt();
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         widget->setAccessibleName(number != 0 ? LangFormat(name.constData(), number) : LangText(name.constData()));
+        LabelDropDownForScreenReaders(widget);
+    }
     const QByteArray description = widget->property(kDescriptionKey).toByteArray();
     if (!description.isEmpty()) widget->setAccessibleDescription(LangText(description.constData()));
 }
@@ -150,6 +156,33 @@ void RenameAccessibleWidgets(QWidget* root) {
     if (root == nullptr) return;
     ApplyKeys(root);
     for (QWidget* widget : root->findChildren<QWidget*>()) ApplyKeys(widget);
+}
+
+void LabelDropDownForScreenReaders(QWidget* widget) {
+    QWidget* parent = widget != nullptr ? widget->parentWidget() : nullptr;
+    if (qobject_cast<QComboBox*>(widget) == nullptr || parent == nullptr) return;
+    QLabel* unshown = nullptr;
+    bool labelOnScreen = false;
+    for (QLabel* label : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->buddy() != widget) continue;
+        if (label->objectName() == QLatin1String(kUnshownLabel)) unshown = label;
+        else labelOnScreen = true;
+    }
+    const QString name = widget->accessibleName();
+    if (labelOnScreen || name.isEmpty()) {
+        delete unshown;
+        return;
+    }
+    if (unshown == nullptr) {
+        unshown = new QLabel(parent);
+        unshown->setObjectName(QLatin1String(kUnshownLabel));
+        unshown->setTextFormat(Qt::PlainText);
+        unshown->hide();
+        unshown->setBuddy(widget);
+    }
+    // "&&": a buddy label's "&" would make a keyboard shortcut; screen readers read one "&".
+    unshown->setText(QString(name).replace(QLatin1Char('&'), QLatin1String("&&")));
+    unshown->setAccessibleName(name);
 }
 
 QString NameFromLabel(const QString& text) {

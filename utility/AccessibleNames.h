@@ -21,6 +21,12 @@ void SetAccessibleNameKey(QWidget* widget, const char* nameKey, int number = 0, 
 // with SetAccessibleNameKey.
 void RenameAccessibleWidgets(QWidget* root);
 
+// On Linux Qt tells AT-SPI (and so Orca) a drop-down list's shown item as its name and leaves
+// naming it to a label whose buddy it is ("labelled by"). A list that no label on screen names gets
+// a label of its own that is never shown, holding its accessible name; other widgets are left alone.
+// Called after every change of the name.
+void LabelDropDownForScreenReaders(QWidget* widget);
+
 // A label's text as a name: one line, without a trailing colon.
 QString NameFromLabel(const QString& text);
 

@@ -19,7 +19,10 @@ with e2e.Session("connect") as s:
 
     with s.step("start the installed zep: its window shows, not connected"):
         app = s.start_zep()
-        e2e.find_connection_field(app)
+        field = e2e.find_connection_field(app)
+        # What a screen reader says for it (the list shows the port or address chosen, not a name).
+        if e2e.labels_of(field) != ["Controller: serial port, SERIAL or network address"]:
+            raise e2e.Failure(f"the connection list is labelled by {e2e.labels_of(field)}")
         export = e2e.find(app, "push button", "Export All Settings")
         if e2e.enabled(export):
             raise e2e.Failure("Export All Settings is enabled before any console was read")

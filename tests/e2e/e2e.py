@@ -729,18 +729,31 @@ def title_of(message):
     return message.rsplit("\n", 1)[-1]
 
 
+def labels_of(obj):
+    """The names of the labels the object is "labelled by": how a screen reader names a drop-down list
+    on Linux, where Qt gives AT-SPI its shown item as its name (QAccessibleComboBox: "on Linux we use
+    relations for this, name is text")."""
+    names = []
+    for relation in obj.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+    return names
+
+
+def find_list(root, label, timeout=DEFAULT_TIMEOUT):
+    """A drop-down list by the label that names it (labels_of), as a screen reader user knows it."""
+    return find(root, "combo box", None, timeout, where=lambda obj: any(_matches(label, n) for n in labels_of(obj)))
+
+
 def find_combo(root, shown, timeout=DEFAULT_TIMEOUT):
-    """A drop-down list by the item it shows. Qt on Linux gives a combo box's current text to AT-SPI
-    as its name (QAccessibleComboBox: "on Linux we use relations for this, name is text"), so the
-    accessible name the page framework sets does not reach the bus; a person reading the screen
-    sees the item too."""
+    """A drop-down list by the item it shows (its name on AT-SPI, see labels_of): what a person
+    reading the screen sees."""
     return find(root, "combo box", shown, timeout)
 
 
 def find_connection_field(root, timeout=DEFAULT_TIMEOUT):
-    """The connection list at the top: the one editable combo box (its line edit is a text child).
-    Its accessible name ("Controller: serial port, SERIAL or network address") does not reach AT-SPI
-    (see find_combo)."""
+    """The connection list at the top: the one editable combo box (its line edit is a text child),
+    "labelled by" its name ("Controller: serial port, SERIAL or network address")."""
     def editable(obj):
         return any(obj.getChildAtIndex(i).getRoleName() == "text" for i in range(obj.childCount))
 
@@ -768,6 +781,8 @@ def dump(root, file=sys.stdout, only_showing=True):
             if role in ("text", "spin box", "combo box", "label"):
                 with contextlib.suppress(Exception):
                     extra += f" text={obj.queryText().getText(0, -1)!r}"
+            if role == "combo box":
+                extra += f" labelled by {labels_of(obj)!r}"
             file.write(f"{'  ' * depth}{role} {name!r} {' '.join(marks)}{extra}\n")
             for i in range(obj.childCount):
                 child = obj.getChildAtIndex(i)

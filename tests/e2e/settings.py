@@ -44,8 +44,10 @@ with e2e.Session("settings") as s:
 
     with s.step("Power: choose 'DC OUT with system power' from the DC OUT drop-down list"):
         s.click(e2e.find(app, "page tab", "Power"))
-        # Qt names a combo box on Linux by the item it shows (see e2e.find_combo).
-        dc = e2e.find_combo(app, "DC OUT not used")
+        # Named for a screen reader by its group's caption (on Linux through a "labelled by" label).
+        dc = e2e.find_list(app, "System shutdown")
+        if e2e.text(dc) != "DC OUT not used":
+            raise e2e.Failure(f"the DC OUT list shows {e2e.text(dc)!r}, not what the console holds")
         s.click(dc)
         item = e2e.find(dc, "list item", "DC OUT with system power", timeout=3)
         s.click(item)

@@ -31,15 +31,10 @@ const std::map<QAccessible::Role, const char*> kOperatedRoles = {
 };
 
 // What a screen reader calls a control: its name, or the text of the label that names it. On Linux
-// Qt gives a drop-down list its current text as "name"; that is its value, not a name.
+// Qt gives a drop-down list its shown item as "name" (its value, not a name): a list is named by the
+// label it is "labelled by" only, as AT-SPI reports it.
 QString SpokenName(QAccessibleInterface* control) {
-    QString name = control->text(QAccessible::Name).trimmed();
-    if (control->role() == QAccessible::ComboBox) {
-        const auto* widget = qobject_cast<const QWidget*>(control->object());
-        const QString own = widget != nullptr ? widget->accessibleName().trimmed() : QString();
-        if (own.isEmpty() && name == control->text(QAccessible::Value).trimmed()) name.clear();
-        else if (!own.isEmpty()) name = own;
-    }
+    QString name = control->role() == QAccessible::ComboBox ? QString() : control->text(QAccessible::Name).trimmed();
     if (name.isEmpty()) {
         for (const auto& [label, relation] : control->relations(QAccessible::Label)) {
             name = label->text(QAccessible::Name).trimmed();

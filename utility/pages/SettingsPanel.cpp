@@ -228,8 +228,11 @@ void SettingsPanel::NameControl(const ControlDef& def, QWidget* widget) {
     } else if (before.label != nullptr && before.sameRow) {
         name = NameFromLabel(before.label->text());
         fromLabel = true;
-        // The label moves the focus to its control with its mnemonic, and names it for AT-SPI.
-        if (before.label->parentWidget() == widget->parentWidget() && !before.label->text().contains(QLatin1Char('&')))
+        // The label moves the focus to its control with its mnemonic, and names it for AT-SPI; a
+        // heading over several columns stays with the first (the others get a label of their own).
+        const QWidget* buddy = before.label->buddy();
+        if (before.label->parentWidget() == widget->parentWidget() && !before.label->text().contains(QLatin1Char('&')) &&
+            (buddy == nullptr || buddy == widget || !buddy->isVisibleTo(buddy->parentWidget())))
             before.label->setBuddy(widget);
     } else if (!def.nameKey.empty()) {
         name = TextOfKey(def.nameKey);
@@ -240,6 +243,7 @@ void SettingsPanel::NameControl(const ControlDef& def, QWidget* widget) {
         fromLabel = true;
     }
     widget->setAccessibleName(name);
+    LabelDropDownForScreenReaders(widget);
 
     // The unit after it ("seconds"), else the row's or group's caption ("Phantom power" for "On").
     QString description;
