@@ -2,6 +2,7 @@
 
 #include "utility/Language.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFormLayout>
@@ -256,6 +257,36 @@ QLabel* LabelAfter(QWidget* widget, const LabelTest& isLabel) {
         if (label == nullptr) return nullptr;
     }
     return label;
+}
+
+QAbstractButton* CaptionedButtonBefore(QWidget* widget) {
+    if (widget == nullptr || widget->parentWidget() == nullptr || widget->parentWidget()->layout() == nullptr)
+        return nullptr;
+    int index = 0;
+    QLayout* owner = OwnerOf(widget->parentWidget()->layout(), widget, false, index);
+    // The first of a row of its own ([10] sec): the row's place in the layout around it.
+    for (int level = 0; level < kGroupLevels && owner != nullptr && IsFirst(owner, index); ++level) {
+        auto* outer = qobject_cast<QLayout*>(owner->parent());
+        if (outer == nullptr) break;
+        QLayout* inner = owner;
+        owner = OwnerOf(outer, inner, true, index);
+    }
+    QLayoutItem* before = nullptr;
+    if (auto* grid = qobject_cast<QGridLayout*>(owner)) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        for (int c = column - 1; c >= 0 && before == nullptr; --c) {
+            QLayoutItem* item = grid->itemAtPosition(row, c);
+            if (item != nullptr && item->spacerItem() == nullptr) before = item;
+        }
+    } else if (auto* box = qobject_cast<QBoxLayout*>(owner); box != nullptr && IsHorizontal(box)) {
+        for (int i = index - 1; i >= 0 && before == nullptr; --i) {
+            QLayoutItem* item = box->itemAt(i);
+            if (item != nullptr && item->spacerItem() == nullptr) before = item;
+        }
+    }
+    auto* button = before != nullptr ? qobject_cast<QAbstractButton*>(before->widget()) : nullptr;
+    return button != nullptr && button->isCheckable() && !button->text().trimmed().isEmpty() ? button : nullptr;
 }
 
 } // namespace zep

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLabel;
 class QWidget;
 
@@ -46,6 +47,10 @@ LabelPlace LabelBefore(QWidget* widget, const LabelTest& isLabel);
 
 // The label the layout puts right after a widget at the end of its row ("seconds"), or null.
 QLabel* LabelAfter(QWidget* widget, const LabelTest& isLabel);
+
+// The check box or radio button right before a widget in its row, whose caption leads into it
+// ("Turn the touch screen off when no mode is chosen within" [10] sec), or null.
+QAbstractButton* CaptionedButtonBefore(QWidget* widget);
 
 // Moves the keyboard focus through the widgets under root in the order its layouts show them (rows
 // top to bottom, each from left to right) instead of the order they were made in.

@@ -167,6 +167,7 @@ constexpr NamedControl kNamedControls[] = {
     {"1136", "IDC_BUTTON_CONNECT", "a button: its caption"},
     {"10068", "IDS_ACC_LANGUAGE", "the language list: a name of its own"},
     {"2117", "IDC_STATIC_AMP_DELAY", "a number edit: its field's caption"},
+    {"1920", "IDC_CHECK_LCDSTARTSAVER", "a number after a check box leading into it: the check box's caption"},
     {"10008", "IDS_ACC_FIRMWARE_PACKAGE", "the package path: a name of its own, not the instruction above it"},
 };
 

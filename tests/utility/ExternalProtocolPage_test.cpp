@@ -148,6 +148,20 @@ TEST_F(ExternalProtocolPageTest, TheSecondPageHoldsEntries17To32AndItsTestSendsT
                                            RequestFrame(0x61, {18})));
 }
 
+// Sixteen rows of the same controls: a screen reader says which row and which column.
+TEST_F(ExternalProtocolPageTest, EachControlOfARowIsNamedAfterItsRowAndColumn) {
+    Open(1);
+    P().NameControls(); // as the window does once a page is built and after a language change
+    const auto name = [&](int row, int offset) {
+        return W<QWidget>(ExternalProtocolPage::RowControl(row, offset))->accessibleName();
+    };
+    EXPECT_EQ(name(0, 1), QStringLiteral("No. 17, Port"));
+    EXPECT_EQ(name(2, 2), QStringLiteral("No. 19, Trigger"));
+    EXPECT_EQ(name(15, 3), QStringLiteral("No. 32, Data"));
+    EXPECT_EQ(name(4, 4), QStringLiteral("No. 21, Baud rate"));
+    EXPECT_EQ(name(4, 7), QStringLiteral("No. 21, Parity"));
+}
+
 TEST_F(ExternalProtocolPageTest, ATextOf124BytesIsStoredAndShownInFullAndA125thIsIgnored) {
     Open(0);
     QStringList tokens;

@@ -125,6 +125,10 @@ TEST_F(HdmiPageTest, TheFourOutputMatrixShowsTheStoredRouting) {
     EXPECT_EQ(List(10223).currentText(), QStringLiteral("IN #1")); // mode 2's audio: value 2
     EXPECT_TRUE(Checked(10109));
     EXPECT_TRUE(Checked(1964)); // resolution 2
+    // A screen reader tells the twenty lists apart by their mode and column.
+    P().NameControls();
+    EXPECT_EQ(List(VideoList(1, 3)).accessibleName(), QStringLiteral("MODE #2, OUT #4"));
+    EXPECT_EQ(List(10223).accessibleName(), QStringLiteral("MODE #2, AUDIO"));
 }
 
 TEST_F(HdmiPageTest, TheThreeOutputMatrixLeavesTheFourthColumnEmptyAndOffersAFourthResolution) {

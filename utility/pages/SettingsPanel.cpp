@@ -242,12 +242,21 @@ void SettingsPanel::NameControl(const ControlDef& def, QWidget* widget) {
         name = NameFromLabel(before.label->text());
         fromLabel = true;
     }
+    // A number whose only name would be its unit ("sec") after a check box that leads into it:
+    // the check box's caption names it, the unit describes it.
+    const QLabel* unit = LabelAfter(widget, MayNameAControl);
+    if (!captioned && (name.isEmpty() || (unit != nullptr && name == NameFromLabel(unit->text())))) {
+        if (const QAbstractButton* lead = CaptionedButtonBefore(widget)) {
+            name = NameFromLabel(lead->text());
+            fromLabel = false;
+        }
+    }
     widget->setAccessibleName(name);
     LabelDropDownForScreenReaders(widget);
 
     // The unit after it ("seconds"), else the row's or group's caption ("Phantom power" for "On").
     QString description;
-    if (const QLabel* unit = LabelAfter(widget, MayNameAControl)) description = NameFromLabel(unit->text());
+    if (unit != nullptr) description = NameFromLabel(unit->text());
     else if (before.label != nullptr && !fromLabel) description = NameFromLabel(before.label->text());
     widget->setAccessibleDescription(description);
 

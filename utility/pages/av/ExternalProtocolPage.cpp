@@ -3,6 +3,7 @@
 #include "common/DataPaths.h"
 #include "protocol/ByteText.h"
 #include "protocol/schema/Schema.h"
+#include "utility/AccessibleNames.h"
 #include "utility/ConfigFileActions.h"
 #include "utility/FileDialogFilter.h"
 #include "utility/Language.h"
@@ -110,6 +111,24 @@ ExternalProtocolPage::ExternalProtocolPage(ConsoleFunctions& function, int proto
         SetText(RowControl(row, kTest), QStringLiteral("\u25B6"));
     }
     BuildLayout();
+}
+
+// A row's control is named after its row and its column ("No. 3, Trigger"), so sixteen rows of the
+// same controls are told apart; the four serial lists say which of the line's settings they hold.
+QString ExternalProtocolPage::AccessibleNameOf(const ControlDef& def) const {
+    const int first = RowControl(0, kTitle);
+    if (def.id < first || def.id >= RowControl(kRows, kTitle)) return {};
+    const int row = (def.id - first) / 10;
+    const int offset = (def.id - first) % 10;
+    QString column;
+    if (offset >= kBaud && offset <= kParity) {
+        column = LangText("IDC_STATIC_COMMCONF_COLUMNS").split(QLatin1Char('|')).value(offset - kBaud);
+    } else if (offset >= kPort && offset <= kData) {
+        if (const auto* title = controlAs<QLabel>(kProtocolColumnTitles[offset - kPort])) column = NameFromLabel(title->text());
+    }
+    const auto* rowTitle = controlAs<QLabel>(RowControl(row, kTitle));
+    if (column.isEmpty() || rowTitle == nullptr) return {};
+    return QStringLiteral("%1, %2").arg(NameFromLabel(rowTitle->text()), column);
 }
 
 void ExternalProtocolPage::BuildLayout() {

@@ -47,6 +47,7 @@ protected:
     void OnUserChange(int id) override;
     void OnClicked(int id) override;
     std::vector<std::pair<int, QString>> ComboItems(const ControlDef& def) const override;
+    QString AccessibleNameOf(const ControlDef& def) const override;
 
 private:
     void BuildLayout();

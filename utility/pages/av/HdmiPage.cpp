@@ -2,6 +2,7 @@
 
 #include "common/DebugLog.h"
 #include "protocol/schema/Schema.h"
+#include "utility/AccessibleNames.h"
 #include "utility/Language.h"
 
 #include <QAbstractButton>
@@ -128,6 +129,18 @@ HdmiPage::HdmiPage(ConsoleFunctions& function, QWidget* parent)
     // The audio output port is not offered by any console.
     Show(kAudioPortLabel, false);
     Show(kAudioPortList, false);
+}
+
+// The matrix's twenty lists are named after their mode and column ("MODE #2, OUT #3").
+QString HdmiPage::AccessibleNameOf(const ControlDef& def) const {
+    const int first = VideoList(0, 0);
+    if (def.id < first || def.id > AudioList(3)) return {};
+    const int mode = (def.id - first) / 5;
+    const int column = (def.id - first) % 5;
+    const auto* row = controlAs<QLabel>(kRowTitles + mode);
+    const auto* title = controlAs<QLabel>(kHdmiColumnTitles + column);
+    if (row == nullptr || title == nullptr || row->text().isEmpty() || title->text().isEmpty()) return {};
+    return QStringLiteral("%1, %2").arg(NameFromLabel(row->text()), NameFromLabel(title->text()));
 }
 
 void HdmiPage::BuildLayout() {

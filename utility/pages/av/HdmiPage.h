@@ -22,6 +22,7 @@ protected:
     void OnRefresh(int section) override;
     void OnUserChange(int id) override;
     std::vector<std::pair<int, QString>> ComboItems(const ControlDef& def) const override;
+    QString AccessibleNameOf(const ControlDef& def) const override;
 
 private:
     void BuildLayout();
