@@ -8,19 +8,15 @@
 // (moving bytes at memory speed) measures. wire_ratio = floor / (floor + pty time) is the share of
 // the line's rate the upload reaches; the goal is 0.85 or more.
 // UDP: the plain rate, and the time per block.
+// Both: the upload's span next to the floor of the links' pacing (10 ms after each answer).
 
-#include "common/HeadlessHost.h"
+#include "bench/UtilityUnderBench.h"
 #include "protocol/CommandCatalogue.h"
-#include "protocol/ConnectionSession.h"
-#include "protocol/ConsoleFunctions.h"
 #include "protocol/FirmwareUpload.h"
 #include "protocol/FrameCodec.h"
 #include "simulator/ConsoleService.h"
 #include "simulator/PtyConsoleServer.h"
 #include "simulator/UdpConsoleServer.h"
-#include "transport/PortList.h"
-#include "transport/SerialConsoleLink.h"
-#include "transport/UdpConsoleLink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,43 +33,26 @@ using namespace std::chrono_literals;
 constexpr size_t kImageSize = 128 * kFirmwareBlockSize;
 constexpr double kBaud = 115200.0;
 
-// The utility's side of a run: a link of the given kind reporting to a headless host, the session
-// that connects, and the upload taking the firmware replies.
-template <typename Link> class Utility : public ConnectionObserver {
+// The utility's side of a run, with the upload taking the firmware replies.
+template <typename Link> class Utility : public bench::UtilityUnderBench<Link> {
 public:
     Utility() {
-        link.notifyTarget = &host;
-        link.events = &function;
-        host.SetMessageHandler([this](MessageId message, uint64_t wParam, int64_t lParam) -> int64_t {
-            // Both links parse what they received on this thread: their messages come here first.
-            if (link.HandleHostMessage(message, wParam, lParam)) return 0;
-            session.HandleMessage(message, wParam, lParam);
-            return 0;
-        });
-        function.SetSleeper([](std::chrono::milliseconds) {});
+        this->onReply = [this](uint8_t messageNumber, int64_t value) {
+            if (messageNumber == kMsgFlashData) upload.OnAcknowledged(value);
+            if (messageNumber == kMsgFlashStart) upload.OnResult(value);
+        };
+        this->onTimedOut = [this](int64_t messageNumber) {
+            if (messageNumber == kMsgFlashData) upload.OnTimedOut();
+        };
     }
-    void OnReady() override { ready = true; }
-    void OnReply(uint8_t messageNumber, int64_t value) override {
-        if (messageNumber == kMsgFlashData) upload.OnAcknowledged(value);
-        if (messageNumber == kMsgFlashStart) upload.OnResult(value);
-    }
-    void OnRequestTimedOut(int64_t messageNumber) override {
-        if (messageNumber == kMsgFlashData) upload.OnTimedOut();
-    }
-    bool WaitUntilReady() { return host.PumpUntil([this] { return ready; }, 60s); }
     // One upload; false when it did not end installed.
     bool UploadOnce(const FirmwareImage& image) {
         if (!upload.Start(image, kUnitFirst)) return false;
-        host.PumpUntil([this] { return !IsUploading(upload.State()); }, 120s);
+        this->host.PumpUntil([this] { return !IsUploading(upload.State()); }, 120s);
         return upload.State() == UploadState::Installed;
     }
 
-    HeadlessHost host;
-    ConsoleFunctions function;
-    FirmwareUpload upload{function};
-    ConnectionSession session{function, *this};
-    Link link; // last: its workers end before the rest goes
-    bool ready = false;
+    FirmwareUpload upload{this->function};
 };
 
 FirmwareImage Image() {
@@ -109,23 +88,20 @@ void BM_FlashUploadSerial115200(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    SetPortSource([](std::vector<SerialPortEntry>&) { return 0; });
-    SetPortMap("COM7=" + server.SlavePath());
-
+    const bench::PortOnPty port(server.SlavePath());
     Utility<SerialConsoleLink> utility;
-    SerialConsoleLink::SharedSearchState().baudIndex = 0; // 115200, found at the first try
-    utility.function.SetSerialLink(&utility.link);
-    utility.link.Search(7, true);
-    if (!utility.WaitUntilReady()) {
+    if (!bench::ConnectOverPty(utility)) {
         state.SkipWithError("the console was not ready in time");
         return;
     }
     const FirmwareImage image = Image();
     uint64_t bytesPerUpload = 0;
+    uint64_t requests = 0;
     double ptySeconds = 0;
     int runs = 0;
     for (auto _ : state) {
         const uint64_t before = wireBytes;
+        const uint64_t requestsBefore = service.RequestsSeen();
         const auto start = std::chrono::steady_clock::now();
         if (!utility.UploadOnce(image)) {
             state.SkipWithError("the upload did not end installed");
@@ -134,20 +110,21 @@ void BM_FlashUploadSerial115200(benchmark::State& state) {
         ptySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++runs;
         bytesPerUpload = wireBytes - before;
+        requests = service.RequestsSeen() - requestsBefore;
     }
     utility.function.Disconnect();
-    SetPortMap("");
-    SetPortSource({});
     if (runs == 0) return;
     const double floorSeconds = static_cast<double>(bytesPerUpload) * 10.0 / kBaud;
     const double pty = ptySeconds / runs;
     state.counters["image_bytes"] = static_cast<double>(kImageSize);
     state.counters["wire_bytes"] = static_cast<double>(bytesPerUpload);
-    state.counters["floor_ms"] = floorSeconds * 1000.0;
+    state.counters["wire_floor_ms"] = floorSeconds * 1000.0;
     state.counters["pty_ms"] = pty * 1000.0;
     state.counters["line_Bps"] = static_cast<double>(kImageSize) / (floorSeconds + pty);
-    state.counters["floor_Bps"] = static_cast<double>(kImageSize) / floorSeconds;
+    state.counters["wire_floor_Bps"] = static_cast<double>(kImageSize) / floorSeconds;
     state.counters["wire_ratio"] = floorSeconds / (floorSeconds + pty);
+    // On the pty, next to the links' pacing: a span of N requests holds N - 1 pauses.
+    bench::SetTurnCounters(state, pty * 1000.0, requests);
 }
 
 void BM_FlashUploadUdp(benchmark::State& state) {
@@ -160,17 +137,16 @@ void BM_FlashUploadUdp(benchmark::State& state) {
         return;
     }
     Utility<UdpConsoleLink> utility;
-    utility.link.Connect("127.0.0.1:" + std::to_string(server.Port()));
-    utility.function.SetUdpLink(&utility.link);
-    utility.function.SendHello();
-    if (!utility.WaitUntilReady()) {
+    if (!bench::ConnectOverUdp(utility, server.Port())) {
         state.SkipWithError("the console was not ready in time");
         return;
     }
     const FirmwareImage image = Image();
     double seconds = 0;
     int runs = 0;
+    uint64_t requests = 0;
     for (auto _ : state) {
+        const uint64_t requestsBefore = service.RequestsSeen();
         const auto start = std::chrono::steady_clock::now();
         if (!utility.UploadOnce(image)) {
             state.SkipWithError("the upload did not end installed");
@@ -178,9 +154,11 @@ void BM_FlashUploadUdp(benchmark::State& state) {
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++runs;
+        requests = service.RequestsSeen() - requestsBefore;
     }
     utility.function.Disconnect();
     if (runs == 0) return;
+    bench::SetTurnCounters(state, seconds * 1000.0 / runs, requests);
     state.counters["Bps"] = static_cast<double>(kImageSize) * runs / seconds;
     state.counters["ms_per_block"] = seconds * 1000.0 / runs / (kImageSize / kFirmwareBlockSize);
 }

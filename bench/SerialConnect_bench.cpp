@@ -2,7 +2,10 @@
 // pseudo-terminal, beside the time the same frames would need on a real 115200-baud line (10 bits a
 // byte: start, 8 data, stop). A pty moves bytes at memory speed, so the measured time is what the link
 // itself costs (worker turns, reply waits, parsing); on a real line the wire time adds to it.
+// Next to the floor of the link's own pacing: it pauses 10 ms after each answer, so a connection of
+// N requests (ending with the last answer) cannot take less than (N - 1) x 10 ms.
 
+#include "bench/UtilityUnderBench.h"
 #include "common/HeadlessHost.h"
 #include "protocol/ConnectionSession.h"
 #include "protocol/ConsoleFunctions.h"
@@ -59,18 +62,26 @@ void BM_SerialConnectAndReadAll(benchmark::State& state) {
     function.SetSleeper([](std::chrono::milliseconds) {});
 
     uint64_t bytesPerConnection = 0;
+    uint64_t requests = 0;
+    double totalMs = 0;
+    int runs = 0;
     for (auto _ : state) {
         SerialConsoleLink::SharedSearchState().baudIndex = 0; // 115200, found at the first try
         observer.ready = false;
         session.Reset();
         const uint64_t before = wireBytes;
+        const uint64_t requestsBefore = service.RequestsSeen();
+        const auto start = std::chrono::steady_clock::now();
         function.SetSerialLink(&link);
         link.Search(7, true);
         if (!host.PumpUntil([&] { return observer.ready; }, std::chrono::seconds(30))) {
             state.SkipWithError("the console was not ready in time");
             break;
         }
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
         bytesPerConnection = wireBytes - before;
+        requests = service.RequestsSeen() - requestsBefore;
         state.PauseTiming();
         function.Disconnect();
         state.ResumeTiming();
@@ -78,6 +89,7 @@ void BM_SerialConnectAndReadAll(benchmark::State& state) {
     const double wireSeconds = static_cast<double>(bytesPerConnection) * 10.0 / 115200.0;
     state.counters["bytes"] = static_cast<double>(bytesPerConnection);
     state.counters["wire_ms"] = wireSeconds * 1000.0;
+    if (runs > 0) bench::SetTurnCounters(state, totalMs / runs, requests);
     SetPortMap("");
     SetPortSource({});
 }

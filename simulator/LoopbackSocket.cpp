@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
-#include <poll.h>
 #include <unistd.h>
 #include <vector>
 
@@ -45,8 +44,7 @@ bool LoopbackUdpServer::Start(uint16_t port, std::string& error) {
 void LoopbackUdpServer::Serve(std::stop_token stop) {
     std::vector<uint8_t> block(65536);
     while (!stop.stop_requested()) {
-        pollfd ready{socket_, POLLIN, 0};
-        if (::poll(&ready, 1, 50) <= 0) continue;
+        // One call that waits and reads: Stop() shuts the socket down for reading, which ends the wait.
         sockaddr_in sender{};
         socklen_t length = sizeof sender;
         const ssize_t n =
@@ -58,6 +56,7 @@ void LoopbackUdpServer::Serve(std::stop_token stop) {
 void LoopbackUdpServer::Stop() {
     if (thread_.joinable()) {
         thread_.request_stop();
+        ::shutdown(socket_, SHUT_RD); // wakes the serving thread in recvfrom (answers may still go out)
         thread_.join();
     }
     if (socket_ >= 0) {

@@ -34,7 +34,7 @@ protected:
     int Socket() const { return socket_; }
 
 private:
-    // Waits for datagrams (with a short poll, so a stop is noticed) until a stop is requested.
+    // Waits for datagrams until a stop is requested.
     void Serve(std::stop_token stop);
 
     int socket_ = -1;

@@ -17,11 +17,28 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 class ArrivalStamp {
 public:
     void Stamp() { last_.store(std::chrono::steady_clock::now().time_since_epoch().count()); }
+    // Bytes that arrived at `at` (the kernel's time of arrival, before the reader woke); never moves back.
+    void Stamp(SteadyTime at) {
+        const auto rep = at.time_since_epoch().count();
+        auto last = last_.load();
+        while (last < rep && !last_.compare_exchange_weak(last, rep)) {}
+    }
     SteadyTime Last() const { return SteadyTime(std::chrono::steady_clock::duration(last_.load())); }
 
 private:
     std::atomic<std::chrono::steady_clock::rep> last_{0};
 };
+
+// The kernel stamps a datagram with the wall clock as it arrives: on the steady clock that is now
+// minus the stamp's age. A negative age, or one above the pause itself, means the wall clock was set
+// meanwhile (or the reader was that late): then the reader's own time, never before the arrival.
+constexpr std::chrono::milliseconds kLongestTrustedStampAge{10};
+inline SteadyTime SteadyTimeOfWallStamp(std::chrono::system_clock::time_point stamp,
+                                        std::chrono::system_clock::time_point wallNow, SteadyTime steadyNow) {
+    const auto age = wallNow - stamp;
+    if (age < std::chrono::system_clock::duration::zero() || age > kLongestTrustedStampAge) return steadyNow;
+    return steadyNow - std::chrono::duration_cast<std::chrono::steady_clock::duration>(age);
+}
 
 // Called on a transmit worker: its wake-ups come when asked, not up to the kernel's default timer
 // slack (50 µs) later, which also lengthened every turn.

@@ -175,7 +175,7 @@ void UdpConsoleLink::QueueKeepAlive() {
 bool UdpConsoleLink::OnReceiveData(const uint8_t* /*bytes*/, size_t n) {
     const sockaddr_in from = From();
     if (SameEndpoint(from, Peer())) {
-        arrivals_.Stamp();
+        arrivals_.Stamp(ArrivedAt());
         if (Size() + n <= kReceiveBound) return false; // the console's: into the receive buffer
         ++overflowedDatagrams_;
         return true;

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <system_error>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,6 +44,9 @@ bool UdpSocket::CreateUdp() {
         lastError_ = errno;
         return false;
     }
+    // Each datagram comes with the time it arrived (ArrivedAt), not only when the receive thread woke.
+    const int stamp = 1;
+    ::setsockopt(handle, SOL_SOCKET, SO_TIMESTAMPNS, &stamp, sizeof stamp);
     JoinReceiveThread(); // a loop of an earlier socket that ended on its own
     readyToSend_ = false;
     receiveSize_ = kDatagramReceiveSize;
@@ -193,6 +197,24 @@ void UdpSocket::JoinReceiveThread() {
         receiveThread_.join();
 }
 
+namespace {
+
+// The steady-clock time the kernel's stamp on a received datagram stands for; now without a stamp.
+SteadyTime ArrivalOf(msghdr& message) {
+    const auto steadyNow = std::chrono::steady_clock::now();
+    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr; part = CMSG_NXTHDR(&message, part)) {
+        if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_TIMESTAMPNS) continue;
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(part), sizeof stamp);
+        const std::chrono::system_clock::time_point wall{std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec))};
+        return SteadyTimeOfWallStamp(wall, std::chrono::system_clock::now(), steadyNow);
+    }
+    return steadyNow;
+}
+
+} // namespace
+
 void UdpSocket::ReceiveLoopBody() {
     receiveControl_ = kReceiveLoopRunning;
     std::vector<uint8_t> block(receiveSize_ > 0 ? receiveSize_ : kDatagramReceiveSize);
@@ -204,10 +226,16 @@ void UdpSocket::ReceiveLoopBody() {
         const int ready = ::poll(&wait, 1, -1);
         if (ready < 0 && errno == EINTR) continue;
         sockaddr_in sender{};
-        socklen_t senderLength = sizeof sender;
-        const ssize_t n = ready < 0 ? -1
-                                    : ::recvfrom(handle, block.data(), block.size(), 0,
-                                                 reinterpret_cast<sockaddr*>(&sender), &senderLength);
+        iovec into{block.data(), block.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_name = &sender;
+        message.msg_namelen = sizeof sender;
+        message.msg_iov = &into;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ready < 0 ? -1 : ::recvmsg(handle, &message, 0);
         if (n <= 0) {
             lastError_ = n < 0 ? errno : 0;
             readyToSend_ = false;
@@ -217,6 +245,7 @@ void UdpSocket::ReceiveLoopBody() {
             std::lock_guard guard(addressLock_);
             from_ = sender;
         }
+        arrivedAt_ = ArrivalOf(message).time_since_epoch().count();
         readyToSend_ = true;
         const auto size = static_cast<size_t>(n);
         if (!OnReceiveData(block.data(), size)) {

@@ -11,6 +11,7 @@
 // receive thread, which would otherwise call into a half-destroyed object.
 
 #include "common/LockedByteQueue.h"
+#include "transport/AnswerTime.h"
 
 #include <atomic>
 #include <cstddef>
@@ -71,6 +72,9 @@ public:
     size_t ReceiveSize() const { return receiveSize_; }
     sockaddr_in Peer() const;
     sockaddr_in From() const; // sender of the last received datagram
+    // When the last received datagram arrived (the kernel's stamp), for the receive hooks: earlier than
+    // the receive thread woke to read it.
+    SteadyTime ArrivedAt() const { return SteadyTime(std::chrono::steady_clock::duration(arrivedAt_.load())); }
 
 protected:
     // On the receive thread, after received bytes were appended to the buffer.
@@ -96,6 +100,7 @@ private:
     std::atomic<bool> readyToSend_{false};
     std::atomic<ReceiveControl> receiveControl_{kNoReceiveLoop};
     std::atomic<int> lastError_{0};
+    std::atomic<std::chrono::steady_clock::rep> arrivedAt_{0};
     size_t receiveSize_ = 0;
 
     std::mutex threadLock_;         // starting and joining the receive thread

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <thread>
 
 namespace zep {
 namespace {
@@ -107,6 +110,86 @@ TEST(UdpSocket, ReceivesOnlyAfterTheFirstSendAndHandsBytesToTheHooks) {
     EXPECT_EQ(socket.consumed.load(), 1);
     EXPECT_EQ(socket.received.load(), 1);
     EXPECT_EQ(socket.Size(), 3u);
+}
+
+// Holds the receive thread in its hook for the first datagram until released, and notes when the
+// second one arrived as the socket says and when its hook ran.
+class HeldSocket : public UdpSocket {
+public:
+    ~HeldSocket() override {
+        release.Set();
+        Close();
+    }
+    ManualResetEvent holding;
+    ManualResetEvent release;
+    ManualResetEvent secondTaken;
+    SteadyTime secondArrived{};
+    SteadyTime secondHookRan{};
+
+protected:
+    bool OnReceiveData(const uint8_t* bytes, size_t) override {
+        if (bytes[0] == 1) {
+            holding.Set();
+            release.Wait();
+        } else {
+            secondArrived = ArrivedAt();
+            secondHookRan = std::chrono::steady_clock::now();
+            secondTaken.Set();
+        }
+        return true;
+    }
+};
+
+// The link paces its next request from when the answer arrived; a receive thread that woke late
+// must not move that moment on.
+TEST(UdpSocket, ADatagramArrivesWhenTheKernelQueuedItNotWhenTheReceiveThreadReadIt) {
+    test::LoopbackPeer peer;
+    HeldSocket socket;
+    ASSERT_TRUE(socket.CreateUdp());
+    ASSERT_TRUE(socket.Connect("127.0.0.1", peer.Port()));
+    const uint8_t byte = 0;
+    ASSERT_EQ(socket.Send(&byte, 1), 1);
+    ASSERT_TRUE(peer.Receive());
+    peer.Reply({1});
+    ASSERT_TRUE(socket.holding.WaitFor(5s));
+
+    const auto beforeSending = std::chrono::steady_clock::now();
+    peer.Reply({2});
+    int queued = 0; // the second datagram waits in the socket while the receive thread is held
+    for (int i = 0; i < 5000 && queued == 0; ++i) {
+        ASSERT_EQ(ioctl(socket.SocketHandle(), SIOCINQ, &queued), 0);
+        if (queued == 0) std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_GT(queued, 0);
+    const auto seenQueued = std::chrono::steady_clock::now();
+    socket.release.Set();
+    ASSERT_TRUE(socket.secondTaken.WaitFor(5s));
+
+    EXPECT_GE(socket.secondArrived, beforeSending);
+    EXPECT_LE(socket.secondArrived, seenQueued);
+    EXPECT_GT(socket.secondHookRan, seenQueued);
+}
+
+// The kernel's stamp is on the wall clock; one that cannot be right comes out as the reader's time.
+TEST(UdpSocket, AWallClockStampBecomesASteadyTimeNoLaterThanTheReaderAndNeverEarlierThanItsAge) {
+    const auto wallNow = std::chrono::system_clock::now();
+    const SteadyTime steadyNow = std::chrono::steady_clock::now();
+    struct Case {
+        std::chrono::microseconds age;
+        std::chrono::microseconds expectedAge;
+    };
+    const Case cases[] = {
+        {0us, 0us},
+        {250us, 250us},
+        {kLongestTrustedStampAge, kLongestTrustedStampAge},
+        {kLongestTrustedStampAge + 1us, 0us}, // older than the pause: the wall clock may have been set
+        {-1us, 0us},                          // from the future: the wall clock was set back
+        {-std::chrono::microseconds(std::chrono::hours(1)), 0us},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SteadyTimeOfWallStamp(wallNow - c.age, wallNow, steadyNow), steadyNow - c.expectedAge)
+            << c.age.count() << " us";
+    }
 }
 
 TEST(UdpSocket, CloseEndsTheReceiveThreadAndAllowsANewSocket) {
