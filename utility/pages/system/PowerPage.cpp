@@ -212,11 +212,12 @@ void PowerPage::BuildLayout() {
         const int powerOn[] = {kPowerOnPc + d, 2214 + d, 2215 + d, kStartProjector2 + d, kMultiview + d};
         for (int i = 0; i < 5; ++i) sources->addWidget(control(powerOn[i]), 4 + i / 3, i % 3);
         if (mode == 0) {
-            sources->addWidget(control(2232), 6, 0, 1, 3);
+            sources->addItem(new QSpacerItem(0, 6), 6, 0); // the shutdown is a group of its own
+            sources->addWidget(control(2232), 7, 0, 1, 3);
             controlAs<QLabel>(2234)->setWordWrap(false);
-            sources->addWidget(control(2234), 7, 0, 1, 3);
+            sources->addWidget(control(2234), 8, 0, 1, 3);
             const int powerOff[] = {2235, 2236, 2237, kShutdownProjector2};
-            for (int i = 0; i < 4; ++i) sources->addWidget(control(powerOff[i]), 8 + i / 3, i % 3);
+            for (int i = 0; i < 4; ++i) sources->addWidget(control(powerOff[i]), 9 + i / 3, i % 3);
         }
         sources->setColumnStretch(3, 1);
         column->addLayout(sources);
