@@ -83,7 +83,6 @@ std::vector<RequiredLanguageKey> ListedKeys() {
         {"IDS_ACC_SWITCHBOX_NUMBER", Text()},
         {"IDS_ACC_MODULE_LINK", Text()},
         {"IDS_ACC_MODULE_TYPE", Text()},
-        {"IDS_ACC_LONG_PRESS_TIME", Text()},
         {"IDS_MSG_CONNECT", Text()},
         {"IDS_MSG_TCPCONNECTION", Text()},
         {"IDS_MSG_DISCONNECT", Text()},
