@@ -69,4 +69,12 @@ std::string ProtocolFolder() {
     return folder;
 }
 
+std::string ShippedProtocolFolder(const std::string& programFolder) {
+    const std::string resources = ResourceFolder(programFolder);
+    if (resources.empty()) return {};
+    const std::string folder = resources + "/protocol";
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) ? folder : std::string();
+}
+
 } // namespace zep

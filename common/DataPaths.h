@@ -28,4 +28,10 @@ bool MakeDirectoryPath(const std::string& path);
 // puts them. Never ends in "/".
 std::string ResourceFolder(const std::string& programFolder);
 
+// ResourceFolder(programFolder) + "/protocol": the read-only projector and external-protocol files
+// shipped with the program ("<prefix>/share/zep/protocol" installed, resources/protocol copied
+// beside the program in a build), found beside ProtocolFolder(), the user's own. Empty when there is
+// no such folder; nothing is made.
+std::string ShippedProtocolFolder(const std::string& programFolder);
+
 } // namespace zep

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <QUrl>
 
 #include <filesystem>
 
@@ -21,8 +22,20 @@ namespace {
 
 QString AskFileName(QWidget* parent, QFileDialog::AcceptMode mode, const QString& folder, const QString& filter,
                     const QString& suffix) {
-    QFileDialog dialog(parent, QString(), FileDialogFolder({folder}), filter);
+    const QString start = FileDialogFolder({folder});
+    QFileDialog dialog(parent, QString(), start, filter);
     dialog.setAcceptMode(mode);
+    // A protocol file is opened from the user's protocol folder or from the read-only one shipped
+    // with the program: every protocol folder is a place in the dialog's side bar.
+    if (mode == QFileDialog::AcceptOpen) {
+        const QStringList protocolFolders = ProtocolFolders();
+        if (protocolFolders.contains(start)) {
+            QList<QUrl> places = dialog.sidebarUrls();
+            for (const QString& place : protocolFolders)
+                if (!places.contains(QUrl::fromLocalFile(place))) places.append(QUrl::fromLocalFile(place));
+            dialog.setSidebarUrls(places);
+        }
+    }
     dialog.setDefaultSuffix(suffix);
     if (mode == QFileDialog::AcceptSave) {
         dialog.setFileMode(QFileDialog::AnyFile); // asks before overwriting

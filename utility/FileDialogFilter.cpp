@@ -1,8 +1,10 @@
 #include "utility/FileDialogFilter.h"
 
 #include "common/DataPaths.h"
+#include "common/qt/LocalPath.h"
 #include "utility/Language.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -43,5 +45,17 @@ QString FileDialogFolder(const QStringList& wanted) {
     if (!data.isEmpty() && QFileInfo(data).isDir()) return QDir(data).absolutePath();
     return QDir::homePath();
 }
+
+QStringList ProtocolFolders(const QString& programFolder) {
+    QStringList folders;
+    for (const std::string& folder : {ProtocolFolder(), ShippedProtocolFolder(LocalPath(programFolder))}) {
+        if (folder.empty()) continue;
+        const QString path = QDir(FromLocalPath(folder)).absolutePath();
+        if (!folders.contains(path)) folders.append(path);
+    }
+    return folders;
+}
+
+QStringList ProtocolFolders() { return ProtocolFolders(QCoreApplication::applicationDirPath()); }
 
 } // namespace zep

@@ -53,6 +53,10 @@ const char* PageContainer::TabLabelKeyOf(std::string_view settingName) {
     return nullptr;
 }
 
+const char* PageContainer::TabLabelKey(int tab) {
+    return tab >= 0 && tab < kPageCount ? kTabLabelKeys[tab] : nullptr;
+}
+
 PageContainer::PageContainer(ConsoleFunctions& function, QWidget* parent)
     : QTabWidget(parent), function_(function) {
     setObjectName(QString::number(kControlId));

@@ -45,6 +45,8 @@ public:
     // The language key of the tab that shows a setting ("sound.mic1.volume": the sound page), or
     // null for one no tab shows.
     static const char* TabLabelKeyOf(std::string_view settingName);
+    // The language key of a tab's label, or null for the last tab (its label is fixed).
+    static const char* TabLabelKey(int tab);
     enum Tab {
         kTabStartup = 0,
         kTabHdmi = 1,

@@ -10,9 +10,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 
 namespace zep {
@@ -45,6 +47,17 @@ QString SettingLabel(schema::FieldRef ref, const std::string& fullName) {
     return label.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, label);
 }
 
+// Room for the longest tab label in the current language, with the margins the table gives a cell's
+// text (as resizeColumnsToContents does).
+int PageColumnWidth(const QTableWidget& table) {
+    const QFontMetrics metrics(table.font());
+    int widest = metrics.horizontalAdvance(table.horizontalHeaderItem(0)->text());
+    for (int tab = 0; tab < PageContainer::kPageCount; ++tab)
+        if (const char* key = PageContainer::TabLabelKey(tab)) widest = std::max(widest, metrics.horizontalAdvance(LangText(key)));
+    const int margin = table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
+    return widest + 2 * margin + 12;
+}
+
 } // namespace
 
 std::vector<SettingDifference> DescribeDifferences(const uint8_t* console, const uint8_t* file) {
@@ -54,8 +67,8 @@ std::vector<SettingDifference> DescribeDifferences(const uint8_t* console, const
         const char* tabKey = PageContainer::TabLabelKeyOf(fullName);
         differences.push_back({tabKey ? LangText(tabKey) : QString(), SettingLabel(ref, fullName),
                                QString::fromStdString(fullName),
-                               QString::fromStdString(schema::ShownValue(console, ref, LangTextUtf8)),
-                               QString::fromStdString(schema::ShownValue(file, ref, LangTextUtf8))});
+                               QString::fromStdString(schema::ShownValueWithUnit(console, ref, LangTextUtf8)),
+                               QString::fromStdString(schema::ShownValueWithUnit(file, ref, LangTextUtf8))});
     }
     return differences;
 }
@@ -94,6 +107,9 @@ SettingsComparisonDialog::SettingsComparisonDialog(const std::vector<SettingDiff
         }
     }
     table->resizeColumnsToContents();
+    // The page column fits every tab's label, not only the ones listed: the column does not change
+    // from one comparison to the next.
+    table->setColumnWidth(0, std::max(table->columnWidth(0), PageColumnWidth(*table)));
     table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table, 1);
 

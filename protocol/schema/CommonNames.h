@@ -5,6 +5,13 @@
 
 namespace zep::schema {
 
+// The units values are shown in, as the pages show them beside their controls.
+inline constexpr Unit kSeconds{.key = "IDS_UNIT_SEC", .text = "s"};
+inline constexpr Unit kMinutes{.key = "IDS_UNIT_MIN", .text = "min"};
+inline constexpr Unit kDecibels{.text = "dB"};
+inline constexpr Unit kHertz{.text = "Hz"};
+inline constexpr Unit kPercent{.text = "%"};
+
 // A flag: 0 off, 1 on.
 inline constexpr ValueName kOffOn[] = {{0, "IDS_VALUE_OFF", "off"}, {1, "IDS_VALUE_ON", "on"}};
 

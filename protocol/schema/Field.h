@@ -1,6 +1,7 @@
 #pragma once
 // One named setting of the console: where its bytes live, what kind of value they hold, its range,
-// the language keys of its caption and of its value names, and the block write it travels with.
+// the language keys of its caption, of its value names and of its unit, and the block write it
+// travels with.
 // The tables of these (protocol/schema/*Fields.h, joined in Schema.h) are the one description of the
 // settings image: pages bind their controls to them, zep-cli shows, sets and compares through them.
 
@@ -76,6 +77,14 @@ struct Scale {
     int32_t den = 1;
 };
 
+// The unit a field's value is shown in, after the number ("30 sec"), as its page shows it beside
+// the control: a language key (the page's own unit label), or a text the same in every language.
+struct Unit {
+    std::string_view key = {};  // language key; empty: `text`
+    std::string_view text = {}; // "dB", "Hz"; also what shows when the language has no text for `key`
+    constexpr bool empty() const { return key.empty() && text.empty(); }
+};
+
 // Which consoles have a field: from which firmware on, with which model features, and which of its
 // elements a kind of unit keeps fixed (protocol/schema/Availability.h fills it in for the table).
 struct Availability {
@@ -109,6 +118,7 @@ struct Field {
     Availability available{};
     bool digitsOnly = false;      // Text: only the digits 0-9 (a pad password)
     std::string_view portField = {}; // Text: a web server typed "host[:port]"; the port goes to this field
+    Unit unit{};                  // numbers: the unit shown after the value (after the scale)
 
     constexpr uint16_t Size() const {
         if (bytes != 0) return bytes;

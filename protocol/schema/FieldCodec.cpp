@@ -496,14 +496,36 @@ std::string NameOfValue(FieldRef ref, int64_t value, const Translate& translate)
     return {};
 }
 
-std::string ShownValue(const uint8_t* image, FieldRef ref, const Translate& translate) {
+namespace {
+
+std::string Shown(const uint8_t* image, FieldRef ref, const Translate& translate, const std::string& unit) {
     std::string shown = Format(image, ref);
     if (ref->kind == Kind::Text) return "\"" + shown + "\"";
+    const std::string after = unit.empty() ? std::string() : " " + unit;
     if (ref->IsNumeric()) {
         const std::string name = NameOfValue(ref, GetNumber(image, ref), translate);
-        if (!name.empty()) shown += " (" + name + ")";
+        if (!name.empty()) return shown + " (" + name + after + ")";
     }
-    return shown;
+    return shown + after;
+}
+
+} // namespace
+
+std::string ShownValue(const uint8_t* image, FieldRef ref, const Translate& translate) {
+    return Shown(image, ref, translate, {});
+}
+
+std::string UnitText(FieldRef ref, const Translate& translate) {
+    const Unit& unit = ref->unit;
+    if (!unit.key.empty() && translate) {
+        std::string text = translate(unit.key);
+        if (!text.empty()) return text;
+    }
+    return std::string(unit.text);
+}
+
+std::string ShownValueWithUnit(const uint8_t* image, FieldRef ref, const Translate& translate) {
+    return Shown(image, ref, translate, ref->IsNumeric() ? UnitText(ref, translate) : std::string());
 }
 
 uint8_t OwnedBits(const Field& field, size_t index) { return CodecOf(field.kind).ownedBits(field, index); }

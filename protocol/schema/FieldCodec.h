@@ -99,6 +99,12 @@ std::string NameOfValue(FieldRef ref, int64_t value, const Translate& translate)
 // A value as people read it: a text in quotes, a named value's name after its number ("2 (Start
 // mode #2)"), everything else as Format writes it.
 std::string ShownValue(const uint8_t* image, FieldRef ref, const Translate& translate);
+// The field's unit: its key's text in the language of `translate` (without one, or when the key has
+// no text, the unit's fixed text); empty when the field has no unit.
+std::string UnitText(FieldRef ref, const Translate& translate);
+// ShownValue with the unit after the number, as the pages show it: "1.3 sec"; a named value has it
+// after its name ("3 (2.0 sec)").
+std::string ShownValueWithUnit(const uint8_t* image, FieldRef ref, const Translate& translate);
 
 // ---- Comparison.
 // The bits of the element's byte `index` (0 .. Size-1) that are its own.

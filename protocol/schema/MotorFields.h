@@ -16,7 +16,7 @@ constexpr Field InterlockFlag(std::string_view name, uint8_t bit, std::string_vi
 }
 
 constexpr Field MotorSeconds(std::string_view name, uint32_t address, std::string_view caption) {
-    return {.name = name, .address = address, .kind = Kind::U8, .max = 240, .caption = caption};
+    return {.name = name, .address = address, .kind = Kind::U8, .max = 240, .caption = caption, .unit = kSeconds};
 }
 
 inline constexpr auto kMotorFields = std::to_array<Field>({

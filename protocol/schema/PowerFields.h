@@ -64,12 +64,13 @@ inline constexpr auto kPowerFields = std::to_array<Field>({
     {.name = "power.dc.mode", .address = 10, .kind = Kind::Bits, .bit = 5, .width = 2,
      .caption = "IDC_STATIC_STARTMODE0", .valueList = "IDC_COMBO_STARTMODE_POF_DC"},
     // Console addresses 208 and 209 (block 0x0D0), seconds.
-    {.name = "power.dc.on_delay", .address = 0x0D0, .kind = Kind::U8, .max = 60, .caption = "IDC_STATIC_DCCTRL_ONTIME"},
+    {.name = "power.dc.on_delay", .address = 0x0D0, .kind = Kind::U8, .max = 60, .caption = "IDC_STATIC_DCCTRL_ONTIME",
+     .unit = kSeconds},
     {.name = "power.dc.off_delay", .address = 0x0D1, .kind = Kind::U8, .max = 60,
-     .caption = "IDC_STATIC_DCCTRL_OFFTIME"},
+     .caption = "IDC_STATIC_DCCTRL_OFFTIME", .unit = kSeconds},
     // How long the power-control card holds the PC's power button: milliseconds, shown as seconds.
     {.name = "power.card_time", .address = 0x070, .kind = Kind::U16, .min = 500, .max = 2000,
-     .caption = "IDC_STATIC_PCCTRL_CARDTIME", .scale = {1, 1000}},
+     .caption = "IDC_STATIC_PCCTRL_CARDTIME", .scale = {1, 1000}, .unit = kSeconds},
     {.name = "power.wol.mac", .address = 0x072, .kind = Kind::Mac, .caption = "IDC_STATIC_PCCTRL_WOLMAC"},
     {.name = "power.wol.port", .address = 0x078, .kind = Kind::U16, .min = 1, .max = 65535,
      .caption = "IDC_STATIC_PCCTRL_WOLPORT"},

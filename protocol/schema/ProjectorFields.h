@@ -55,20 +55,22 @@ inline constexpr uint16_t kLearnedCodeBytes = 128;
 
 // A 4-bit nibble of a 16-bit word at `address` (input per source mode, infrared function words).
 constexpr Field Nibble(std::string_view name, uint32_t address, uint8_t bit, int32_t max,
-                       std::span<const ValueName> names, std::string_view caption = {}, uint16_t count = 1) {
+                       std::span<const ValueName> names, std::string_view caption = {}, uint16_t count = 1,
+                       Unit unit = {}) {
     return {.name = name, .address = address, .kind = Kind::Bits, .bit = bit, .width = 4, .bytes = 2, .max = max,
             .caption = caption, .names = names, .count = count, .stride = static_cast<uint16_t>(count > 1 ? 2 : 0),
             .labels = count > 1 ? std::span<const std::string_view>(kProjectorCommands)
-                                : std::span<const std::string_view>()};
+                                : std::span<const std::string_view>(),
+            .unit = unit};
 }
 
 // Send count or interval of the eight commands: a nibble of the second byte of each pair; the pair's
 // two bytes are written together.
 constexpr Field PairNibble(std::string_view name, uint32_t secondByte, uint8_t bit, int32_t max,
-                           std::span<const ValueName> names, std::string_view caption) {
+                           std::span<const ValueName> names, std::string_view caption, Unit unit = {}) {
     return {.name = name, .address = secondByte, .kind = Kind::Bits, .bit = bit, .width = 4, .max = max,
             .caption = caption, .names = names, .writeOffset = -1, .writeBytes = 2, .count = 8, .stride = 2,
-            .labels = kProjectorCommands};
+            .labels = kProjectorCommands, .unit = unit};
 }
 
 constexpr Field CommandSlots(std::string_view name, uint32_t address, std::span<const std::string_view> labels) {
@@ -79,7 +81,7 @@ constexpr Field CommandSlots(std::string_view name, uint32_t address, std::span<
 constexpr Field Tenths(std::string_view name, uint32_t address, int32_t max, std::string_view caption,
                        std::string_view viewOf = {}) {
     return {.name = name, .address = address, .kind = Kind::U8, .max = max, .caption = caption, .scale = {1, 10},
-            .viewOf = viewOf};
+            .viewOf = viewOf, .unit = kSeconds};
 }
 
 inline constexpr auto kProjectorFields = std::to_array<Field>({
@@ -101,15 +103,15 @@ inline constexpr auto kProjectorFields = std::to_array<Field>({
      .caption = "IDC_CHECK_PRS_CHARMODE", .names = kOffOn},
     Tenths("projector1.rs232.rx_time", 0x119, 20, "IDC_STATIC_PRS_RXTIME"),
     {.name = "projector1.rs232.power_check.period", .address = 0x11B, .kind = Kind::U8, .max = 240,
-     .caption = "IDC_STATIC_PRS_PWRCHECKTIME", .scale = {10, 1}},
+     .caption = "IDC_STATIC_PRS_PWRCHECKTIME", .scale = {10, 1}, .unit = kSeconds},
     {.name = "projector1.rs232.lamp_check.period", .address = 0x11C, .kind = Kind::U8, .max = 240,
-     .caption = "IDC_STATIC_PRS_LAMPCHECKTIME"},
+     .caption = "IDC_STATIC_PRS_LAMPCHECKTIME", .unit = kMinutes},
     Nibble("projector1.rs232.input.pc", 0x12F, 0, 4, kProjectorInputs, "IDC_STATIC_PRS_IMATCH_PC"),
     Nibble("projector1.rs232.input.laptop", 0x12F, 4, 4, kProjectorInputs, "IDC_STATIC_PRS_IMATCH_LAPTOP"),
     Nibble("projector1.rs232.input.aux1", 0x12F, 8, 4, kProjectorInputs, "IDC_STATIC_PRS_IMATCH_AUX1"),
     Nibble("projector1.rs232.input.aux2", 0x12F, 12, 4, kProjectorInputs, "IDC_STATIC_PRS_IMATCH_AUX2"),
     PairNibble("projector1.rs232.{}.sends", 0x132, 4, 3, kSendCounts, "IDC_STATIC_PRS_PON_SENDCNT"),
-    PairNibble("projector1.rs232.{}.interval", 0x132, 0, 9, kHalfSeconds, "IDC_STATIC_PRS_PON_TERMTIME"),
+    PairNibble("projector1.rs232.{}.interval", 0x132, 0, 9, kHalfSeconds, "IDC_STATIC_PRS_PON_TERMTIME", kSeconds),
     Tenths("projector1.rs232.tx_wait", 0x1A6, 100, "IDC_STATIC_PRS_TXWAIT"),
     CommandSlots("projector1.rs232.{}.command", 0x2000, kProjectorCommands),
     CommandSlots("projector1.rs232.power_check.{}", 0x2000 + 8 * kCommandSlotBytes, kPowerCheckSlots),
@@ -120,15 +122,16 @@ inline constexpr auto kProjectorFields = std::to_array<Field>({
     {.name = "projector1.ir.offset", .address = 0x117, .kind = Kind::S8, .min = -50, .max = 50,
      .caption = "IDC_STATIC_PIR_OFFSET"},
     {.name = "projector1.ir.duty", .address = 0x118, .kind = Kind::U8, .min = 10, .max = 90,
-     .caption = "IDC_STATIC_PIR_DUTY"},
+     .caption = "IDC_STATIC_PIR_DUTY", .unit = kPercent},
     Nibble("projector1.ir.input.pc", 0x11D, 0, 4, kProjectorInputs, "IDC_CHECK_PIR_IMATCH_PC"),
     Nibble("projector1.ir.input.laptop", 0x11D, 4, 4, kProjectorInputs, "IDC_CHECK_PIR_IMATCH_LAPTOP"),
     Nibble("projector1.ir.input.aux1", 0x11D, 8, 4, kProjectorInputs, "IDC_CHECK_PIR_IMATCH_AUX1"),
     Nibble("projector1.ir.input.aux2", 0x11D, 12, 4, kProjectorInputs, "IDC_CHECK_PIR_IMATCH_AUX2"),
     // The function word of each function: long-press time, long-press type, interval, codes sent.
-    Nibble("projector1.ir.{}.long_press_time", 0x11F, 0, 9, kHalfSeconds, "IDC_STATIC_PIR_LONGTIME", 8),
+    Nibble("projector1.ir.{}.long_press_time", 0x11F, 0, 9, kHalfSeconds, "IDS_ACC_LONG_PRESS_TIME", 8,
+           kSeconds),
     Nibble("projector1.ir.{}.long_press", 0x11F, 4, 2, kLongPressTypes, "IDC_STATIC_PIR_LONG", 8),
-    Nibble("projector1.ir.{}.interval", 0x11F, 8, 9, kHalfSeconds, "IDC_STATIC_PIR_TERMTIME", 8),
+    Nibble("projector1.ir.{}.interval", 0x11F, 8, 9, kHalfSeconds, "IDC_STATIC_PIR_TERMTIME", 8, kSeconds),
     Nibble("projector1.ir.{}.codes", 0x11F, 12, 3, kSendCounts, "IDC_STATIC_PIR_SENDCNT", 8),
     // The infrared panel's processing time is the RS-232 panel's transmit wait.
     Tenths("projector1.ir.processing_time", 0x1A6, 100, "IDC_STATIC_PIR_TXWAIT", "projector1.rs232.tx_wait"),
@@ -155,15 +158,15 @@ inline constexpr auto kProjectorFields = std::to_array<Field>({
      .caption = "IDC_CHECK_PRS_CHARMODE", .names = kOffOn},
     Tenths("projector2.rs232.rx_time", 0x517, 20, "IDC_STATIC_PRS_RXTIME"),
     {.name = "projector2.rs232.power_check.period", .address = 0x518, .kind = Kind::U8, .max = 240,
-     .caption = "IDC_STATIC_PRS_PWRCHECKTIME", .scale = {10, 1}},
+     .caption = "IDC_STATIC_PRS_PWRCHECKTIME", .scale = {10, 1}, .unit = kSeconds},
     {.name = "projector2.rs232.lamp_check.period", .address = 0x519, .kind = Kind::U8, .max = 240,
-     .caption = "IDC_STATIC_PRS_LAMPCHECKTIME"},
+     .caption = "IDC_STATIC_PRS_LAMPCHECKTIME", .unit = kMinutes},
     Nibble("projector2.rs232.input.pc", 0x51A, 0, 4, kProjectorInputs, "IDC_STATIC_PRS_IMATCH_PC"),
     Nibble("projector2.rs232.input.laptop", 0x51A, 4, 4, kProjectorInputs, "IDC_STATIC_PRS_IMATCH_LAPTOP"),
     Nibble("projector2.rs232.input.aux1", 0x51A, 8, 4, kProjectorInputs, "IDC_STATIC_PRS_IMATCH_AUX1"),
     Nibble("projector2.rs232.input.aux2", 0x51A, 12, 4, kProjectorInputs, "IDC_STATIC_PRS_IMATCH_AUX2"),
     PairNibble("projector2.rs232.{}.sends", 0x51D, 4, 3, kSendCounts, "IDC_STATIC_PRS_PON_SENDCNT"),
-    PairNibble("projector2.rs232.{}.interval", 0x51D, 0, 9, kHalfSeconds, "IDC_STATIC_PRS_PON_TERMTIME"),
+    PairNibble("projector2.rs232.{}.interval", 0x51D, 0, 9, kHalfSeconds, "IDC_STATIC_PRS_PON_TERMTIME", kSeconds),
     Tenths("projector2.rs232.tx_wait", 0x591, 100, "IDC_STATIC_PRS_TXWAIT"),
     CommandSlots("projector2.rs232.{}.command", 0x2400, kProjectorCommands),
     CommandSlots("projector2.rs232.power_check.{}", 0x2400 + 8 * kCommandSlotBytes, kPowerCheckSlots),

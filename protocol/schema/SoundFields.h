@@ -51,14 +51,14 @@ constexpr Field MicOption(std::string_view name, uint8_t bit, std::string_view c
 // Parametric band k of a microphone: bytes 0-1 the centre frequency in Hz, byte 2 Q, byte 3 the gain.
 // A frequency or Q of 0 has never been set: the page shows its default then.
 constexpr Field ParametricField(std::string_view name, uint32_t mic, uint32_t offset, Kind kind, int32_t min,
-                                int32_t max) {
+                                int32_t max, Unit unit = {}) {
     return {.name = name, .address = kParametricBandsOfMic[mic] + offset, .kind = kind, .min = min, .max = max,
-            .count = 5, .stride = 4};
+            .count = 5, .stride = 4, .unit = unit};
 }
 
 constexpr Field GraphicField(std::string_view name, uint32_t mic) {
     return {.name = name, .address = kGraphicBandsOfMic[mic], .kind = Kind::S8, .min = -15, .max = 15,
-            .count = 10, .stride = 1, .labels = kGraphicBands, .captions = kGraphicBandCaptions};
+            .count = 10, .stride = 1, .labels = kGraphicBands, .captions = kGraphicBandCaptions, .unit = kDecibels};
 }
 
 inline constexpr auto kSoundFields = std::to_array<Field>({
@@ -79,12 +79,12 @@ inline constexpr auto kSoundFields = std::to_array<Field>({
     GraphicField("sound.mic1.geq.{}", 0),
     GraphicField("sound.mic2.geq.{}", 1),
     // The graph sets 10 Hz to 19.6 kHz, Q 1 to 15 and -24 to +25 dB.
-    ParametricField("sound.mic1.peq{}.frequency", 0, 0, Kind::U16, 10, 20000),
+    ParametricField("sound.mic1.peq{}.frequency", 0, 0, Kind::U16, 10, 20000, kHertz),
     ParametricField("sound.mic1.peq{}.q", 0, 2, Kind::U8, 1, 15),
-    ParametricField("sound.mic1.peq{}.gain", 0, 3, Kind::S8, -24, 25),
-    ParametricField("sound.mic2.peq{}.frequency", 1, 0, Kind::U16, 10, 20000),
+    ParametricField("sound.mic1.peq{}.gain", 0, 3, Kind::S8, -24, 25, kDecibels),
+    ParametricField("sound.mic2.peq{}.frequency", 1, 0, Kind::U16, 10, 20000, kHertz),
     ParametricField("sound.mic2.peq{}.q", 1, 2, Kind::U8, 1, 15),
-    ParametricField("sound.mic2.peq{}.gain", 1, 3, Kind::S8, -24, 25),
+    ParametricField("sound.mic2.peq{}.gain", 1, 3, Kind::S8, -24, 25, kDecibels),
 });
 
 } // namespace zep::schema

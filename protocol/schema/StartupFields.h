@@ -68,7 +68,7 @@ inline constexpr auto kStartupFields = std::to_array<Field>({
     SensorFlag("startup.sensor.mute", 5, "IDC_CHECK_SENSOR_EM"),
     // Five bits of seconds; the upper three bits of the byte are not the delay's.
     {.name = "startup.amp_delay", .address = 14, .kind = Kind::Bits, .bit = 0, .width = 5,
-     .caption = "IDC_STATIC_AMP_DELAY"},
+     .caption = "IDC_STATIC_AMP_DELAY", .unit = kSeconds},
 });
 
 } // namespace zep::schema

@@ -37,8 +37,10 @@ constexpr Field PadFlag(std::string_view name, uint8_t bit, std::string_view cap
 }
 
 // A 16-bit time of the pad block.
-constexpr Field PadTime(std::string_view name, uint32_t address, int32_t min, int32_t max, std::string_view caption) {
-    return {.name = name, .address = address, .kind = Kind::U16, .min = min, .max = max, .caption = caption};
+constexpr Field PadTime(std::string_view name, uint32_t address, int32_t min, int32_t max, std::string_view caption,
+                        Unit unit) {
+    return {.name = name, .address = address, .kind = Kind::U16, .min = min, .max = max, .caption = caption,
+            .unit = unit};
 }
 
 // One switch (bits 11-14) of the three rows of a schedule: it travels with its row's word.
@@ -53,7 +55,7 @@ inline constexpr uint32_t kOnSchedules = 0x0A8;
 
 inline constexpr auto kTouchLcdFields = std::to_array<Field>({
     // How the pad starts.
-    PadTime("touchlcd.pad.hold_seconds", 0x085, 0, 5, "IDC_STATIC_LCDSTART_TIME"),
+    PadTime("touchlcd.pad.hold_seconds", 0x085, 0, 5, "IDC_STATIC_LCDSTART_TIME", kSeconds),
     {.name = "touchlcd.pad.start_mode", .address = 0x080, .kind = Kind::Bits, .bit = 1, .width = 1,
      .caption = "IDC_STATIC_LCDMODE", .names = kPadStartModes},
     // The four-digit password, one character per byte; a full field has no terminator.
@@ -61,17 +63,18 @@ inline constexpr auto kTouchLcdFields = std::to_array<Field>({
     {.name = "touchlcd.password.code", .address = 0x081, .kind = Kind::Text, .bytes = 4, .max = 4,
      .caption = "IDC_STATIC_LCDPASSWD", .digitsOnly = true},
     PadFlag("touchlcd.screen_off.on", 3, "IDC_CHECK_LCDSTARTSAVER"),
-    PadTime("touchlcd.screen_off.seconds", 0x087, 10, 600, "IDC_STATIC_LCDSTARTSAVER_TIME_SEC"),
+    // A time's caption is its row's check box: the page's label after it is only the unit.
+    PadTime("touchlcd.screen_off.seconds", 0x087, 10, 600, "IDC_CHECK_LCDSTARTSAVER", kSeconds),
     PadFlag("touchlcd.saver.on", 4, "IDC_CHECK_LCDSCRSAVER"),
-    PadTime("touchlcd.saver.minutes", 0x089, 3, 600, "IDC_STATIC_LCDSCRSAVER_TIME_MIN"),
+    PadTime("touchlcd.saver.minutes", 0x089, 3, 600, "IDC_CHECK_LCDSCRSAVER", kMinutes),
     PadFlag("touchlcd.saver.password", 7, "IDC_CHECK_LCDSCRSAVERPASSWD"),
     PadFlag("touchlcd.auto_shutdown.on", 6, "IDC_CHECK_LCDCLOSESAVER"),
-    PadTime("touchlcd.auto_shutdown.seconds", 0x08D, 10, 600, "IDC_STATIC_LCDCLOSESAVER_TIME_SEC"),
+    PadTime("touchlcd.auto_shutdown.seconds", 0x08D, 10, 600, "IDC_CHECK_LCDCLOSESAVER", kSeconds),
     // Power saving: shutdown without an input signal (address 12), the clock in the logo area.
     {.name = "touchlcd.input_loss.on", .address = 12, .kind = Kind::Bits, .bit = 0, .width = 1,
      .caption = "IDC_CHECK_INPUTLOSS_SYSTEMPWR", .names = kOffOn},
     {.name = "touchlcd.input_loss.minutes", .address = 12, .kind = Kind::Bits, .bit = 1, .width = 7, .min = 1,
-     .max = 120, .caption = "IDC_STATIC_INPUTLOSS_SYSTEMPWR_TIME"},
+     .max = 120, .caption = "IDC_CHECK_INPUTLOSS_SYSTEMPWR", .unit = kMinutes},
     {.name = "touchlcd.clock.logo", .address = 0x08F, .kind = Kind::Bits, .bit = 0, .width = 1,
      .caption = "IDC_CHECK_LOGO_CLOCK", .names = kOffOn},
     // The schedules: three OFF and three ON rows, each a time word whose bits 11-14 are its switches

@@ -87,6 +87,23 @@ TEST(DataPathsTest, ResourceFolderIsTheInstalledShareFolderElseTheProgramFolder)
     EXPECT_EQ(ResourceFolder(""), "");
 }
 
+// Protocol files shipped read-only with the program: the resource folder's "protocol" folder when
+// it is there (installed or in a build), else none; looking makes no folder.
+TEST(DataPathsTest, ShippedProtocolFolderIsTheResourceFoldersProtocolFolderWhenThere) {
+    testing_support::TempFolder root;
+    ASSERT_TRUE(MakeDirectoryPath(root.File("build/bin")));
+    ASSERT_TRUE(MakeDirectoryPath(root.File("usr/bin")));
+    ASSERT_TRUE(MakeDirectoryPath(root.File("usr/share/zep")));
+    EXPECT_EQ(ShippedProtocolFolder(root.File("usr/bin")), "");
+    EXPECT_EQ(ShippedProtocolFolder(root.File("build/bin")), "");
+    EXPECT_FALSE(std::filesystem::exists(root.File("usr/share/zep/protocol")));
+    ASSERT_TRUE(MakeDirectoryPath(root.File("usr/share/zep/protocol")));
+    ASSERT_TRUE(MakeDirectoryPath(root.File("build/bin/protocol")));
+    EXPECT_EQ(ShippedProtocolFolder(root.File("usr/bin/")), root.File("usr/share/zep/protocol"));
+    EXPECT_EQ(ShippedProtocolFolder(root.File("build/bin")), root.File("build/bin/protocol"));
+    EXPECT_EQ(ShippedProtocolFolder(""), "");
+}
+
 } // namespace ZEP_UNITY_ID
 } // namespace
 } // namespace zep

@@ -170,6 +170,27 @@ TEST(FileDialogFolder, IsTheFirstWantedFolderElseTheDataFolder) {
     std::filesystem::remove_all(root);
 }
 
+// Protocol files are found in the user's protocol folder (made) and in the read-only one shipped with
+// the program, when there is one: installed in <prefix>/share/zep/protocol.
+TEST(ProtocolFolders, AreTheUsersThenTheShippedOne) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("zep-protocol-folders-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root / "usr" / "bin");
+    std::filesystem::create_directories(root / "usr" / "share" / "zep");
+    const QByteArray oldDataRoot = qgetenv("ZEP_DATA_ROOT");
+    qputenv("ZEP_DATA_ROOT", QByteArray::fromStdString((root / "data").string()));
+    const auto q = [](const std::filesystem::path& path) { return QString::fromStdString(path.string()); };
+    const QString program = q(root / "usr" / "bin");
+    const QString users = q(root / "data" / "VELMOR" / "protocol");
+    EXPECT_EQ(ProtocolFolders(program), QStringList{users});
+    EXPECT_TRUE(std::filesystem::is_directory(root / "data" / "VELMOR" / "protocol"));
+    std::filesystem::create_directories(root / "usr" / "share" / "zep" / "protocol");
+    EXPECT_EQ(ProtocolFolders(program), (QStringList{users, q(root / "usr" / "share" / "zep" / "protocol")}));
+    if (oldDataRoot.isNull()) qunsetenv("ZEP_DATA_ROOT");
+    else qputenv("ZEP_DATA_ROOT", oldDataRoot);
+    std::filesystem::remove_all(root);
+}
+
 TEST_F(ConfigFileActionsTest, AnExportThatCannotCreateItsFileTellsTheUser) {
     QSignalSpy exported(actions.get(), &ConfigFileActions::configurationExported);
     nextFile = Path("no-such-folder/room.cfg");

@@ -4,11 +4,13 @@
 
 #include "utility/pages/system/PowerPage.h"
 
+#include "support/InstalledLanguage.h"
 #include "support/PageTest.h"
 #include "utility/controls/CheckList.h"
 #include "utility/controls/DecimalSpinBox.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -232,6 +234,22 @@ TEST_F(PowerPageTest, AFailedAdapterSurveyLeavesTheListEmpty) {
     Click(2277);
     EXPECT_TRUE(Enabled(2276));
     EXPECT_EQ(Adapters().RowCount(), 0);
+}
+
+// What is switched off at shutdown stands in the columns of what is switched on at start, in every
+// language (the row of its own it had left the grid).
+TEST_F(PowerPageTest, TheShutdownBoxesStandInTheColumnsOfThePowerOnBoxes) {
+    P().resize(1100, 700);
+    for (const char* language : {"English", "Korean"}) {
+        UseInstalledLanguage(language);
+        P().LoadCaptions();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto left = [this](int id) { return P().control(id)->mapTo(&P(), QPoint()).x(); };
+        // PC, projector, PD contact and projector #2 of start mode #1, then of the shutdown.
+        const std::pair<int, int> columns[] = {{2213, 2235}, {2214, 2236}, {2215, 2237}, {2216, 2238}};
+        for (const auto& [powerOn, powerOff] : columns) EXPECT_EQ(left(powerOff), left(powerOn)) << language << " " << powerOff;
+        EXPECT_GT(P().control(2235)->mapTo(&P(), QPoint()).y(), P().control(2216)->mapTo(&P(), QPoint()).y());
+    }
 }
 
 TEST_F(PowerPageTest, TheWaitingTimeGoesToTheAgentsFileAtOnceAndTheAgentReloadsOnceItSettled) {

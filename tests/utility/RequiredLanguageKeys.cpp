@@ -35,7 +35,8 @@ void Require(std::vector<RequiredLanguageKey>& keys, std::string_view key, Langu
 }
 
 // The keys the settings schema names: every field's caption (or one per element), the keys of its
-// value names (a whole text, or a list of which each name takes one item) and its value list.
+// value names (a whole text, or a list of which each name takes one item), its value list and its
+// unit.
 std::vector<RequiredLanguageKey> SchemaKeys() {
     std::vector<RequiredLanguageKey> keys;
     for (const schema::Field& field : schema::AllFields()) {
@@ -48,6 +49,7 @@ std::vector<RequiredLanguageKey> SchemaKeys() {
         if (!field.valueList.empty()) {
             Require(keys, field.valueList, ValueList(static_cast<int>(field.Maximum())));
         }
+        if (!field.unit.key.empty()) Require(keys, field.unit.key, Text());
     }
     return keys;
 }
@@ -82,7 +84,6 @@ std::vector<RequiredLanguageKey> ListedKeys() {
         {"IDS_ACC_MODULE_LINK", Text()},
         {"IDS_ACC_MODULE_TYPE", Text()},
         {"IDS_ACC_FIRMWARE_PACKAGE", Text()},
-        {"IDS_ACC_LONG_PRESS_TIME", Text()},
         {"IDS_MSG_CONNECT", Text()},
         {"IDS_MSG_TCPCONNECTION", Text()},
         {"IDS_MSG_DISCONNECT", Text()},
@@ -275,6 +276,10 @@ std::vector<RequiredLanguageKey> ListedKeys() {
         {"IDC_STATIC_LCDSTART", Text()},
         {"IDC_STATIC_LCDSTART_TIME_SEC", Text()},
         {"IDC_STATIC_LCDSTART_TIME_DESC", Text()},
+        {"IDC_STATIC_LCDSTARTSAVER_TIME_SEC", Text()},
+        {"IDC_STATIC_LCDSCRSAVER_TIME_MIN", Text()},
+        {"IDC_STATIC_LCDCLOSESAVER_TIME_SEC", Text()},
+        {"IDC_STATIC_INPUTLOSS_SYSTEMPWR_TIME", Text()},
         {"IDC_BUTTON_LCDPASSWD_CHANGE", Text()},
         {"IDC_BUTTON_LCDPASSWD_OK", Text()},
         {"IDC_BUTTON_LCDPASSWD_CANCEL", Text()},
@@ -338,6 +343,7 @@ std::vector<RequiredLanguageKey> ListedKeys() {
 
         // Projector pages
         {"IDC_PAGEPROJ_HEADER", Text()},
+        {"IDC_STATIC_PIR_LONGTIME", Text()},
         {"IDC_PAGEPROJ_HEADER_FW", Text()},
         {"IDC_BUTTON_PROJ_FILEIMPORT", Text()},
         {"IDC_BUTTON_PROJ_FILEEXPORT", Text()},

@@ -12,6 +12,7 @@
 #include "utility/pages/av/ParametricEqPanel.h"
 #include "utility/pages/av/PeqCurveView.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -294,6 +295,27 @@ TEST_F(SoundPageTest, EachMicrophoneShowsTheEqualiserOfTheKindTheConsoleUses) {
         EXPECT_FALSE(P().GraphicPanel(mic).isVisible());
         EXPECT_FALSE(P().ParametricPanel(mic).isVisible());
     }
+}
+
+// The equaliser block stays where it is from channel to channel: MIC#1's panel has a phantom-power
+// row more than MIC#2's, and the block below moved 24 px.
+TEST_F(SoundPageTest, TheEqualiserStaysInPlaceFromChannelToChannel) {
+    P().resize(1090, 640); // as the window shows it
+    auto top = [this](const QWidget& widget) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return widget.mapTo(&P(), QPoint()).y();
+    };
+    PickChannel(kMic1);
+    const int graphicTop = top(P().GraphicPanel(0));
+    PickChannel(kMic2);
+    EXPECT_TRUE(P().GraphicPanel(1).isVisible());
+    EXPECT_EQ(top(P().GraphicPanel(1)), graphicTop);
+    UseParametric();
+    P().Refresh();
+    EXPECT_TRUE(P().ParametricPanel(1).isVisible());
+    EXPECT_EQ(top(P().ParametricPanel(1)), graphicTop);
+    PickChannel(kMic1);
+    EXPECT_EQ(top(P().ParametricPanel(0)), graphicTop);
 }
 
 TEST_F(SoundPageTest, AGraphicBandRunsFromPlus15AtTheTopToMinus15AtTheBottomWrittenAtOnce) {

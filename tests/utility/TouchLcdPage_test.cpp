@@ -7,6 +7,7 @@
 #include "support/PageTest.h"
 #include "utility/controls/TimePicker.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -254,6 +255,23 @@ TEST_F(TouchLcdPageTest, TheClockDecidesWhetherTheScheduleCanBeChanged) {
     UseInstalledLanguage("Korean");
     P().LoadCaptions();
     EXPECT_EQ(Text(1858), QString::fromUtf8("시간 (2026/12/31  23:59:59) 재설정"));
+}
+
+// The number boxes of the times (start-up hold, screen off, screen saver, automatic shutdown, no input
+// signal) stand one under the other in every language, in both frames.
+TEST_F(TouchLcdPageTest, EveryTimesNumberBoxStandsInOneColumn) {
+    P().resize(1100, 700);
+    for (const char* language : {"English", "Korean"}) {
+        UseInstalledLanguage(language);
+        P().LoadCaptions();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto left = [this](int id) { return P().control(id)->mapTo(&P(), QPoint()).x(); };
+        const int column = left(1904);
+        for (const int id : {1920, 1925, 1936, 1855}) EXPECT_EQ(left(id), column) << language << " " << id;
+        // Each box is right of its caption.
+        for (const auto& [caption, box] : {std::pair{1903, 1904}, {1919, 1920}, {1924, 1925}, {1935, 1936}, {1854, 1855}})
+            EXPECT_LT(left(caption) + P().control(caption)->width(), left(box)) << language << " " << box;
+    }
 }
 
 TEST_F(TouchLcdPageTest, AConsoleWithoutAClockHasNoScheduleToShow) {

@@ -6,6 +6,7 @@
 #include "utility/pages/av/ParametricEqPanel.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -65,8 +66,18 @@ void SoundPage::BuildLayout() {
     buttons->addStretch();
     page->addWidget(buttonFrame);
 
-    // One channel panel and at most one equaliser show at a time, in the same places.
-    for (ChannelPanel* panel : channels_) page->addWidget(panel);
+    // One channel panel and at most one equaliser show at a time, in the same places: the channel
+    // panels share one cell, as tall as the tallest of them (MIC#1's, with phantom power) whichever
+    // shows, so the equaliser below stays in place from channel to channel.
+    auto* channelCell = new QGridLayout;
+    channelCell->setContentsMargins(0, 0, 0, 0);
+    for (ChannelPanel* panel : channels_) {
+        QSizePolicy policy = panel->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        panel->setSizePolicy(policy);
+        channelCell->addWidget(panel, 0, 0);
+    }
+    page->addLayout(channelCell);
     for (int mic = 0; mic < 2; ++mic) {
         page->addWidget(graphic_[static_cast<size_t>(mic)]);
         page->addWidget(parametric_[static_cast<size_t>(mic)]);

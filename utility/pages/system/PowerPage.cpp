@@ -193,7 +193,8 @@ void PowerPage::BuildLayout() {
     page->setSpacing(8);
     page->addWidget(control(2201));
 
-    // Start modes #1 and #2 side by side, the shutdown below them.
+    // Start modes #1 and #2 side by side, the shutdown below them. What is switched off at shutdown
+    // sits in start mode #1's grid, its boxes in the columns of the power-on boxes above them.
     page->addWidget(control(2203));
     QFrame* startFrame = GroupFrame(this);
     auto* start = new QGridLayout(startFrame);
@@ -210,21 +211,20 @@ void PowerPage::BuildLayout() {
         sources->addWidget(control(2212 + d), 3, 0, 1, 3);
         const int powerOn[] = {kPowerOnPc + d, 2214 + d, 2215 + d, kStartProjector2 + d, kMultiview + d};
         for (int i = 0; i < 5; ++i) sources->addWidget(control(powerOn[i]), 4 + i / 3, i % 3);
+        if (mode == 0) {
+            sources->addItem(new QSpacerItem(0, 6), 6, 0); // the shutdown is a group of its own
+            sources->addWidget(control(2232), 7, 0, 1, 3);
+            controlAs<QLabel>(2234)->setWordWrap(false);
+            sources->addWidget(control(2234), 8, 0, 1, 3);
+            const int powerOff[] = {2235, 2236, 2237, kShutdownProjector2};
+            for (int i = 0; i < 4; ++i) sources->addWidget(control(powerOff[i]), 9 + i / 3, i % 3);
+        }
         sources->setColumnStretch(3, 1);
         column->addLayout(sources);
         column->addStretch();
         start->addLayout(column, 0, mode);
     }
     {
-        auto* shutdown = new QVBoxLayout;
-        shutdown->addWidget(control(2232));
-        auto* powerOff = new QHBoxLayout;
-        controlAs<QLabel>(2234)->setWordWrap(false);
-        powerOff->addWidget(control(2234));
-        powerOff->addSpacing(8);
-        for (const int id : {2235, 2236, 2237, kShutdownProjector2}) powerOff->addWidget(control(id));
-        powerOff->addStretch();
-        shutdown->addLayout(powerOff);
         auto* dc = new QHBoxLayout;
         dc->addWidget(control(kDcMode));
         dc->addSpacing(16);
@@ -232,8 +232,7 @@ void PowerPage::BuildLayout() {
         dc->addSpacing(16);
         dc->addLayout(ValueRow(control(2282), control(2283), control(2285), 64));
         dc->addStretch();
-        shutdown->addLayout(dc);
-        start->addLayout(shutdown, 1, 0, 1, 2);
+        start->addLayout(dc, 1, 0, 1, 2);
     }
     start->setColumnStretch(0, 1);
     start->setColumnStretch(1, 1);

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace zep {
@@ -23,6 +24,7 @@ namespace {
 using schema::Ref;
 
 constexpr int kModeSelectFrame = 1911;
+constexpr int kOptionIndent = 24; // options under the choice they belong to
 constexpr int kModeSelect = 1910;
 constexpr int kPasswordOn = 1912;
 constexpr int kPasswordShown = 1913;
@@ -177,18 +179,22 @@ void TouchLcdPage::BuildLayout() {
     page->setSpacing(8);
     page->addWidget(control(1801));
 
-    // The pad: waking up, the mode selection with its password, the savers.
+    // The pad: waking up, the mode selection with its password, the savers. Every time's number
+    // box stands in one column (numberGrids_, AlignNumberColumn), here and in the power saving below.
     page->addWidget(control(1902));
     QFrame* padFrame = GroupFrame(this);
     auto* pad = new QVBoxLayout(padFrame);
     {
-        auto* hold = new QHBoxLayout;
+        auto* hold = new QGridLayout;
         qobject_cast<QLabel*>(control(1903))->setWordWrap(false);
-        hold->addWidget(control(1903));
-        hold->addLayout(NumberWithUnit(control(1904), control(1906)));
-        hold->addSpacing(12);
-        hold->addWidget(control(1907), 1);
+        hold->addWidget(control(1903), 0, 0);
+        auto* holdTime = NumberWithUnit(control(1904), control(1906));
+        holdTime->addSpacing(12);
+        holdTime->addWidget(control(1907), 1);
+        hold->addLayout(holdTime, 0, 1);
+        hold->setColumnStretch(1, 1);
         pad->addLayout(hold);
+        numberGrids_.push_back({hold, 0});
     }
     pad->addWidget(control(1908));
     {
@@ -204,7 +210,7 @@ void TouchLcdPage::BuildLayout() {
         auto* options = new QFrame(padFrame);
         RegisterWidget(kModeSelectFrame, options);
         auto* box = new QGridLayout(options);
-        box->setContentsMargins(24, 0, 0, 0);
+        box->setContentsMargins(kOptionIndent, 0, 0, 0);
         box->addWidget(control(kPasswordOn), 0, 0);
         auto* password = new QHBoxLayout;
         password->addWidget(control(1914));
@@ -223,6 +229,7 @@ void TouchLcdPage::BuildLayout() {
         box->addLayout(screenOff, 1, 1);
         box->setColumnStretch(1, 1);
         pad->addWidget(options);
+        numberGrids_.push_back({box, kOptionIndent});
     }
     {
         auto* savers = new QGridLayout;
@@ -233,7 +240,7 @@ void TouchLcdPage::BuildLayout() {
         saver->addStretch();
         savers->addLayout(saver, 0, 1);
         auto* saverPassword = new QHBoxLayout;
-        saverPassword->addSpacing(24);
+        saverPassword->addSpacing(kOptionIndent);
         saverPassword->addWidget(control(1929));
         savers->addLayout(saverPassword, 1, 0, 1, 2);
         savers->addWidget(control(kAutoShutdown), 2, 0);
@@ -242,6 +249,7 @@ void TouchLcdPage::BuildLayout() {
         savers->addLayout(close, 2, 1);
         savers->setColumnStretch(1, 1);
         pad->addLayout(savers);
+        numberGrids_.push_back({savers, 0});
     }
     page->addWidget(padFrame);
 
@@ -251,11 +259,14 @@ void TouchLcdPage::BuildLayout() {
     RegisterWidget(kPowerSavingFrame, savingFrame);
     auto* saving = new QVBoxLayout(savingFrame);
     {
-        auto* inputLoss = new QHBoxLayout;
-        inputLoss->addWidget(control(kInputLoss));
-        inputLoss->addLayout(NumberWithUnit(control(1855), control(kInputLossLast)));
-        inputLoss->addStretch();
+        auto* inputLoss = new QGridLayout;
+        inputLoss->addWidget(control(kInputLoss), 0, 0);
+        auto* inputLossTime = NumberWithUnit(control(1855), control(kInputLossLast));
+        inputLossTime->addStretch();
+        inputLoss->addLayout(inputLossTime, 0, 1);
+        inputLoss->setColumnStretch(1, 1);
         saving->addLayout(inputLoss);
+        numberGrids_.push_back({inputLoss, 0});
     }
     {
         auto* clock = new QHBoxLayout;
@@ -285,11 +296,29 @@ void TouchLcdPage::BuildLayout() {
     saving->addLayout(schedules);
     page->addWidget(savingFrame);
     page->addStretch();
+    AlignNumberColumn();
 }
 
 void TouchLcdPage::LoadCaptions() {
     SettingsPage::LoadCaptions();
     ShowClock(shownClock_); // the clock's text follows the language
+    AlignNumberColumn();
+}
+
+// The first column of every grid with a time is as wide as the widest caption before a time (an
+// indented grid's the indent less), so that the number boxes stand one under the other in every
+// language. The pad's and the power saving's frames have the same margins.
+void TouchLcdPage::AlignNumberColumn() {
+    int widest = 0;
+    for (const NumberGrid& grid : numberGrids_) {
+        for (int row = 0; row < grid.layout->rowCount(); ++row) {
+            QLayoutItem* item = grid.layout->itemAtPosition(row, 0);
+            if (item == nullptr || item->widget() == nullptr) continue;
+            if (grid.layout->itemAtPosition(row, 1) == nullptr) continue; // a row of its own (spans)
+            widest = std::max(widest, grid.indent + item->widget()->sizeHint().width());
+        }
+    }
+    for (const NumberGrid& grid : numberGrids_) grid.layout->setColumnMinimumWidth(0, widest - grid.indent);
 }
 
 void TouchLcdPage::ShowRtcButtons(bool shown) {

@@ -6,6 +6,9 @@
 #include "utility/pages/SettingsPage.h"
 
 #include <functional>
+#include <vector>
+
+class QGridLayout;
 
 namespace zep {
 
@@ -35,6 +38,7 @@ protected:
 
 private:
     void BuildLayout();
+    void AlignNumberColumn();
     void EnableModeSelect();
     void EnableInputLoss();
     void EnableSavers();
@@ -42,6 +46,12 @@ private:
     void StorePassword();
     bool InputLossShown() const;
 
+    // The grids whose second column holds a time's number box, and how far each is indented.
+    struct NumberGrid {
+        QGridLayout* layout;
+        int indent;
+    };
+    std::vector<NumberGrid> numberGrids_;
     DeviceClock shownClock_{};
     bool rtcButtons_ = false;
 };
