@@ -9,6 +9,7 @@
 #include "utility/PageContainer.h"
 #include "utility/SettingsComparisonDialog.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -64,6 +65,10 @@ TEST_F(DialogsInEveryLanguage, MessageBoxLinesHaveRoomBetweenThem) {
         const QFontMetrics metrics(label->font());
         EXPECT_GT(label->height(), 3 * metrics.lineSpacing() * 13 / 10 - 1) << language;
         SavePicture(box, QStringLiteral("messagebox-%1.png").arg(QLatin1String(language)));
+        // Ctrl+C copies the title and the text as given, not the HTML that spaces its lines.
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+                  (box.windowTitle() + QStringLiteral("\n\n") + text).toStdString()) << language;
         box.close();
     }
 }

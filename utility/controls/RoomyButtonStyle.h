@@ -18,6 +18,9 @@ public:
                            const QWidget* widget) const override;
     void polish(QWidget* widget) override;
     using QProxyStyle::polish;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Plain text as rich text whose lines (its own and wrapped ones) are kMessageLineHeight percent
