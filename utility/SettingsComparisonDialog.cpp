@@ -42,9 +42,11 @@ QString SettingLabel(schema::FieldRef ref, const std::string& fullName) {
     const std::string_view key = ref->CaptionOf(ref.element);
     const QString caption = key.empty() ? QString() : PlainCaption(LangText(std::string(key).c_str()));
     if (caption.isEmpty()) return QString::fromStdString(fullName);
-    // Array elements that share one caption are told apart by their label.
+    // Array elements that share one caption are told apart by their label, fields alike by their group.
     const QString label = ref->captions.empty() ? ElementLabel(ref, fullName) : QString();
-    return label.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, label);
+    const QString shown = label.isEmpty() ? caption : QStringLiteral("%1 (%2)").arg(caption, label);
+    if (ref->group.empty()) return shown;
+    return QStringLiteral("%1 %2").arg(PlainCaption(LangText(std::string(ref->group).c_str())), shown);
 }
 
 // Room for the longest tab label in the current language, with the margins the table gives a cell's

@@ -113,6 +113,7 @@ struct Field {
     uint16_t stride = 0;      // ... this many bytes apart
     std::span<const std::string_view> labels{}; // array: element labels (default "1", "2", ...)
     std::span<const std::string_view> captions{}; // array: a caption key per element instead of `caption`
+    std::string_view group = {};  // language key of which of several alike it is ("MIC#1"), before its caption
     std::string_view viewOf = {};  // the field whose bits this one names too (a second view, not an overlap)
     Space space = Space::Console;
     Availability available{};

@@ -30,6 +30,7 @@ inline constexpr std::string_view kGraphicBandCaptions[] = {
     "IDC_STATIC_GEQ01", "IDC_STATIC_GEQ02", "IDC_STATIC_GEQ03", "IDC_STATIC_GEQ04", "IDC_STATIC_GEQ05",
     "IDC_STATIC_GEQ06", "IDC_STATIC_GEQ07", "IDC_STATIC_GEQ08", "IDC_STATIC_GEQ09", "IDC_STATIC_GEQ10"};
 inline constexpr uint32_t kGraphicBandsOfMic[] = {1060, 1070}; // ten signed bytes each
+inline constexpr std::string_view kMicCaptions[] = {"IDC_CHECK_SOUNDSET05", "IDC_CHECK_SOUNDSET06"}; // MIC#1, MIC#2
 inline constexpr uint32_t kParametricBandsOfMic[] = {1080, 1100}; // five four-byte records each
 
 // A byte of every channel record: channel c at 1024 + 6c + offset.
@@ -51,14 +52,15 @@ constexpr Field MicOption(std::string_view name, uint8_t bit, std::string_view c
 // Parametric band k of a microphone: bytes 0-1 the centre frequency in Hz, byte 2 Q, byte 3 the gain.
 // A frequency or Q of 0 has never been set: the page shows its default then.
 constexpr Field ParametricField(std::string_view name, uint32_t mic, uint32_t offset, Kind kind, int32_t min,
-                                int32_t max, Unit unit = {}) {
+                                int32_t max, std::string_view caption, Unit unit = {}) {
     return {.name = name, .address = kParametricBandsOfMic[mic] + offset, .kind = kind, .min = min, .max = max,
-            .count = 5, .stride = 4, .unit = unit};
+            .caption = caption, .count = 5, .stride = 4, .group = kMicCaptions[mic], .unit = unit};
 }
 
 constexpr Field GraphicField(std::string_view name, uint32_t mic) {
     return {.name = name, .address = kGraphicBandsOfMic[mic], .kind = Kind::S8, .min = -15, .max = 15,
-            .count = 10, .stride = 1, .labels = kGraphicBands, .captions = kGraphicBandCaptions, .unit = kDecibels};
+            .count = 10, .stride = 1, .labels = kGraphicBands, .captions = kGraphicBandCaptions,
+            .group = kMicCaptions[mic], .unit = kDecibels};
 }
 
 inline constexpr auto kSoundFields = std::to_array<Field>({
@@ -79,12 +81,12 @@ inline constexpr auto kSoundFields = std::to_array<Field>({
     GraphicField("sound.mic1.geq.{}", 0),
     GraphicField("sound.mic2.geq.{}", 1),
     // The graph sets 10 Hz to 19.6 kHz, Q 1 to 15 and -24 to +25 dB.
-    ParametricField("sound.mic1.peq{}.frequency", 0, 0, Kind::U16, 10, 20000, kHertz),
-    ParametricField("sound.mic1.peq{}.q", 0, 2, Kind::U8, 1, 15),
-    ParametricField("sound.mic1.peq{}.gain", 0, 3, Kind::S8, -24, 25, kDecibels),
-    ParametricField("sound.mic2.peq{}.frequency", 1, 0, Kind::U16, 10, 20000, kHertz),
-    ParametricField("sound.mic2.peq{}.q", 1, 2, Kind::U8, 1, 15),
-    ParametricField("sound.mic2.peq{}.gain", 1, 3, Kind::S8, -24, 25, kDecibels),
+    ParametricField("sound.mic1.peq{}.frequency", 0, 0, Kind::U16, 10, 20000, "IDS_PEQ_FREQUENCY", kHertz),
+    ParametricField("sound.mic1.peq{}.q", 0, 2, Kind::U8, 1, 15, "IDS_PEQ_Q"),
+    ParametricField("sound.mic1.peq{}.gain", 0, 3, Kind::S8, -24, 25, "IDS_PEQ_GAIN", kDecibels),
+    ParametricField("sound.mic2.peq{}.frequency", 1, 0, Kind::U16, 10, 20000, "IDS_PEQ_FREQUENCY", kHertz),
+    ParametricField("sound.mic2.peq{}.q", 1, 2, Kind::U8, 1, 15, "IDS_PEQ_Q"),
+    ParametricField("sound.mic2.peq{}.gain", 1, 3, Kind::S8, -24, 25, "IDS_PEQ_GAIN", kDecibels),
 });
 
 } // namespace zep::schema

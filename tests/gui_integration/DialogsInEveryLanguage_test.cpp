@@ -89,6 +89,7 @@ TEST_F(DialogsInEveryLanguage, TheComparisonTableShowsUnitsAndFitsEveryPageName)
     set(onConsole, "sound.mic1.geq.1khz", "-3");
     set(file, "sound.mic1.geq.1khz", "4");
     set(onConsole, "startup.pad_beep", "1");
+    set(onConsole, "sound.mic2.peq3.gain", "-6");
     struct Expected {
         const char* language;
         QString seconds;
@@ -104,6 +105,12 @@ TEST_F(DialogsInEveryLanguage, TheComparisonTableShowsUnitsAndFitsEveryPageName)
         EXPECT_EQ(shown[QStringLiteral("touchlcd.saver.minutes")], e.minutes);
         EXPECT_EQ(shown[QStringLiteral("sound.mic1.geq.1khz")], QStringLiteral("-3 dB"));
         EXPECT_EQ(shown[QStringLiteral("startup.pad_beep")].contains(QStringLiteral("sec")), false);
+        // The equalisers' rows say which microphone (and which band) they are.
+        std::map<QString, QString> labels;
+        for (const SettingDifference& difference : differences) labels[difference.name] = difference.setting;
+        EXPECT_EQ(labels[QStringLiteral("sound.mic1.geq.1khz")], LangText("IDC_CHECK_SOUNDSET05") + QStringLiteral(" 1K"));
+        EXPECT_EQ(labels[QStringLiteral("sound.mic2.peq3.gain")],
+                  QStringLiteral("%1 %2 (3)").arg(LangText("IDC_CHECK_SOUNDSET06"), LangText("IDS_PEQ_GAIN")));
 
         SettingsComparisonDialog dialog(differences, QStringLiteral("/home/user/room 12.cfg"),
                                          SettingsComparisonDialog::Purpose::ImportQuestion);

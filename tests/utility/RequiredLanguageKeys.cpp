@@ -42,6 +42,7 @@ std::vector<RequiredLanguageKey> SchemaKeys() {
     for (const schema::Field& field : schema::AllFields()) {
         if (!field.caption.empty()) Require(keys, field.caption, Text());
         for (const std::string_view caption : field.captions) Require(keys, caption, Text());
+        if (!field.group.empty()) Require(keys, field.group, Text());
         for (const schema::ValueName& name : field.names) {
             if (name.key.empty()) continue;
             Require(keys, name.key, name.item < 0 ? Text() : List(name.item + 1));
@@ -420,9 +421,7 @@ std::vector<RequiredLanguageKey> ListedKeys() {
         {"IDC_CHECK_SOUNDSET01", Text()},
         {"IDC_CHECK_SOUNDSET02", Text()},
         {"IDC_CHECK_SOUNDSET03", Text()},
-        {"IDC_CHECK_SOUNDSET04", Text()},
-        {"IDC_CHECK_SOUNDSET05", Text()},
-        {"IDC_CHECK_SOUNDSET06", Text()},
+        {"IDC_CHECK_SOUNDSET04", Text()}, // MIC#1 and MIC#2: the schema's equaliser groups
         {"IDC_STATIC_VOLUME_MUTE", Text()},
         {"IDC_STATIC_SOUND_LIVE", Format("i")},
         {"IDC_STATIC_SOUND_LIVE_MUTED", Format("i")},
