@@ -4,9 +4,12 @@
 // answer passes the reader thread and the window thread (which parses it) first, and those hops
 // would otherwise lengthen every turn of a read-all, an import or an upload.
 
+#include "common/ManualResetEvent.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <stop_token>
 #include <sys/prctl.h>
 
 namespace zep {
@@ -48,6 +51,19 @@ inline void WakeOnTime() { prctl(PR_SET_TIMERSLACK, 1UL); }
 // the last bytes before `taken`, or earlier. Never before the record left.
 inline SteadyTime AnswerTime(SteadyTime sent, SteadyTime taken, const ArrivalStamp& arrivals) {
     return std::max(sent, std::min(taken, arrivals.Last()));
+}
+
+// The end of a pause, to the microsecond: the kernel wakes a sleeper a tenth of a millisecond or
+// more after its time on these machines, so the worker sleeps until shortly before and spins the
+// rest (at most kPaceSpin of CPU a turn). Never returns before `until`, unless stopped.
+inline constexpr std::chrono::microseconds kPaceSpin{250};
+inline void PaceUntil(SteadyTime until, const std::stop_token& stop) {
+    SleepUntilUnlessStopped(until - kPaceSpin, stop);
+    while (!stop.stop_requested() && std::chrono::steady_clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
 }
 
 } // namespace zep

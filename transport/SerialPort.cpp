@@ -400,7 +400,7 @@ void SerialPort::TransmitLoop(std::stop_token stop) {
             SetLineSettings(remembered);
         }
         // The console's pacing after each record, counted from its answer (transport/AnswerTime.h).
-        SleepUntilUnlessStopped(turnEnded + pollPeriod, stop);
+        PaceUntil(turnEnded + pollPeriod, stop);
     }
 }
 

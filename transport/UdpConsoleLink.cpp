@@ -223,7 +223,7 @@ void UdpConsoleLink::TransmitWorker(std::stop_token stop) {
         if (SendNextRecord(stop, turnEnded)) {
             lastActivity = now;
             // The console's pacing after each record, counted from its answer (transport/AnswerTime.h).
-            SleepUntilUnlessStopped(turnEnded + kWorkerTurnPause, stop);
+            PaceUntil(turnEnded + kWorkerTurnPause, stop);
         } else if (keepAliveOn_ && now - lastActivity > kKeepAliveIdleSeconds) {
             QueueKeepAlive(); // goes out on the next turn
             lastActivity = now;
