@@ -26,11 +26,21 @@ constexpr const char* kLiftCaption = "IDC_CHECK_PROJOFF_MOTOR2";
 
 class PagesBuiltWhenShown : public MainFormTest {
 protected:
-    // Every frame the console received so far.
-    size_t FramesReceived() {
+    // The frames the console received from the log's line `from` on, but the keep-alives, which a
+    // connected utility sends every few seconds whatever it shows (a slow run under a sanitizer meets one).
+    std::string FramesReceivedSince(size_t from) {
         std::lock_guard guard(logLock);
-        return static_cast<size_t>(
-            std::count_if(log.begin(), log.end(), [](const std::string& line) { return line.rfind("rx", 0) == 0; }));
+        std::string frames;
+        for (size_t i = from; i < log.size(); ++i) {
+            const std::string& line = log[i];
+            const size_t keepAlive = line.find("FA 11 40 00 "); // "rx   FA 11 40 00 51 FB"
+            if (line.rfind("rx", 0) == 0 && keepAlive != 4 && keepAlive != 5) frames += "\n  " + line;
+        }
+        return frames;
+    }
+    size_t LogLines() {
+        std::lock_guard guard(logLock);
+        return log.size();
     }
 
     std::vector<int> BuiltTabs() {
@@ -64,7 +74,7 @@ TEST_F(PagesBuiltWhenShown, APageBuiltAfterConnectingShowsTheConsolesValuesAndSe
                           PageContainer::kTabExtensionModule, PageContainer::kTabUpdate})
         EXPECT_FALSE(pages.IsBuilt(tab)) << "tab " << tab;
     QTest::qWait(300); // what connecting sends is through
-    const size_t framesBefore = FramesReceived();
+    const size_t logBefore = LogLines();
 
     pages.setCurrentIndex(PageContainer::kTabMotor);
     ASSERT_TRUE(pages.IsBuilt(PageContainer::kTabMotor));
@@ -80,7 +90,7 @@ TEST_F(PagesBuiltWhenShown, APageBuiltAfterConnectingShowsTheConsolesValuesAndSe
         EXPECT_TRUE(pages.BuiltPage(tab)->IsReady()) << "tab " << tab;
     }
     QTest::qWait(300);
-    EXPECT_EQ(FramesReceived(), framesBefore) << "building a page sent the console something";
+    EXPECT_EQ(FramesReceivedSince(logBefore), "") << "building a page sent the console something";
     EXPECT_TRUE(Received("FA 11 0B").empty()) << "a block was written";
     form->Shutdown();
 }
