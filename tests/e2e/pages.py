@@ -35,7 +35,7 @@ STEPS = [
     ("Network", "number", "spin button", "Management port", "5000", "network.management_port", "5000", 0),
     ("Network", "tick", "check box", "Use the web monitoring client", None, "network.web.enabled", "1", 1),
     ("Network", "text", "text", "MAC address, byte 6", "2A", "network.mac", "00:1E:5A:00:00:2A", 0),
-    ("Motor", "number", "spin button", ("Lowering time (sec)", 0), "20", "motor.screen_down.time", "20"),
+    ("Motor", "number", "spin button", "Screen down, Lowering time (sec)", "20", "motor.screen_down.time", "20"),
     ("Projector 1", "number", "spin button", "IR offset", "4", "projector1.ir.offset", "4"),
     ("Projector 1", "text", "text", "Projector name", "E2E BEAMER", "projector1.name", "E2E BEAMER"),
     ("Projector 1", "choose", "combo box", "Control method", "RS-232", "projector1.method", "RS-232"),

@@ -66,6 +66,14 @@ TEST_F(MotorPageTest, RefreshShowsTheInterlocksAndTimesAndNeverWrites) {
     EXPECT_TRUE(link.sent.empty());
 }
 
+// Four rows of the same controls: a screen reader says which row.
+TEST_F(MotorPageTest, EachInterlockRowsControlsAreNamedAfterTheirRow) {
+    P().NameControls(); // as the window does once a page is built
+    EXPECT_EQ(W<QWidget>(2844)->accessibleName(), QStringLiteral("Lift down, Delay (sec)"));
+    EXPECT_EQ(W<QWidget>(2867)->accessibleName(), QStringLiteral("Lift up, Raising time (sec)"));
+    EXPECT_EQ(W<QWidget>(2832)->accessibleName(), QStringLiteral("Screen down, Projector"));
+}
+
 TEST_F(MotorPageTest, ChoosingProjector2MovesTheInterlockToItsBit) {
     Choose(2862, 1); // lift-off follows projector #2
     EXPECT_EQ(Flags(), 0b1000'0001);

@@ -1,6 +1,8 @@
 #include "utility/pages/system/MotorPage.h"
 
 #include "protocol/schema/Schema.h"
+#include "utility/AccessibleNames.h"
+#include "utility/Language.h"
 #include "utility/controls/ClampingSpinBox.h"
 #include "utility/pages/SettingsPanel.h"
 
@@ -117,6 +119,20 @@ std::vector<ControlDef> MotorControls() {
 }
 
 } // namespace
+
+// The four interlock rows have the same controls: each is named after its row ("Screen down, Delay").
+QString MotorPage::AccessibleNameOf(const ControlDef& def) const {
+    for (const Interlock& interlock : kInterlocks) {
+        const int offset = def.id - interlock.check;
+        const char* key = offset == 1 ? "IDS_ACC_INTERLOCK_PROJECTOR"
+                          : offset == 3 ? interlock.delayKey.data()
+                          : offset == 6 ? interlock.timeKey.data()
+                                        : nullptr;
+        if (key == nullptr) continue;
+        return QStringLiteral("%1, %2").arg(LangText(interlock.checkKey.data()), NameFromLabel(LangText(key)));
+    }
+    return {};
+}
 
 MotorPage::MotorPage(ConsoleFunctions& function, QWidget* parent)
     : SettingsPage(function, MotorControls(), parent) {

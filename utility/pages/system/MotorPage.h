@@ -23,6 +23,7 @@ public:
 
 protected:
     std::vector<std::pair<int, QString>> ComboItems(const ControlDef& def) const override;
+    QString AccessibleNameOf(const ControlDef& def) const override;
     void OnRefresh(int section) override;
     void OnNoConsole() override;
     void OnUserChange(int id) override;
