@@ -2,6 +2,7 @@
 // that the link's own pacing sets: the transmit worker takes one record per turn and pauses 10 ms
 // after each, so a connection of N requests cannot take less than (N - 1) x 10 ms.
 
+#include "bench/UtilityUnderBench.h"
 #include "common/HeadlessHost.h"
 #include "protocol/ConnectionSession.h"
 #include "protocol/ConsoleFunctions.h"
@@ -27,14 +28,10 @@ public:
 };
 
 void ConnectAndReadAll(benchmark::State& state) {
-    sim::SimulatedConsole console;
-    sim::ConsoleService service(console, {});
-    sim::UdpConsoleServer server(service);
-    std::string error;
-    if (!server.Start(0, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    bench::SimulatedUdpConsole simulated;
+    if (!simulated.Start(state)) return;
+    sim::ConsoleService& service = simulated.service;
+    const sim::UdpConsoleServer& server = simulated.server;
     const std::string address = "127.0.0.1:" + std::to_string(server.Port());
 
     uint64_t requests = 0;

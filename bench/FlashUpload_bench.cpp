@@ -128,14 +128,10 @@ void BM_FlashUploadSerial115200(benchmark::State& state) {
 }
 
 void BM_FlashUploadUdp(benchmark::State& state) {
-    sim::SimulatedConsole console;
-    sim::ConsoleService service(console, {});
-    sim::UdpConsoleServer server(service);
-    std::string error;
-    if (!server.Start(0, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    bench::SimulatedUdpConsole simulated;
+    if (!simulated.Start(state)) return;
+    sim::ConsoleService& service = simulated.service;
+    const sim::UdpConsoleServer& server = simulated.server;
     Utility<UdpConsoleLink> utility;
     if (!bench::ConnectOverUdp(utility, server.Port())) {
         state.SkipWithError("the console was not ready in time");

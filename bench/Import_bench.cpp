@@ -103,14 +103,10 @@ void ImportRuns(benchmark::State& state, UtilityUnderBench<Link>& utility, sim::
 }
 
 void BM_ImportUdp(benchmark::State& state) {
-    sim::SimulatedConsole console;
-    sim::ConsoleService service(console, {});
-    sim::UdpConsoleServer server(service);
-    std::string error;
-    if (!server.Start(0, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    SimulatedUdpConsole simulated;
+    if (!simulated.Start(state)) return;
+    sim::ConsoleService& service = simulated.service;
+    const sim::UdpConsoleServer& server = simulated.server;
     UtilityUnderBench<UdpConsoleLink> utility;
     if (!ConnectOverUdp(utility, server.Port())) {
         state.SkipWithError("the console was not ready in time");

@@ -4,6 +4,9 @@
 // handed to the benchmark. Also the floor that the links' pacing sets for a span of requests.
 
 #include "common/HeadlessHost.h"
+#include "simulator/ConsoleService.h"
+#include "simulator/SimulatedConsole.h"
+#include "simulator/UdpConsoleServer.h"
 #include "protocol/ConnectionSession.h"
 #include "protocol/ConsoleFunctions.h"
 #include "transport/PortList.h"
@@ -62,6 +65,21 @@ public:
     std::function<void(int64_t messageNumber)> onTimedOut;
     Link link; // last: its workers end before the rest goes
     bool ready = false;
+};
+
+// The simulated console served over UDP on a free loopback port.
+struct SimulatedUdpConsole {
+    sim::SimulatedConsole console;
+    sim::ConsoleService service{console, {}};
+    sim::UdpConsoleServer server{service};
+
+    // Serves; false (and the benchmark skipped with the reason) when it cannot.
+    bool Start(benchmark::State& state) {
+        std::string error;
+        if (server.Start(0, error)) return true;
+        state.SkipWithError(error.c_str());
+        return false;
+    }
 };
 
 // Connects over UDP to 127.0.0.1:port and reads everything; false when the console was not ready.
