@@ -22,6 +22,8 @@
 #include "utility/controls/RoomyButtonStyle.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QPoint>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -115,6 +117,17 @@ protected:
     bool Checked(int id) { return W<QAbstractButton>(id)->isChecked(); }
     bool Enabled(int id) { return P().control(id)->isEnabled(); }
     bool Shown(int id) { return P().control(id)->isVisible(); }
+    // Where a widget sits on the page once the pending layouts have run (the page sized by the test).
+    QPoint PlaceOf(const QWidget& widget) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return widget.mapTo(&P(), QPoint());
+    }
+    QPoint PlaceOf(int id) { return PlaceOf(*P().control(id)); }
+    // The page's texts in another language, laid out again.
+    void ShowIn(const char* language) {
+        UseInstalledLanguage(language);
+        P().LoadCaptions();
+    }
     // Lets timers and queued calls run, longer than the settle time of an edit.
     static void Settle() { QTest::qWait(kEditSettleMs + 200); }
 

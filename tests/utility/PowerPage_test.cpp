@@ -241,14 +241,12 @@ TEST_F(PowerPageTest, AFailedAdapterSurveyLeavesTheListEmpty) {
 TEST_F(PowerPageTest, TheShutdownBoxesStandInTheColumnsOfThePowerOnBoxes) {
     P().resize(1100, 700);
     for (const char* language : {"English", "Korean"}) {
-        UseInstalledLanguage(language);
-        P().LoadCaptions();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        auto left = [this](int id) { return P().control(id)->mapTo(&P(), QPoint()).x(); };
+        ShowIn(language);
+        auto left = [this](int id) { return PlaceOf(id).x(); };
         // PC, projector, PD contact and projector #2 of start mode #1, then of the shutdown.
         const std::pair<int, int> columns[] = {{2213, 2235}, {2214, 2236}, {2215, 2237}, {2216, 2238}};
         for (const auto& [powerOn, powerOff] : columns) EXPECT_EQ(left(powerOff), left(powerOn)) << language << " " << powerOff;
-        EXPECT_GT(P().control(2235)->mapTo(&P(), QPoint()).y(), P().control(2216)->mapTo(&P(), QPoint()).y());
+        EXPECT_GT(PlaceOf(2235).y(), PlaceOf(2216).y());
     }
 }
 

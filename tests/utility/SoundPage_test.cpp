@@ -301,10 +301,7 @@ TEST_F(SoundPageTest, EachMicrophoneShowsTheEqualiserOfTheKindTheConsoleUses) {
 // row more than MIC#2's, and the block below moved 24 px.
 TEST_F(SoundPageTest, TheEqualiserStaysInPlaceFromChannelToChannel) {
     P().resize(1090, 640); // as the window shows it
-    auto top = [this](const QWidget& widget) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        return widget.mapTo(&P(), QPoint()).y();
-    };
+    auto top = [this](const QWidget& widget) { return PlaceOf(widget).y(); };
     PickChannel(kMic1);
     const int graphicTop = top(P().GraphicPanel(0));
     PickChannel(kMic2);

@@ -262,10 +262,8 @@ TEST_F(TouchLcdPageTest, TheClockDecidesWhetherTheScheduleCanBeChanged) {
 TEST_F(TouchLcdPageTest, EveryTimesNumberBoxStandsInOneColumn) {
     P().resize(1100, 700);
     for (const char* language : {"English", "Korean"}) {
-        UseInstalledLanguage(language);
-        P().LoadCaptions();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        auto left = [this](int id) { return P().control(id)->mapTo(&P(), QPoint()).x(); };
+        ShowIn(language);
+        auto left = [this](int id) { return PlaceOf(id).x(); };
         const int column = left(1904);
         for (const int id : {1920, 1925, 1936, 1855}) EXPECT_EQ(left(id), column) << language << " " << id;
         // Each box is right of its caption.
