@@ -24,7 +24,11 @@ using std::chrono::milliseconds;
 constexpr size_t kRecordHeaderSize = sizeof(TransmitRecordHeader);
 constexpr size_t kSerialReadChunk = 1024;
 constexpr milliseconds kUnwaitedRecordPause{100}; // a record without time-out is removed after this
-constexpr milliseconds kSerialWatcherPause{10};
+// The watcher's rest after each turn is short, so that it is waiting again before the next answer
+// can come: the next request leaves 10 ms after this answer arrived, which is less than 10 ms after
+// the watcher heard of it. As long a rest let the watcher fall behind, a little each turn it woke late,
+// until the worker had to wait for it.
+constexpr milliseconds kSerialWatcherPause{1};
 constexpr milliseconds kDirectionSettle{5};
 constexpr milliseconds kHangupPause{50};          // the device hung up (adapter gone, pty peer closed)
 constexpr milliseconds kWriteRoomWait{10};        // a full output queue is looked at again after this
