@@ -1,6 +1,7 @@
 // Connect + read-all over the UDP link against the simulated console on loopback, next to the floor
 // that the link's own pacing sets: the transmit worker takes one record per turn and pauses 10 ms
-// after each, so a connection of N requests cannot take less than (N - 1) x 10 ms.
+// after each, so a connection of N requests cannot take less than (N - 1) x 10 ms; and next to that
+// floor with the bare loopback round trip of each turn (SetTurnCounters).
 
 #include "bench/UtilityUnderBench.h"
 #include "common/HeadlessHost.h"
@@ -19,8 +20,6 @@ namespace {
 using namespace zep;
 using namespace std::chrono_literals;
 
-constexpr double kWorkerTurnMs = 10.0;
-
 class ReadyFlag : public ConnectionObserver {
 public:
     void OnReady() override { ready = true; }
@@ -30,11 +29,10 @@ public:
 void ConnectAndReadAll(benchmark::State& state) {
     bench::SimulatedUdpConsole simulated;
     if (!simulated.Start(state)) return;
-    sim::ConsoleService& service = simulated.service;
     const sim::UdpConsoleServer& server = simulated.server;
     const std::string address = "127.0.0.1:" + std::to_string(server.Port());
 
-    uint64_t requests = 0;
+    bench::WireTally::Turns turns;
     double totalMs = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -50,7 +48,7 @@ void ConnectAndReadAll(benchmark::State& state) {
             if (!link.HandleHostMessage(message, wParam, lParam)) session.HandleMessage(message, wParam, lParam);
             return 0;
         });
-        const uint64_t before = service.RequestsSeen();
+        const bench::WireTally::Counts before = simulated.tally.Now();
 
         const auto start = std::chrono::steady_clock::now();
         link.Connect(address);
@@ -66,17 +64,12 @@ void ConnectAndReadAll(benchmark::State& state) {
             state.SkipWithError("the read-all did not complete");
             break;
         }
-        requests = service.RequestsSeen() - before;
+        turns = simulated.tally.Since(before);
         state.PauseTiming();
         function.Disconnect();
         state.ResumeTiming();
     }
-    // The worker pauses after each record; the read-all ends with the last reply, before the pause
-    // that follows it: N requests hold N - 1 pauses.
-    const double floorMs = requests > 0 ? static_cast<double>(requests - 1) * kWorkerTurnMs : 0.0;
-    state.counters["requests"] = static_cast<double>(requests);
-    state.counters["floor_ms"] = floorMs;
-    if (runs > 0 && floorMs > 0) state.counters["ratio_to_floor"] = totalMs / runs / floorMs;
+    if (runs > 0) bench::SetTurnCounters(state, totalMs / runs, turns, bench::LinkKind::Udp);
 }
 
 BENCHMARK(ConnectAndReadAll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -8,19 +8,16 @@
 // (moving bytes at memory speed) measures. wire_ratio = floor / (floor + pty time) is the share of
 // the line's rate the upload reaches; the goal is 0.85 or more.
 // UDP: the plain rate, and the time per block.
-// Both: the upload's span next to the floor of the links' pacing (10 ms after each answer).
+// Both: the upload's span next to the floor of the links' pacing (10 ms after each answer), and
+// next to that floor with the bare link's round trip of each turn (SetTurnCounters).
 
 #include "bench/UtilityUnderBench.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/FirmwareUpload.h"
 #include "protocol/FrameCodec.h"
-#include "simulator/ConsoleService.h"
-#include "simulator/PtyConsoleServer.h"
-#include "simulator/UdpConsoleServer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <unistd.h>
@@ -68,40 +65,20 @@ FirmwareImage Image() {
     return image;
 }
 
-// Counts the bytes the console received and sent ("rx  FA 11 ..." / "tx  FA ...": three characters a
-// byte after the four-character tag).
-void CountWireBytes(sim::ConsoleService& service, std::atomic<uint64_t>& bytes) {
-    service.SetLog([&bytes](const std::string& line) {
-        if (line.rfind("rx", 0) == 0 || line.rfind("tx", 0) == 0) bytes += (line.size() - 4) / 3;
-    });
-}
-
 void BM_FlashUploadSerial115200(benchmark::State& state) {
-    sim::ConsoleConfig config;
-    sim::SimulatedConsole console(config);
-    sim::ConsoleService service(console, config.faults);
-    std::atomic<uint64_t> wireBytes{0};
-    CountWireBytes(service, wireBytes);
-    sim::PtyConsoleServer server(service);
-    std::string error;
-    if (!server.Start(115200, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const bench::PortOnPty port(server.SlavePath());
+    bench::SimulatedPtyConsole simulated;
+    if (!simulated.Start(state)) return;
     Utility<SerialConsoleLink> utility;
     if (!bench::ConnectOverPty(utility)) {
         state.SkipWithError("the console was not ready in time");
         return;
     }
     const FirmwareImage image = Image();
-    uint64_t bytesPerUpload = 0;
-    uint64_t requests = 0;
+    bench::WireTally::Turns turns;
     double ptySeconds = 0;
     int runs = 0;
     for (auto _ : state) {
-        const uint64_t before = wireBytes;
-        const uint64_t requestsBefore = service.RequestsSeen();
+        const bench::WireTally::Counts before = simulated.tally.Now();
         const auto start = std::chrono::steady_clock::now();
         if (!utility.UploadOnce(image)) {
             state.SkipWithError("the upload did not end installed");
@@ -109,40 +86,37 @@ void BM_FlashUploadSerial115200(benchmark::State& state) {
         }
         ptySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++runs;
-        bytesPerUpload = wireBytes - before;
-        requests = service.RequestsSeen() - requestsBefore;
+        turns = simulated.tally.Since(before);
     }
     utility.function.Disconnect();
     if (runs == 0) return;
-    const double floorSeconds = static_cast<double>(bytesPerUpload) * 10.0 / kBaud;
+    const double floorSeconds = static_cast<double>(turns.Bytes()) * 10.0 / kBaud;
     const double pty = ptySeconds / runs;
     state.counters["image_bytes"] = static_cast<double>(kImageSize);
-    state.counters["wire_bytes"] = static_cast<double>(bytesPerUpload);
+    state.counters["wire_bytes"] = static_cast<double>(turns.Bytes());
     state.counters["wire_floor_ms"] = floorSeconds * 1000.0;
     state.counters["pty_ms"] = pty * 1000.0;
     state.counters["line_Bps"] = static_cast<double>(kImageSize) / (floorSeconds + pty);
     state.counters["wire_floor_Bps"] = static_cast<double>(kImageSize) / floorSeconds;
     state.counters["wire_ratio"] = floorSeconds / (floorSeconds + pty);
     // On the pty, next to the links' pacing: a span of N requests holds N - 1 pauses.
-    bench::SetTurnCounters(state, pty * 1000.0, requests);
+    bench::SetTurnCounters(state, pty * 1000.0, turns, bench::LinkKind::Pty);
 }
 
 void BM_FlashUploadUdp(benchmark::State& state) {
     bench::SimulatedUdpConsole simulated;
     if (!simulated.Start(state)) return;
-    sim::ConsoleService& service = simulated.service;
-    const sim::UdpConsoleServer& server = simulated.server;
     Utility<UdpConsoleLink> utility;
-    if (!bench::ConnectOverUdp(utility, server.Port())) {
+    if (!bench::ConnectOverUdp(utility, simulated.server.Port())) {
         state.SkipWithError("the console was not ready in time");
         return;
     }
     const FirmwareImage image = Image();
     double seconds = 0;
     int runs = 0;
-    uint64_t requests = 0;
+    bench::WireTally::Turns turns;
     for (auto _ : state) {
-        const uint64_t requestsBefore = service.RequestsSeen();
+        const bench::WireTally::Counts before = simulated.tally.Now();
         const auto start = std::chrono::steady_clock::now();
         if (!utility.UploadOnce(image)) {
             state.SkipWithError("the upload did not end installed");
@@ -150,11 +124,11 @@ void BM_FlashUploadUdp(benchmark::State& state) {
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++runs;
-        requests = service.RequestsSeen() - requestsBefore;
+        turns = simulated.tally.Since(before);
     }
     utility.function.Disconnect();
     if (runs == 0) return;
-    bench::SetTurnCounters(state, seconds * 1000.0 / runs, requests);
+    bench::SetTurnCounters(state, seconds * 1000.0 / runs, turns, bench::LinkKind::Udp);
     state.counters["Bps"] = static_cast<double>(kImageSize) * runs / seconds;
     state.counters["ms_per_block"] = seconds * 1000.0 / runs / (kImageSize / kFirmwareBlockSize);
 }

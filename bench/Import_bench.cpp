@@ -1,17 +1,14 @@
 // An import (a whole settings file written to the console, as the utility's Import and zep-cli import
 // do) over the UDP link on loopback and over the serial link on a pseudo-terminal at 115200 baud,
 // next to the floor that the links' pacing sets: every write waits for its answer and the transmit
-// worker pauses 10 ms after it, so N writes cannot take less than (N - 1) x 10 ms.
+// worker pauses 10 ms after it, so N writes cannot take less than (N - 1) x 10 ms; and next to that
+// floor with the bare link's round trip of each turn (SetTurnCounters).
 // The span runs from the first write handed to the link to the last write's answer taken by the
 // utility. The import's fixed pause before its closing system command (a second) is not part of it.
 
 #include "bench/UtilityUnderBench.h"
 #include "protocol/CommandCatalogue.h"
 #include "protocol/ConfigTransfer.h"
-#include "simulator/ConsoleService.h"
-#include "simulator/PtyConsoleServer.h"
-#include "simulator/SimulatedConsole.h"
-#include "simulator/UdpConsoleServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +46,7 @@ private:
 };
 
 template <typename Link>
-void ImportRuns(benchmark::State& state, UtilityUnderBench<Link>& utility, sim::ConsoleService& service) {
+void ImportRuns(benchmark::State& state, UtilityUnderBench<Link>& utility, const WireTally& tally, LinkKind kind) {
     const ExportedFile file(utility.function);
     if (!file.Written()) {
         state.SkipWithError("the console's settings could not be exported");
@@ -64,14 +61,14 @@ void ImportRuns(benchmark::State& state, UtilityUnderBench<Link>& utility, sim::
 
     double totalMs = 0;
     int runs = 0;
-    uint64_t requests = 0;
+    WireTally::Turns turns;
     for (auto _ : state) {
         size_t writesQueued = 0;
         writesAnswered = 0;
         closingAnswered = false;
         std::optional<Clock::time_point> firstWrite;
         Clock::duration span{};
-        const uint64_t before = service.RequestsSeen();
+        const WireTally::Counts before = tally.Now();
         bool allAnswered = false;
 
         ImportHooks hooks;
@@ -86,7 +83,7 @@ void ImportRuns(benchmark::State& state, UtilityUnderBench<Link>& utility, sim::
         hooks.sleep = [&](std::chrono::milliseconds) {
             allAnswered = utility.host.PumpUntil([&] { return writesAnswered >= writesQueued; }, 120s);
             span = Clock::now() - firstWrite.value_or(Clock::now());
-            requests = service.RequestsSeen() - before;
+            turns = tally.Since(before);
         };
         const ImportReport report = ImportConfiguration(utility.function, file.Path(), hooks);
         if (!allAnswered || !report.refused.empty() || !report.finished) {
@@ -99,40 +96,30 @@ void ImportRuns(benchmark::State& state, UtilityUnderBench<Link>& utility, sim::
         // The closing system command, answered before the next run starts.
         utility.host.PumpUntil([&] { return closingAnswered; }, 10s);
     }
-    if (runs > 0) SetTurnCounters(state, totalMs / runs, requests);
+    if (runs > 0) SetTurnCounters(state, totalMs / runs, turns, kind);
 }
 
 void BM_ImportUdp(benchmark::State& state) {
     SimulatedUdpConsole simulated;
     if (!simulated.Start(state)) return;
-    sim::ConsoleService& service = simulated.service;
-    const sim::UdpConsoleServer& server = simulated.server;
     UtilityUnderBench<UdpConsoleLink> utility;
-    if (!ConnectOverUdp(utility, server.Port())) {
+    if (!ConnectOverUdp(utility, simulated.server.Port())) {
         state.SkipWithError("the console was not ready in time");
         return;
     }
-    ImportRuns(state, utility, service);
+    ImportRuns(state, utility, simulated.tally, LinkKind::Udp);
     utility.function.Disconnect();
 }
 
 void BM_ImportSerial115200(benchmark::State& state) {
-    sim::ConsoleConfig config;
-    sim::SimulatedConsole console(config);
-    sim::ConsoleService service(console, config.faults);
-    sim::PtyConsoleServer server(service);
-    std::string error;
-    if (!server.Start(115200, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const PortOnPty port(server.SlavePath());
+    SimulatedPtyConsole simulated;
+    if (!simulated.Start(state)) return;
     UtilityUnderBench<SerialConsoleLink> utility;
     if (!ConnectOverPty(utility)) {
         state.SkipWithError("the console was not ready in time");
         return;
     }
-    ImportRuns(state, utility, service);
+    ImportRuns(state, utility, simulated.tally, LinkKind::Pty);
     utility.function.Disconnect();
 }
 

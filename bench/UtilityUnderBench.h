@@ -1,24 +1,32 @@
 #pragma once
 // The utility's side of a benchmark against the simulated console: a link of the given kind
 // reporting to a headless host, the function layer and the session that connects, and the replies
-// handed to the benchmark. Also the floor that the links' pacing sets for a span of requests.
+// handed to the benchmark. Also what the console received and sent, and the floors of a span of
+// requests: the links' pacing alone, and the pacing with the bare link's round trips.
 
+#include "bench/BareLinkRoundTrip.h"
 #include "common/HeadlessHost.h"
-#include "simulator/ConsoleService.h"
-#include "simulator/SimulatedConsole.h"
-#include "simulator/UdpConsoleServer.h"
 #include "protocol/ConnectionSession.h"
 #include "protocol/ConsoleFunctions.h"
+#include "simulator/ConsoleConfig.h"
+#include "simulator/ConsoleService.h"
+#include "simulator/PtyConsoleServer.h"
+#include "simulator/SimulatedConsole.h"
+#include "simulator/UdpConsoleServer.h"
 #include "transport/PortList.h"
 #include "transport/SerialConsoleLink.h"
 #include "transport/UdpConsoleLink.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zep::bench {
 
@@ -26,14 +34,96 @@ namespace zep::bench {
 // waits this long after its answer before the next.
 constexpr double kWorkerTurnMs = 10.0;
 
-// A span of N requests that ends with the last answer holds N - 1 pauses: its floor. Sets the
-// counters requests, span_ms, floor_ms and ratio_to_floor (the mean span over the floor).
-inline void SetTurnCounters(benchmark::State& state, double meanSpanMs, uint64_t requests) {
+// What the console received and sent, counted from its log ("rx  FA 11 ...", "drop FA ...",
+// "tx  FA ...": three characters a byte after the four-character tag), and when each request came.
+// Take Now() before a span and Since() it after: the span's turns.
+class WireTally {
+public:
+    struct Counts {
+        uint64_t requests = 0;
+        uint64_t requestBytes = 0;
+        uint64_t answerBytes = 0;
+    };
+    struct Turns : Counts {
+        // From one request to the next as the console saw them, the middle one: a turn as it
+        // usually goes, which a machine that now and then wakes a thread late does not move.
+        double medianMs = 0.0;
+
+        uint64_t Bytes() const { return requestBytes + answerBytes; }
+        size_t MeanRequestBytes() const { return requests ? static_cast<size_t>(requestBytes / requests) : 0; }
+        // All that answered a request, whether in one frame or several.
+        size_t MeanAnswerBytes() const { return requests ? static_cast<size_t>(answerBytes / requests) : 0; }
+    };
+
+    explicit WireTally(sim::ConsoleService& service) {
+        service.SetLog([this](const std::string& line) {
+            const uint64_t bytes = line.size() > 4 ? (line.size() - 4) / 3 : 0;
+            std::lock_guard guard(lock_);
+            if (line.rfind("rx", 0) == 0 || line.rfind("drop", 0) == 0) {
+                ++counts_.requests;
+                counts_.requestBytes += bytes;
+                requestTimes_.push_back(std::chrono::steady_clock::now());
+            } else if (line.rfind("tx", 0) == 0) {
+                counts_.answerBytes += bytes;
+            }
+        });
+    }
+    Counts Now() const {
+        std::lock_guard guard(lock_);
+        return counts_;
+    }
+    Turns Since(const Counts& before) const {
+        std::lock_guard guard(lock_);
+        Turns turns;
+        turns.requests = counts_.requests - before.requests;
+        turns.requestBytes = counts_.requestBytes - before.requestBytes;
+        turns.answerBytes = counts_.answerBytes - before.answerBytes;
+        std::vector<double> intervals;
+        for (size_t i = before.requests + 1; i < requestTimes_.size(); ++i)
+            intervals.push_back(std::chrono::duration<double, std::milli>(requestTimes_[i] - requestTimes_[i - 1]).count());
+        if (!intervals.empty()) {
+            std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+            turns.medianMs = intervals[intervals.size() / 2];
+        }
+        return turns;
+    }
+
+private:
+    mutable std::mutex lock_;
+    Counts counts_;
+    std::vector<std::chrono::steady_clock::time_point> requestTimes_;
+};
+
+// The link a span ran over, for the bare round trip of its turns.
+enum class LinkKind { Udp, Pty };
+
+// A span of N requests that ends with the last answer holds N - 1 pauses: the pacing floor. Each of
+// its N turns also crosses the link there and back, which a bare link of the same kind measures with
+// the span's mean request and answer (BareLinkRoundTrip.h): with those, the link floor. What is left
+// above it is the utility's own time and the simulated console's answering. Sets the counters
+// requests, span_ms, floor_ms, ratio_to_floor, link_rtt_ms, link_floor_ms, ratio_to_link_floor,
+// late_wake_share (how often this machine woke a sleeper over a millisecond late meanwhile) and
+// turn_median_ms with median_turn_to_pause (the usual turn over the pause alone).
+inline void SetTurnCounters(benchmark::State& state, double meanSpanMs, const WireTally::Turns& turns,
+                            LinkKind link) {
+    const uint64_t requests = turns.requests;
     const double floorMs = requests > 0 ? static_cast<double>(requests - 1) * kWorkerTurnMs : 0.0;
     state.counters["requests"] = static_cast<double>(requests);
     state.counters["span_ms"] = meanSpanMs;
     state.counters["floor_ms"] = floorMs;
-    if (floorMs > 0) state.counters["ratio_to_floor"] = meanSpanMs / floorMs;
+    if (floorMs <= 0) return;
+    state.counters["ratio_to_floor"] = meanSpanMs / floorMs;
+    state.counters["turn_median_ms"] = turns.medianMs;
+    state.counters["median_turn_to_pause"] = turns.medianMs / kWorkerTurnMs;
+    const BareRoundTrip roundTrip = link == LinkKind::Udp
+                                        ? BareUdpRoundTrip(turns.MeanRequestBytes(), turns.MeanAnswerBytes())
+                                        : BarePtyRoundTrip(turns.MeanRequestBytes(), turns.MeanAnswerBytes());
+    if (roundTrip.medianMs <= 0) return;
+    const double linkFloorMs = floorMs + static_cast<double>(requests) * roundTrip.medianMs;
+    state.counters["link_rtt_ms"] = roundTrip.medianMs;
+    state.counters["late_wake_share"] = roundTrip.lateWakeShare;
+    state.counters["link_floor_ms"] = linkFloorMs;
+    state.counters["ratio_to_link_floor"] = meanSpanMs / linkFloorMs;
 }
 
 template <typename Link> class UtilityUnderBench : public ConnectionObserver {
@@ -71,6 +161,7 @@ public:
 struct SimulatedUdpConsole {
     sim::SimulatedConsole console;
     sim::ConsoleService service{console, {}};
+    WireTally tally{service};
     sim::UdpConsoleServer server{service};
 
     // Serves; false (and the benchmark skipped with the reason) when it cannot.
@@ -104,6 +195,27 @@ public:
     PortOnPty(const PortOnPty&) = delete;
     PortOnPty& operator=(const PortOnPty&) = delete;
     static constexpr int kPort = 7;
+};
+
+// The simulated console on a pseudo-terminal at 115200 baud, which COM7 names while it serves.
+struct SimulatedPtyConsole {
+    sim::ConsoleConfig config;
+    sim::SimulatedConsole console{config};
+    sim::ConsoleService service{console, config.faults};
+    WireTally tally{service};
+    sim::PtyConsoleServer server{service};
+    std::optional<PortOnPty> port;
+
+    // Serves; false (and the benchmark skipped with the reason) when it cannot.
+    bool Start(benchmark::State& state) {
+        std::string error;
+        if (!server.Start(115200, error)) {
+            state.SkipWithError(error.c_str());
+            return false;
+        }
+        port.emplace(server.SlavePath());
+        return true;
+    }
 };
 
 // Connects over the serial link on COM7 (PortOnPty) at 115200, the rate found at the first try,
