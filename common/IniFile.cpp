@@ -89,14 +89,14 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
     return !file.bad();
 }
 
-const IniSection* FindSection(const std::vector<IniSection>& sections, std::string_view name) {
+} // namespace
+
+const IniSection* FindIniSection(const std::vector<IniSection>& sections, std::string_view name) {
     for (const IniSection& section : sections) {
         if (SameName(section.name, name)) return &section;
     }
     return nullptr;
 }
-
-} // namespace
 
 std::vector<IniSection> ParseIniText(std::string_view text) {
     std::vector<IniSection> sections;
@@ -122,7 +122,7 @@ std::optional<std::vector<IniSection>> ReadIniSections(const std::string& path) 
 
 const std::string* FindIniValue(const std::vector<IniSection>& sections, std::string_view section,
                                 std::string_view key) {
-    if (const IniSection* found = FindSection(sections, section)) {
+    if (const IniSection* found = FindIniSection(sections, section)) {
         for (const IniEntry& entry : found->entries) {
             if (SameName(entry.key, key)) return &entry.value;
         }
@@ -165,7 +165,7 @@ std::vector<std::string> IniFile::KeyNames(std::string_view sectionName) const {
     std::vector<std::string> names;
     if (!ReadWholeFile(m_path, text)) return names;
     const std::vector<IniSection> sections = ParseIniText(text);
-    if (const IniSection* section = FindSection(sections, sectionName)) {
+    if (const IniSection* section = FindIniSection(sections, sectionName)) {
         // Each name once, as SameName compares them: a language file has hundreds of keys, and
         // comparing each with every one before it took milliseconds at every start.
         std::unordered_set<std::string> seen;

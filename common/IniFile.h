@@ -31,6 +31,9 @@ std::vector<IniSection> ParseIniText(std::string_view text);
 // A whole file parsed; nullopt when it cannot be read.
 std::optional<std::vector<IniSection>> ReadIniSections(const std::string& path);
 
+// The first section of that name among parsed sections, with no regard to case; nullptr when none.
+const IniSection* FindIniSection(const std::vector<IniSection>& sections, std::string_view name);
+
 // The value of key in section among parsed sections, by the same rules as a read from the file (no
 // regard to case, first section and first key of a name); nullptr when either is missing.
 const std::string* FindIniValue(const std::vector<IniSection>& sections, std::string_view section,

@@ -37,37 +37,55 @@ class ParsedLanguageFile {
 public:
     // The value of key; nullopt when the file or the key is missing.
     std::optional<std::string> Find(const std::string& file, std::string_view key) {
-        struct stat now {};
-        if (::stat(file.c_str(), &now) != 0) return std::nullopt;
         std::lock_guard guard(lock_);
-        const Identity identity{file, now.st_dev, now.st_ino, now.st_size, now.st_mtim.tv_sec,
-                                now.st_mtim.tv_nsec};
-        if (identity != seen_) {
-            std::optional<std::vector<IniSection>> sections = ReadIniSections(file);
-            if (!sections) return std::nullopt;
-            sections_ = std::move(*sections);
-            seen_ = identity;
-        }
+        if (!Parse(file)) return std::nullopt;
         const std::string* value = FindIniValue(sections_, kLanguageSection, key);
         return value != nullptr ? std::optional<std::string>(*value) : std::nullopt;
     }
 
+    bool HasTexts(const std::string& file) {
+        std::lock_guard guard(lock_);
+        if (!Parse(file)) return false;
+        const IniSection* texts = FindIniSection(sections_, kLanguageSection);
+        return texts != nullptr && !texts->entries.empty();
+    }
+
 private:
     using Identity = std::tuple<std::string, dev_t, ino_t, off_t, time_t, long>;
+
+    // The file's sections in sections_, parsed again only when it changed; false when unreadable.
+    bool Parse(const std::string& file) {
+        struct stat now {};
+        if (::stat(file.c_str(), &now) != 0) return false;
+        const Identity identity{file, now.st_dev, now.st_ino, now.st_size, now.st_mtim.tv_sec,
+                                now.st_mtim.tv_nsec};
+        if (identity == seen_) return true;
+        std::optional<std::vector<IniSection>> sections = ReadIniSections(file);
+        if (!sections) return false;
+        sections_ = std::move(*sections);
+        seen_ = identity;
+        return true;
+    }
 
     std::mutex lock_;
     Identity seen_;
     std::vector<IniSection> sections_;
 };
 
+ParsedLanguageFile& LastLanguageFile() {
+    static ParsedLanguageFile lastFile;
+    return lastFile;
+}
+
 } // namespace
 
 std::string ReadLanguageText(const std::string& file, std::string_view key) {
     if (file.empty() || key.empty()) return {};
-    static ParsedLanguageFile lastFile;
-    const std::optional<std::string> value = lastFile.Find(file, key);
+    const std::optional<std::string> value = LastLanguageFile().Find(file, key);
     return value ? Unescape(CutUtf8(*value, kLanguageValueMaxChars)) : std::string();
 }
+
+bool LanguageFileHasTexts(const std::string& file) { return !file.empty() && LastLanguageFile().HasTexts(file); }
 
 std::string LanguageFileIn(const std::string& programFolder, std::string_view language) {
     return (std::filesystem::path(programFolder) / "language" / "utility" / (std::string(language) + ".ini"))

@@ -17,6 +17,10 @@ inline constexpr size_t kLanguageValueMaxChars = 8191;
 // the file or the key is missing. A file is parsed once and again whenever it changes.
 std::string ReadLanguageText(const std::string& file, std::string_view key);
 
+// Whether the file holds a text at all. Parsed as ReadLanguageText parses it, so the file a
+// program checks and then uses is read once.
+bool LanguageFileHasTexts(const std::string& file);
+
 // "<program folder>/language/utility/<language>.ini".
 std::string LanguageFileIn(const std::string& programFolder, std::string_view language);
 

@@ -102,8 +102,7 @@ StartLanguage ChooseStartLanguage(const QString& programFolder, const QString& r
                                   QLocale::Language desktop) {
     const QStringList available = AvailableLanguages(programFolder);
     const auto usable = [&programFolder](const QString& language) {
-        const IniFile file(LocalPath(LanguageFilePath(programFolder, language)));
-        return !language.isEmpty() && !file.KeyNames(kLanguageSection).empty();
+        return !language.isEmpty() && LanguageFileHasTexts(LocalPath(LanguageFilePath(programFolder, language)));
     };
     const bool nothingRemembered = remembered.isEmpty();
     // Only the name of a file in the folder is taken: a path or a missing file never matches.

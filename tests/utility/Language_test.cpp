@@ -211,6 +211,19 @@ TEST_F(LanguageTest, WithoutEnglishTheFallbackIsTheFirstLanguageWithTexts) {
         << "no language at all";
 }
 
+TEST_F(LanguageTest, AFileIsCheckedAsItIsNowNotAsItWasLastRead) {
+    WriteLanguage(QStringLiteral("Korean"), "IDC_BUTTON_CONNECT=연결/해제\n");
+    WriteLanguage(QStringLiteral("English"), "IDC_BUTTON_CONNECT=Connect/Disconnect\n");
+    ASSERT_EQ(ChooseStartLanguage(programFolder(), QStringLiteral("Korean"), QLocale::English).language,
+              QStringLiteral("Korean"));
+    UseLanguage(programFolder(), {}, QStringLiteral("TEST"), QStringLiteral("Korean"));
+    ASSERT_EQ(LangText("IDC_BUTTON_CONNECT"), QStringLiteral("연결/해제"));
+    WriteLanguage(QStringLiteral("Korean"), "");
+    const StartLanguage start = ChooseStartLanguage(programFolder(), QStringLiteral("Korean"), QLocale::English);
+    EXPECT_EQ(start.language, QStringLiteral("English"));
+    EXPECT_TRUE(start.unusableFile);
+}
+
 TEST_F(LanguageTest, UsingALanguageRemembersIt) {
     TempFolder data;
     const QString choiceFile = QString::fromStdString(data.File("zep.ini"));
