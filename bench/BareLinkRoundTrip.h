@@ -2,11 +2,8 @@
 // What the link itself costs a turn, without the utility: a request of the run's mean size goes over
 // a bare pseudo-terminal (or a pair of loopback UDP sockets) to a thread that answers at once with
 // an answer of the run's mean size. The turns are 10 ms apart, as the links' pacing spaces them, so
-// every wake-up is as cold as in a real run. The median round trip, in milliseconds (0 when the
-// link could not be set up): no turn of a run can be shorter than this plus its pause. And the share
-// of the 10 ms sleeps that woke more than a millisecond late: on a virtual machine whose host is busy
-// a sleeper now and then wakes 2-3 ms late, which lengthens a run's turns as much and is no fault of
-// the utility's; a figure taken while this share is high says more about the machine.
+// every wake-up is as cold as in a real run. The median round trip, in milliseconds; 0 when the
+// link could not be set up. No turn of a run can be shorter than this plus its pause.
 
 #include <algorithm>
 #include <chrono>
@@ -23,16 +20,10 @@
 
 namespace zep::bench {
 
-struct BareRoundTrip {
-    double medianMs = 0.0;
-    double lateWakeShare = 0.0;
-};
-
 namespace bare {
 
 constexpr int kTurns = 100;
 constexpr auto kTurnSpacing = std::chrono::milliseconds(10);
-constexpr auto kLateWake = std::chrono::milliseconds(1);
 
 // Reads until `wanted` bytes came (a pty may hand a write over in pieces); false on an error or
 // when nothing comes for a second.
@@ -50,7 +41,7 @@ inline bool ReadBytes(int fd, size_t wanted) {
 }
 
 // One side writes requests on `near` and times each answer; a thread answers on `far`.
-inline BareRoundTrip MedianRoundTrip(int near, int far, size_t requestBytes, size_t answerBytes) {
+inline double MedianRoundTripMs(int near, int far, size_t requestBytes, size_t answerBytes) {
     const std::vector<unsigned char> request(std::max<size_t>(requestBytes, 1), 0x5A);
     const std::vector<unsigned char> answer(std::max<size_t>(answerBytes, 1), 0xA5);
     std::jthread answerer([&] {
@@ -60,39 +51,36 @@ inline BareRoundTrip MedianRoundTrip(int near, int far, size_t requestBytes, siz
         }
     });
     std::vector<double> roundTrips;
-    int lateWakes = 0;
     for (int turn = 0; turn < kTurns; ++turn) {
-        const auto due = std::chrono::steady_clock::now() + kTurnSpacing;
-        std::this_thread::sleep_until(due);
-        if (std::chrono::steady_clock::now() > due + kLateWake) ++lateWakes;
+        std::this_thread::sleep_for(kTurnSpacing);
         const auto sent = std::chrono::steady_clock::now();
         if (::write(near, request.data(), request.size()) != static_cast<ssize_t>(request.size())) break;
         if (!ReadBytes(near, answer.size())) break;
         roundTrips.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
     }
     answerer.join();
-    if (roundTrips.size() != static_cast<size_t>(kTurns)) return {};
+    if (roundTrips.size() != static_cast<size_t>(kTurns)) return 0.0;
     std::nth_element(roundTrips.begin(), roundTrips.begin() + kTurns / 2, roundTrips.end());
-    return {roundTrips[kTurns / 2], static_cast<double>(lateWakes) / kTurns};
+    return roundTrips[kTurns / 2];
 }
 
 } // namespace bare
 
 // Over a raw pseudo-terminal, as the serial link uses the simulated console's.
-inline BareRoundTrip BarePtyRoundTrip(size_t requestBytes, size_t answerBytes) {
+inline double BarePtyRoundTripMs(size_t requestBytes, size_t answerBytes) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
         if (master >= 0) ::close(master);
-        return {};
+        return 0.0;
     }
     const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    BareRoundTrip roundTrip;
+    double roundTrip = 0.0;
     if (slave >= 0) {
         termios settings{};
         ::tcgetattr(slave, &settings);
         ::cfmakeraw(&settings);
         ::tcsetattr(slave, TCSANOW, &settings);
-        roundTrip = bare::MedianRoundTrip(slave, master, requestBytes, answerBytes);
+        roundTrip = bare::MedianRoundTripMs(slave, master, requestBytes, answerBytes);
         ::close(slave);
     }
     ::close(master);
@@ -100,7 +88,7 @@ inline BareRoundTrip BarePtyRoundTrip(size_t requestBytes, size_t answerBytes) {
 }
 
 // Over two connected UDP sockets on 127.0.0.1, as the UDP link and the simulated console speak.
-inline BareRoundTrip BareUdpRoundTrip(size_t requestBytes, size_t answerBytes) {
+inline double BareUdpRoundTripMs(size_t requestBytes, size_t answerBytes) {
     int sockets[2] = {::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0), ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
     sockaddr_in addresses[2]{};
     bool ready = sockets[0] >= 0 && sockets[1] >= 0;
@@ -114,8 +102,7 @@ inline BareRoundTrip BareUdpRoundTrip(size_t requestBytes, size_t answerBytes) {
     for (int i = 0; ready && i < 2; ++i)
         ready = ::connect(sockets[i], reinterpret_cast<sockaddr*>(&addresses[1 - i]), sizeof addresses[i]) == 0;
     // A datagram comes whole: ReadBytes takes it in one read.
-    const BareRoundTrip roundTrip =
-        ready ? bare::MedianRoundTrip(sockets[0], sockets[1], requestBytes, answerBytes) : BareRoundTrip{};
+    const double roundTrip = ready ? bare::MedianRoundTripMs(sockets[0], sockets[1], requestBytes, answerBytes) : 0.0;
     for (int socket : sockets)
         if (socket >= 0) ::close(socket);
     return roundTrip;

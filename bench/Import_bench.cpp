@@ -46,7 +46,7 @@ private:
 };
 
 template <typename Link>
-void ImportRuns(benchmark::State& state, UtilityUnderBench<Link>& utility, const WireTally& tally, LinkKind kind) {
+void ImportRuns(benchmark::State& state, UtilityUnderBench<Link>& utility, WireTally& tally, LinkKind kind) {
     const ExportedFile file(utility.function);
     if (!file.Written()) {
         state.SkipWithError("the console's settings could not be exported");

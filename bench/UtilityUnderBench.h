@@ -36,7 +36,8 @@ constexpr double kWorkerTurnMs = 10.0;
 
 // What the console received and sent, counted from its log ("rx  FA 11 ...", "drop FA ...",
 // "tx  FA ...": three characters a byte after the four-character tag), and when each request came.
-// Take Now() before a span and Since() it after: the span's turns.
+// Take Now() before a span and Since() it after, once a span: the span's counts, and the turns of
+// every span so far (a benchmark's runs together).
 class WireTally {
 public:
     struct Counts {
@@ -48,6 +49,8 @@ public:
         // From one request to the next as the console saw them, the middle one: a turn as it
         // usually goes, which a machine that now and then wakes a thread late does not move.
         double medianMs = 0.0;
+        // The share of turns over a millisecond longer than that: what lengthened the span.
+        double slowShare = 0.0;
 
         uint64_t Bytes() const { return requestBytes + answerBytes; }
         size_t MeanRequestBytes() const { return requests ? static_cast<size_t>(requestBytes / requests) : 0; }
@@ -72,18 +75,21 @@ public:
         std::lock_guard guard(lock_);
         return counts_;
     }
-    Turns Since(const Counts& before) const {
+    Turns Since(const Counts& before) {
         std::lock_guard guard(lock_);
         Turns turns;
         turns.requests = counts_.requests - before.requests;
         turns.requestBytes = counts_.requestBytes - before.requestBytes;
         turns.answerBytes = counts_.answerBytes - before.answerBytes;
-        std::vector<double> intervals;
         for (size_t i = before.requests + 1; i < requestTimes_.size(); ++i)
-            intervals.push_back(std::chrono::duration<double, std::milli>(requestTimes_[i] - requestTimes_[i - 1]).count());
+            spanTurns_.push_back(std::chrono::duration<double, std::milli>(requestTimes_[i] - requestTimes_[i - 1]).count());
+        std::vector<double> intervals = spanTurns_;
         if (!intervals.empty()) {
             std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
             turns.medianMs = intervals[intervals.size() / 2];
+            const auto slow = std::count_if(intervals.begin(), intervals.end(),
+                                            [&](double interval) { return interval > turns.medianMs + 1.0; });
+            turns.slowShare = static_cast<double>(slow) / static_cast<double>(intervals.size());
         }
         return turns;
     }
@@ -92,6 +98,7 @@ private:
     mutable std::mutex lock_;
     Counts counts_;
     std::vector<std::chrono::steady_clock::time_point> requestTimes_;
+    std::vector<double> spanTurns_; // of every span asked for so far
 };
 
 // The link a span ran over, for the bare round trip of its turns.
@@ -102,8 +109,8 @@ enum class LinkKind { Udp, Pty };
 // the span's mean request and answer (BareLinkRoundTrip.h): with those, the link floor. What is left
 // above it is the utility's own time and the simulated console's answering. Sets the counters
 // requests, span_ms, floor_ms, ratio_to_floor, link_rtt_ms, link_floor_ms, ratio_to_link_floor,
-// late_wake_share (how often this machine woke a sleeper over a millisecond late meanwhile) and
-// turn_median_ms with median_turn_to_pause (the usual turn over the pause alone).
+// turn_median_ms with median_turn_to_pause (the usual turn over the pause alone) and
+// slow_turn_share.
 inline void SetTurnCounters(benchmark::State& state, double meanSpanMs, const WireTally::Turns& turns,
                             LinkKind link) {
     const uint64_t requests = turns.requests;
@@ -115,13 +122,13 @@ inline void SetTurnCounters(benchmark::State& state, double meanSpanMs, const Wi
     state.counters["ratio_to_floor"] = meanSpanMs / floorMs;
     state.counters["turn_median_ms"] = turns.medianMs;
     state.counters["median_turn_to_pause"] = turns.medianMs / kWorkerTurnMs;
-    const BareRoundTrip roundTrip = link == LinkKind::Udp
-                                        ? BareUdpRoundTrip(turns.MeanRequestBytes(), turns.MeanAnswerBytes())
-                                        : BarePtyRoundTrip(turns.MeanRequestBytes(), turns.MeanAnswerBytes());
-    if (roundTrip.medianMs <= 0) return;
-    const double linkFloorMs = floorMs + static_cast<double>(requests) * roundTrip.medianMs;
-    state.counters["link_rtt_ms"] = roundTrip.medianMs;
-    state.counters["late_wake_share"] = roundTrip.lateWakeShare;
+    state.counters["slow_turn_share"] = turns.slowShare;
+    const double roundTripMs = link == LinkKind::Udp
+                                   ? BareUdpRoundTripMs(turns.MeanRequestBytes(), turns.MeanAnswerBytes())
+                                   : BarePtyRoundTripMs(turns.MeanRequestBytes(), turns.MeanAnswerBytes());
+    if (roundTripMs <= 0) return;
+    const double linkFloorMs = floorMs + static_cast<double>(requests) * roundTripMs;
+    state.counters["link_rtt_ms"] = roundTripMs;
     state.counters["link_floor_ms"] = linkFloorMs;
     state.counters["ratio_to_link_floor"] = meanSpanMs / linkFloorMs;
 }
