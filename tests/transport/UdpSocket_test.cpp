@@ -39,6 +39,12 @@ protected:
     }
 };
 
+// Created, connected to the peer and a first datagram sent, which starts the receive loop.
+bool StartedTowards(UdpSocket& socket, const test::LoopbackPeer& peer) {
+    const uint8_t byte = 0;
+    return socket.CreateUdp() && socket.Connect("127.0.0.1", peer.Port()) && socket.Send(&byte, 1) == 1;
+}
+
 TEST(UdpSocket, RefusesOperationsOutOfOrderWithTheirErrorCodes) {
     W socket;
     EXPECT_EQ(socket.SocketKind(), W::kStream);
@@ -145,10 +151,7 @@ protected:
 TEST(UdpSocket, ADatagramArrivesWhenTheKernelQueuedItNotWhenTheReceiveThreadReadIt) {
     test::LoopbackPeer peer;
     HeldSocket socket;
-    ASSERT_TRUE(socket.CreateUdp());
-    ASSERT_TRUE(socket.Connect("127.0.0.1", peer.Port()));
-    const uint8_t byte = 0;
-    ASSERT_EQ(socket.Send(&byte, 1), 1);
+    ASSERT_TRUE(StartedTowards(socket, peer));
     ASSERT_TRUE(peer.Receive());
     peer.Reply({1});
     ASSERT_TRUE(socket.holding.WaitFor(5s));
@@ -195,10 +198,7 @@ TEST(UdpSocket, AWallClockStampBecomesASteadyTimeNoLaterThanTheReaderAndNeverEar
 TEST(UdpSocket, CloseEndsTheReceiveThreadAndAllowsANewSocket) {
     test::LoopbackPeer peer;
     RecordingSocket socket;
-    ASSERT_TRUE(socket.CreateUdp());
-    ASSERT_TRUE(socket.Connect("127.0.0.1", peer.Port()));
-    const uint8_t byte = 7;
-    ASSERT_EQ(socket.Send(&byte, 1), 1);
+    ASSERT_TRUE(StartedTowards(socket, peer));
     ASSERT_EQ(socket.ReceiveLoop(), W::kReceiveLoopRunning);
 
     socket.Close();
@@ -207,12 +207,11 @@ TEST(UdpSocket, CloseEndsTheReceiveThreadAndAllowsANewSocket) {
     EXPECT_EQ(socket.SocketHandle(), -1);
     EXPECT_EQ(socket.LastError(), 0);
     EXPECT_FALSE(socket.ReadyToSend());
+    const uint8_t byte = 7;
     EXPECT_EQ(socket.Send(&byte, 1), -1);
     EXPECT_EQ(socket.LastError(), W::kWsaNotConnected);
 
-    ASSERT_TRUE(socket.CreateUdp());
-    ASSERT_TRUE(socket.Connect("127.0.0.1", peer.Port()));
-    ASSERT_EQ(socket.Send(&byte, 1), 1);
+    ASSERT_TRUE(StartedTowards(socket, peer));
     EXPECT_TRUE(peer.Receive());
     EXPECT_TRUE(peer.Receive());
 }
@@ -220,10 +219,7 @@ TEST(UdpSocket, CloseEndsTheReceiveThreadAndAllowsANewSocket) {
 TEST(UdpSocket, DestroyingASocketWithARunningReceiveLoopReturns) {
     test::LoopbackPeer peer;
     auto socket = std::make_unique<RecordingSocket>();
-    ASSERT_TRUE(socket->CreateUdp());
-    ASSERT_TRUE(socket->Connect("127.0.0.1", peer.Port()));
-    const uint8_t byte = 7;
-    ASSERT_EQ(socket->Send(&byte, 1), 1);
+    ASSERT_TRUE(StartedTowards(*socket, peer));
     socket.reset(); // would hang if the receive thread were left waiting
     SUCCEED();
 }
